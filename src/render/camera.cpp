@@ -45,16 +45,11 @@ Vec3 ray_color(const Ray& ray, const Hittable& world, std::int32_t depth, Rng& r
     return emitted + attenuation * ray_color(scattered, world, depth - 1, rng);
 }
 
-namespace {
-
-// Gamma 2, clamped, truncated to a byte. A channel that is not a number counts as 0.
-std::uint8_t to_byte(double c) {
-    if (!(c > 0.0)) c = 0.0;
-    const double g = std::clamp(std::sqrt(c), 0.0, 0.999);
+std::uint8_t channel_to_byte(double average) {
+    if (!(average > 0.0)) average = 0.0;
+    const double g = std::clamp(std::sqrt(average), 0.0, 0.999);
     return static_cast<std::uint8_t>(256.0 * g);
 }
-
-}  // namespace
 
 void render_tile(std::uint8_t* pixels, std::int32_t image_width, std::int32_t image_height,
                  std::int32_t tile_x, std::int32_t tile_y, std::int32_t tile_width,
@@ -76,9 +71,9 @@ void render_tile(std::uint8_t* pixels, std::int32_t image_width, std::int32_t im
             }
             const Vec3 average = sum * scale;
             std::uint8_t* p = pixels + 4 * (static_cast<std::size_t>(y) * image_width + x);
-            store_pixel_byte(p + 0, to_byte(average.x));
-            store_pixel_byte(p + 1, to_byte(average.y));
-            store_pixel_byte(p + 2, to_byte(average.z));
+            store_pixel_byte(p + 0, channel_to_byte(average.x));
+            store_pixel_byte(p + 1, channel_to_byte(average.y));
+            store_pixel_byte(p + 2, channel_to_byte(average.z));
             store_pixel_byte(p + 3, 255);
         }
     }

@@ -34,6 +34,10 @@ Vec3 sky_color(const Vec3& direction);
 // The light arriving along `ray`, with at most `depth` intersection queries.
 Vec3 ray_color(const Ray& ray, const Hittable& world, std::int32_t depth, Rng& rng);
 
+// One channel of a pixel's average as a byte: gamma 2, clamped to [0, 0.999], truncated. A value
+// that is not a number counts as 0.
+std::uint8_t channel_to_byte(double average);
+
 // Renders one tile into an RGBA8 frame buffer of image_width x image_height pixels, top row first.
 // The tile is clipped to the image. The tile's generator is seeded with `seed` and used for nothing
 // else, so a tile's pixels do not depend on which thread renders it or when. Each pixel is stored

@@ -57,12 +57,16 @@ private:
 };
 
 // A double in [0, 1) from two outputs: the first goes into the low bits, the second into the high
-// bits, and the upper 53 bits of the 64-bit number g1·2^32 + g0 are kept.
-inline double uniform01(Rng& rng) {
-    const std::uint64_t g0 = rng.next_u32();
-    const std::uint64_t g1 = rng.next_u32();
-    const std::uint64_t bits = (g1 << 21) | (g0 >> 11);
+// bits, and the upper 53 bits of the 64-bit number g1·2^32 + g0 are kept. Never 1.0.
+inline double unit_double(std::uint32_t g0, std::uint32_t g1) {
+    const std::uint64_t bits = (std::uint64_t{g1} << 21) | (g0 >> 11);
     return static_cast<double>(bits) * 0x1p-53;
+}
+
+inline double uniform01(Rng& rng) {
+    const std::uint32_t g0 = rng.next_u32();
+    const std::uint32_t g1 = rng.next_u32();
+    return unit_double(g0, g1);
 }
 
 inline double uniform(Rng& rng, double lo, double hi) { return lo + (hi - lo) * uniform01(rng); }
