@@ -1,0 +1,36 @@
+# Turns the reference digests in data/golden into a C++ source, so that a built program can check its
+# own image without any data file beside it.
+#   cmake -DTILES=... -DIMAGES=... -DOUT=... -P embed_golden.cmake
+file(STRINGS "${TILES}" tile_lines)
+file(STRINGS "${IMAGES}" image_lines)
+
+set(body "// Generated from data/golden by embed_golden.cmake. Do not edit.\n")
+string(APPEND body "#include \"bench/standard_image.h\"\n\nnamespace pyrelite {\n\nnamespace {\n\n")
+string(APPEND body "constexpr GoldenTile kTiles[] = {\n")
+set(count 0)
+foreach(line IN LISTS tile_lines)
+  string(REGEX MATCH "^([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) ([0-9a-f]+)$" ok "${line}")
+  if(NOT ok)
+    message(FATAL_ERROR "malformed line in ${TILES}: ${line}")
+  endif()
+  string(APPEND body "    {${CMAKE_MATCH_1}, ${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}, ${CMAKE_MATCH_4}, ${CMAKE_MATCH_5}, \"${CMAKE_MATCH_6}\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "};\n\n}  // namespace\n\n")
+
+set(image_digest "")
+foreach(line IN LISTS image_lines)
+  if(line MATCHES "^1920 1080 128 50 ([0-9a-f]+)")
+    set(image_digest "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT count EQUAL 2040 OR image_digest STREQUAL "")
+  message(FATAL_ERROR "data/golden does not describe the standard image (${count} tiles)")
+endif()
+
+string(APPEND body "std::span<const GoldenTile> standard_tile_digests() { return kTiles; }\n\n")
+string(APPEND body "std::string_view standard_image_digest() { return \"${image_digest}\"; }\n\n")
+string(APPEND body "}  // namespace pyrelite\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,93 @@
+// pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+
+#include "cli/exit_status.h"
+#include "cli/history_command.h"
+#include "cli/info_command.h"
+#include "cli/run_command.h"
+
+namespace {
+
+constexpr const char* kVersion = "pyrelite-cli 1.1.0";
+
+// One line naming the problem and where to read more; never CLI11's multi-line default.
+int usage_error(const CLI::App& app, const std::string& message) {
+    const CLI::App* sub = nullptr;
+    for (const CLI::App* s : app.get_subcommands()) sub = s;
+    const std::string help = sub ? "pyrelite-cli " + sub->get_name() + " --help" : "pyrelite-cli --help";
+    std::cerr << "pyrelite-cli: " << message << ". See '" << help << "'.\n";
+    return pyrelite::exit_status::kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace pyrelite;
+    CLI::App app{"Pyrelite CPU benchmark: renders a fixed path-traced scene and scores the time it takes.",
+                 "pyrelite-cli"};
+    app.set_version_flag("--version", kVersion);
+    app.require_subcommand(1);
+
+    RunOptions run;
+    std::string tiles_text;
+    CLI::App* run_cmd = app.add_subcommand("run", "Run the benchmark (1920 x 1080, 128 samples, depth 50) and score it");
+    bool single_flag = false, multi_flag = false, both_flag = false;
+    auto* single = run_cmd->add_flag("--single", single_flag, "One worker thread");
+    auto* multi = run_cmd->add_flag("--multi", multi_flag, "One worker per logical processor (the default)");
+    auto* both = run_cmd->add_flag("--both", both_flag, "Single-core, then multi-core, as the window's Run Both");
+    single->excludes(multi)->excludes(both);
+    multi->excludes(both);
+    run_cmd->add_option("--threads", run.threads, "Worker threads of the multi-core run");
+    run_cmd->add_option("--width", run.width, "Custom image width (not a benchmark score)");
+    run_cmd->add_option("--height", run.height, "Custom image height (not a benchmark score)");
+    run_cmd->add_option("--samples", run.samples, "Custom samples per pixel (not a benchmark score)");
+    run_cmd->add_option("--depth", run.depth, "Custom maximum bounces (not a benchmark score)");
+    run_cmd->add_option("--tile", run.tile_size, "Custom tile size (not a benchmark score)");
+    run_cmd->add_option("--tiles", tiles_text, "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
+    run_cmd->add_option("--image", run.image_path, "Write the final image to this PNG file");
+    run_cmd->add_flag("--json", run.json, "Print each completed run as one JSON line; human text goes to stderr");
+    bool no_history = false;
+    run_cmd->add_flag("--no-history", no_history, "Record nothing in the results history");
+
+    CLI::App* verify_cmd =
+        app.add_subcommand("verify", "Render 2 % of the image on all threads and check it against the reference");
+
+    bool info_json = false;
+    CLI::App* info_cmd = app.add_subcommand("info", "Show the machine's facts");
+    info_cmd->add_flag("--json", info_json, "Print them as one JSON object");
+
+    HistoryCommandOptions history;
+    CLI::App* history_cmd = app.add_subcommand("history", "List the recorded runs, newest first");
+    history_cmd->add_flag("--json", history.json, "Print the history file's document");
+    history_cmd->add_option("--delete", history.delete_number, "Delete the run numbered N in the listing");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usage_error(app, e.what());
+    }
+
+    if (run_cmd->parsed()) {
+        if (single_flag) run.mode = RunMode::single;
+        if (both_flag) run.mode = RunMode::both;
+        if (!tiles_text.empty()) {
+            std::string error;
+            if (!parse_tile_list(tiles_text, run.tiles, error)) return usage_error(app, error);
+        }
+        run.record_history = !no_history;
+        return run_benchmark_command(run, std::cout, std::cerr);
+    }
+    if (verify_cmd->parsed()) return run_verify_command(std::cout, std::cerr);
+    if (info_cmd->parsed()) return run_info_command(info_json, std::cout);
+    if (history_cmd->parsed()) return run_history_command(history, std::cout, std::cerr);
+    return exit_status::kUsage;
+}

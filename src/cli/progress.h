@@ -1,0 +1,38 @@
+// The progress line of a run on the terminal.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace pyrelite {
+
+// "  812/2040 tiles   39.8 %   elapsed 1m 04s   left ~1m 37s". The estimate is left out until a
+// tile has finished.
+std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds);
+
+// "1m 04s", "12.3s" below a minute, "1h 02m 03s" from an hour on.
+std::string format_duration(double seconds);
+
+// Writes the progress line: rewritten in place on a terminal, and on anything else (a log file, a
+// pipe) as a line of its own at most every `quiet_interval`, so logs stay short.
+class ProgressReporter {
+public:
+    ProgressReporter(std::ostream& out, bool is_terminal,
+                     std::chrono::steady_clock::duration quiet_interval = std::chrono::seconds(5));
+
+    void update(std::int32_t done, std::int32_t total, double elapsed_seconds);
+    // Ends the line on a terminal so that what follows starts on a fresh one.
+    void finish();
+
+private:
+    std::ostream& out_;
+    bool is_terminal_;
+    std::chrono::steady_clock::duration quiet_interval_;
+    std::chrono::steady_clock::time_point last_line_{};
+    std::size_t last_width_ = 0;
+    std::int32_t last_done_ = -1;
+};
+
+}  // namespace pyrelite

@@ -1,0 +1,30 @@
+#include "cli/record_run.h"
+
+#include "history/history_store.h"
+
+namespace pyrelite {
+
+bool record_run(const BenchmarkResult& result, const std::string& cpu_name, const std::string& history_path,
+                std::ostream& human) {
+    HistoryStore store(history_path);
+    store.load();
+    HistoryEntry entry;
+    entry.date = result.date;
+    entry.cpu = cpu_name;
+    entry.type = result.type;
+    entry.score = result.score;
+    entry.time_seconds = result.time_seconds;
+    entry.threads = result.threads;
+    store.add(entry);
+    if (!store.set_aside_path().empty()) {
+        human << "The history file could not be read; it was kept as " << store.set_aside_path() << '\n';
+    }
+    if (store.save_failed()) {
+        human << "pyrelite-cli: could not write the history file " << store.path() << "; this run was not recorded\n";
+        return false;
+    }
+    human << "Recorded in " << store.path() << '\n';
+    return true;
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,335 @@
+#include "cli/run_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <span>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/engine.h"
+#include "bench/sha256.h"
+#include "bench/standard_image.h"
+#include "cli/cancel_signals.h"
+#include "cli/exit_status.h"
+#include "cli/info_command.h"
+#include "cli/png_file.h"
+#include "cli/progress.h"
+#include "cli/record_run.h"
+#include "history/history_path.h"
+#include "sysinfo/gpu_choice.h"
+#include "sysinfo/system_probe.h"
+
+namespace pyrelite {
+
+namespace {
+
+constexpr std::int32_t kMaxImageEdge = 16384;
+constexpr std::int32_t kMaxSamples = 1 << 16;
+constexpr std::int32_t kMaxDepth = 1000;  // ray_color recurses once per bounce
+constexpr std::int32_t kMaxTileSize = 4096;
+
+std::string run_title(const BenchmarkConfig& c, std::size_t tile_total, bool partial) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s run: %d thread%s, %d x %d, %d samples, depth %d, %zu %stile%s",
+                  c.threads == 1 ? "Single-core" : "Multi-core", c.threads, c.threads == 1 ? "" : "s",
+                  c.width, c.height, c.samples, c.max_depth, tile_total, partial ? "of the " : "",
+                  tile_total == 1 ? "" : "s");
+    return text;
+}
+
+std::string join_indices(std::span<const std::int32_t> indices, std::size_t at_most) {
+    std::string text;
+    for (std::size_t i = 0; i < indices.size() && i < at_most; ++i) {
+        if (i) text += ", ";
+        text += std::to_string(indices[i]);
+    }
+    if (indices.size() > at_most) text += ", ... (" + std::to_string(indices.size()) + " in all)";
+    return text;
+}
+
+// What one finished run produced, as reported to the user and to scripts.
+struct RunReport {
+    BenchmarkConfig config;
+    BenchmarkResult result;
+    bool standard = false;  // the standard image, so its digests are known
+    bool partial = false;
+    std::size_t tiles_rendered = 0;
+    ImageCheck check;
+    std::string sha256;
+};
+
+bool is_scored(const RunReport& r) { return r.standard && !r.partial; }
+
+void print_report(const RunReport& r, std::ostream& human) {
+    char time_text[64];
+    std::snprintf(time_text, sizeof time_text, "%.3f s", r.result.time_seconds);
+    human << "  type      " << r.result.type << '\n'
+          << "  threads   " << r.result.threads << '\n'
+          << "  time      " << time_text;
+    if (r.result.time_seconds >= 60.0) human << " (" << format_duration(r.result.time_seconds) << ')';
+    human << '\n';
+    if (is_scored(r)) {
+        human << "  score     " << r.result.score << '\n';
+    } else {
+        human << "  score     none: " << (r.standard ? "a partial run" : "a custom configuration")
+              << " is not a benchmark score\n";
+    }
+    human << "  date      " << r.result.date << '\n' << "  sha256    " << r.sha256 << '\n';
+    if (!r.standard) {
+        human << "  verified  not checked: no reference exists for a custom configuration\n";
+    } else if (r.check.verified()) {
+        human << "  verified  yes: " << (r.partial ? "every rendered tile matches" : "the image matches")
+              << " the reference bit for bit\n";
+    } else {
+        human << "  verified  NO: " << r.check.mismatched_tiles.size() << " tile(s) differ from the reference: "
+              << join_indices(r.check.mismatched_tiles, 20) << '\n'
+              << "This machine or this build computed wrong results; the time and score mean nothing.\n";
+    }
+}
+
+nlohmann::json report_json(const RunReport& r, const nlohmann::json& system) {
+    nlohmann::json j;
+    j["type"] = r.result.type;
+    j["threads"] = r.result.threads;
+    j["time_seconds"] = r.result.time_seconds;
+    j["score"] = is_scored(r) ? nlohmann::json(r.result.score) : nlohmann::json(nullptr);
+    j["date"] = r.result.date;
+    j["sha256"] = r.sha256;
+    j["verified"] = r.standard ? nlohmann::json(r.check.verified()) : nlohmann::json(nullptr);
+    if (!r.check.mismatched_tiles.empty()) j["mismatched_tiles"] = r.check.mismatched_tiles;
+    j["custom"] = !r.standard;
+    j["partial"] = r.partial;
+    j["tiles_rendered"] = r.tiles_rendered;
+    j["config"] = {{"samples", r.config.samples},     {"max_depth", r.config.max_depth},
+                   {"tile_size", r.config.tile_size}, {"threads", r.config.threads},
+                   {"width", r.config.width},         {"height", r.config.height}};
+    j["system"] = system;
+    return j;
+}
+
+enum class RunEnd { completed, cancelled, failed };
+
+// Starts one run and polls it until it ends, showing progress and turning a signal into a cancel.
+RunEnd run_and_watch(BenchmarkEngine& engine, const BenchmarkConfig& config, const std::vector<std::int32_t>& tiles,
+                     std::ostream& progress_out) {
+    // The engine publishes its tile count only once the run thread has cut the tiles.
+    const auto total = static_cast<std::int32_t>(
+        tiles.empty() ? tile_count_for(config.width, config.height, config.tile_size) : std::ssize(tiles));
+    ProgressReporter progress(progress_out, isatty(STDERR_FILENO) != 0);
+    const auto asked_at = std::chrono::steady_clock::now();
+    engine.start(config, tiles);
+    while (engine.is_running()) {
+        if (cancel_was_requested()) engine.cancel();
+        // Until the run thread has begun its timed interval, run_started_at() still holds the last run's.
+        const auto started = std::max(engine.run_started_at(), asked_at);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        progress.update(engine.tiles_completed(), total, elapsed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (engine.has_result()) {
+        progress.update(engine.tiles_completed(), total, engine.result().time_seconds);
+    }
+    progress.finish();
+    if (cancel_was_requested()) return RunEnd::cancelled;
+    return engine.has_result() ? RunEnd::completed : RunEnd::failed;
+}
+
+}  // namespace
+
+std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t logical_processors) {
+    BenchmarkConfig base = standard_config(1);
+    if (o.width) base.width = *o.width;
+    if (o.height) base.height = *o.height;
+    if (o.samples) base.samples = *o.samples;
+    if (o.depth) base.max_depth = *o.depth;
+    if (o.tile_size) base.tile_size = *o.tile_size;
+    BenchmarkConfig multi = base;
+    multi.threads = o.threads.value_or(std::max(1, logical_processors));
+    switch (o.mode) {
+        case RunMode::single: return {base};
+        case RunMode::multi: return {multi};
+        case RunMode::both: return {base, multi};
+    }
+    return {};
+}
+
+std::string run_options_error(const RunOptions& o, std::int32_t logical_processors) {
+    struct Limit {
+        const char* flag;
+        const std::optional<std::int32_t>& value;
+        std::int32_t max;
+    } limits[] = {
+        {"--width", o.width, kMaxImageEdge}, {"--height", o.height, kMaxImageEdge},
+        {"--samples", o.samples, kMaxSamples}, {"--depth", o.depth, kMaxDepth},
+        {"--tile", o.tile_size, kMaxTileSize}, {"--threads", o.threads, kMaxThreads},
+    };
+    for (const Limit& l : limits) {
+        if (l.value && (*l.value < 1 || *l.value > l.max)) {
+            return std::string(l.flag) + " must be between 1 and " + std::to_string(l.max) + ", not " +
+                   std::to_string(*l.value);
+        }
+    }
+    if (o.threads && o.mode == RunMode::single) return "--threads cannot be combined with --single (it runs on one worker)";
+    for (const BenchmarkConfig& c : run_configs(o, logical_processors)) {
+        if (std::string error = config_error(c); !error.empty()) return error;
+        const std::int64_t count = tile_count_for(c.width, c.height, c.tile_size);
+        for (std::int32_t index : o.tiles) {
+            if (index < 0 || index >= count) {
+                return "--tiles: tile " + std::to_string(index) + " does not exist; this image has tiles 0 to " +
+                       std::to_string(count - 1);
+            }
+        }
+    }
+    return {};
+}
+
+bool parse_tile_list(const std::string& text, std::vector<std::int32_t>& tiles, std::string& error) {
+    auto parse_index = [&](std::string_view part, std::int32_t& value) {
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (ec != std::errc() || end != part.data() + part.size() || value < 0) {
+            error = "--tiles: '" + std::string(part) + "' is not a tile index (a whole number from 0)";
+            return false;
+        }
+        return true;
+    };
+    std::string_view rest = text;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        std::int32_t first = 0, last = 0;
+        if (dash == std::string_view::npos) {
+            if (!parse_index(item, first)) return false;
+            last = first;
+        } else if (!parse_index(item.substr(0, dash), first) || !parse_index(item.substr(dash + 1), last)) {
+            return false;
+        } else if (last < first) {
+            error = "--tiles: the range '" + std::string(item) + "' runs backwards";
+            return false;
+        } else if (last - first > 1'000'000) {
+            error = "--tiles: the range '" + std::string(item) + "' is larger than any image";
+            return false;
+        }
+        for (std::int32_t i = first; i <= last; ++i) tiles.push_back(i);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    std::sort(tiles.begin(), tiles.end());
+    tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+    return true;
+}
+
+int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    std::ostream& human = options.json ? err : out;
+    const auto logical = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    if (std::string error = run_options_error(options, logical); !error.empty()) {
+        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
+        return exit_status::kUsage;
+    }
+    if (options.environment_warnings) {
+        for (const std::string& warning : benchmark_environment_warnings()) err << "warning: " << warning << '\n';
+    }
+
+    SystemInfo system = probe_system();
+    probe_gpu(system);
+    const nlohmann::json system_json = system_info_json(system);
+
+    install_cancel_handlers();
+    BenchmarkEngine engine;
+    int status = exit_status::kSuccess;
+    for (const BenchmarkConfig& config : run_configs(options, logical)) {
+        RunReport report;
+        report.config = config;
+        report.standard = renders_standard_image(config);
+        report.partial = !options.tiles.empty();
+        report.tiles_rendered = report.partial ? options.tiles.size()
+                                               : static_cast<std::size_t>(tile_count_for(config.width, config.height, config.tile_size));
+        human << run_title(config, report.tiles_rendered, report.partial) << '\n' << std::flush;
+
+        switch (run_and_watch(engine, config, options.tiles, err)) {
+            case RunEnd::cancelled:
+                err << "Cancelled after " << engine.tiles_completed() << " of " << engine.tile_count()
+                    << " tiles; nothing was recorded.\n";
+                return exit_status::kInterrupted;
+            case RunEnd::failed:
+                err << "pyrelite-cli: the run failed: " << engine.run_error() << '\n';
+                return exit_status::kFailure;
+            case RunEnd::completed: break;
+        }
+        report.result = engine.result();
+        engine.clear_result();
+        const std::span<const std::uint8_t> frame(engine.pixels(),
+                                                  std::size_t{4} * engine.frame_width() * engine.frame_height());
+        if (report.standard) {
+            report.check = check_standard_image(frame, options.tiles);
+            report.sha256 = report.check.image_sha256;
+        } else {
+            report.sha256 = sha256_hex(frame);
+        }
+
+        print_report(report, human);
+        if (options.json) out << report_json(report, system_json).dump() << '\n' << std::flush;
+        if (report.standard && !report.check.verified()) {
+            status = exit_status::kWrongImage;
+            break;  // a machine that computes wrong results gets no further run and no record
+        }
+        if (is_scored(report) && options.record_history && !record_run(report.result, system.cpu_name, default_history_path(), human)) {
+            status = exit_status::kFailure;
+        }
+    }
+
+    if (!options.image_path.empty()) {
+        const std::span<const std::uint8_t> frame(engine.pixels(),
+                                                  std::size_t{4} * engine.frame_width() * engine.frame_height());
+        if (write_png(options.image_path, frame, engine.frame_width(), engine.frame_height())) {
+            human << "Image written to " << options.image_path << '\n';
+        } else {
+            err << "pyrelite-cli: could not write the image to " << options.image_path << '\n';
+            if (status == exit_status::kSuccess) status = exit_status::kFailure;
+        }
+    }
+    return status;
+}
+
+std::vector<std::int32_t> verify_sample_tiles() {
+    std::vector<std::int32_t> tiles;
+    const auto total = static_cast<std::int32_t>(standard_tile_digests().size());
+    for (std::int32_t i = 0; i < total; i += 50) tiles.push_back(i);
+    return tiles;
+}
+
+int run_verify_command(std::ostream& out, std::ostream& err) {
+    const auto logical = std::max(1, static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+    const BenchmarkConfig config = standard_config(logical);
+    const std::vector<std::int32_t> tiles = verify_sample_tiles();
+    out << "Rendering " << tiles.size() << " tiles of the standard image on " << logical
+        << " thread(s) and comparing them with the reference...\n" << std::flush;
+
+    install_cancel_handlers();
+    BenchmarkEngine engine;
+    switch (run_and_watch(engine, config, tiles, err)) {
+        case RunEnd::cancelled: err << "Cancelled.\n"; return exit_status::kInterrupted;
+        case RunEnd::failed: err << "pyrelite-cli: the run failed: " << engine.run_error() << '\n'; return exit_status::kFailure;
+        case RunEnd::completed: break;
+    }
+    const double seconds = engine.result().time_seconds;
+    const ImageCheck check = check_standard_image(
+        std::span(engine.pixels(), std::size_t{4} * engine.frame_width() * engine.frame_height()), tiles);
+    char time_text[32];
+    std::snprintf(time_text, sizeof time_text, "%.2f s", seconds);
+    if (check.verified()) {
+        out << "PASS: all " << check.checked_tiles.size() << " tiles match the reference bit for bit (" << time_text << ").\n";
+        return exit_status::kSuccess;
+    }
+    out << "FAIL: " << check.mismatched_tiles.size() << " of " << check.checked_tiles.size()
+        << " tiles differ from the reference: " << join_indices(check.mismatched_tiles, 20) << ".\n"
+        << "This machine or this build computes wrong results; its benchmark scores cannot be trusted.\n";
+    return exit_status::kWrongImage;
+}
+
+}  // namespace pyrelite

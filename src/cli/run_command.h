@@ -1,0 +1,48 @@
+// `pyrelite-cli run` and `pyrelite-cli verify`: benchmark runs from a terminal or a script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bench/records.h"
+
+namespace pyrelite {
+
+enum class RunMode { single, multi, both };
+
+struct RunOptions {
+    RunMode mode = RunMode::multi;
+    std::optional<std::int32_t> threads;  // workers of the multi-core run; default: logical processors
+    // A custom configuration: any of these makes the run custom, never recorded or scored as a benchmark.
+    std::optional<std::int32_t> width, height, samples, depth, tile_size;
+    std::vector<std::int32_t> tiles;  // render only these tile indices (a partial run)
+    std::string image_path;           // write the final image here as PNG
+    bool json = false;                // one JSON object per completed run on `out`
+    bool record_history = true;
+    bool environment_warnings = true;
+};
+
+// The configurations the options ask for, in running order (single before multi for `both`).
+std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t logical_processors);
+
+// Why the options cannot run, or empty. Checked before anything starts.
+std::string run_options_error(const RunOptions& options, std::int32_t logical_processors);
+
+// Parses "0,5,990-995" into tile indices. Returns false (and says why in `error`) on malformed text.
+bool parse_tile_list(const std::string& text, std::vector<std::int32_t>& tiles, std::string& error);
+
+// Runs the benchmark as asked. Human text (progress, results, warnings) goes to `err` with --json and to
+// `out` otherwise; JSON lines go to `out`. Returns the exit status.
+int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// `pyrelite-cli verify`: renders an evenly spread ~2 % of the standard image's tiles on every logical
+// processor and compares them with the reference digests. Records nothing.
+int run_verify_command(std::ostream& out, std::ostream& err);
+
+// The tiles `verify` renders: every 50th tile of the standard image, from tile 0.
+std::vector<std::int32_t> verify_sample_tiles();
+
+}  // namespace pyrelite

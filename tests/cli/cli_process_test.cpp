@@ -1,0 +1,196 @@
+// pyrelite-cli as a user runs it: a copy of the executable in a fresh directory (so that the history
+// file it would write beside itself lands there), its exit status, standard output and error.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("pyrelite-cli-test-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        exe_ = dir_ / "pyrelite-cli";
+        fs::copy_file(PYRELITE_CLI_PATH, exe_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts the runner; `after_start` may signal it while it runs.
+    Outcome run(std::vector<std::string> args, const std::function<void(pid_t)>& after_start = {}) {
+        const fs::path out_path = dir_ / "stdout", err_path = dir_ / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::freopen(out_path.c_str(), "w", stdout);
+            std::freopen(err_path.c_str(), "w", stderr);
+            std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(exe_.c_str(), argv.data());
+            _exit(127);
+        }
+        if (after_start) after_start(pid);
+        int wait_status = 0;
+        waitpid(pid, &wait_status, 0);
+        Outcome o;
+        o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+        o.out = read_file(out_path);
+        o.err = read_file(err_path);
+        return o;
+    }
+
+    bool history_written() const { return fs::exists(dir_ / "history.json"); }
+
+    fs::path dir_, exe_;
+};
+
+std::vector<nlohmann::json> json_lines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"run", "--bogus"},
+        {"run", "--width", "abc"},
+        {"run", "--width", "0"},
+        {"run", "--samples", "-3"},
+        {"run", "--height", "999999"},
+        {"run", "--single", "--threads", "4"},
+        {"run", "--single", "--multi"},
+        {"run", "--tiles", "2040"},
+        {"run", "--tiles", "x"},
+        {"history", "--delete", "many"},
+        {"frobnicate"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 2) << shown;
+        EXPECT_EQ(o.out, "") << shown;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << shown << "\n" << o.err;
+        EXPECT_NE(o.err.find("--help"), std::string::npos) << shown << "\n" << o.err;
+        EXPECT_EQ(o.err.find("tiles  "), std::string::npos) << "no run may start: " << shown;
+    }
+    EXPECT_FALSE(history_written());
+}
+
+TEST_F(CliProcess, HelpAndVersion) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("run"), std::string::npos);
+    EXPECT_NE(help.out.find("verify"), std::string::npos);
+    const Outcome run_help = run({"run", "--help"});
+    EXPECT_EQ(run_help.status, 0);
+    EXPECT_NE(run_help.out.find("--tiles"), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("1.1"), std::string::npos);
+}
+
+TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
+    const Outcome o = run({"run", "--both", "--threads", "2", "--width", "64", "--height", "40", "--samples", "2",
+                           "--depth", "4", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 2u) << o.out;
+    EXPECT_EQ(lines[0]["type"], "single");
+    EXPECT_EQ(lines[1]["type"], "multi");
+    EXPECT_EQ(lines[1]["threads"], 2);
+    for (const auto& j : lines) {
+        EXPECT_TRUE(j["custom"].get<bool>());
+        EXPECT_TRUE(j["score"].is_null());
+        EXPECT_TRUE(j["verified"].is_null());
+        EXPECT_EQ(j["config"]["width"], 64);
+        EXPECT_EQ(j["sha256"].get<std::string>().size(), 64u);
+        EXPECT_EQ(j["tiles_rendered"], 6);
+        EXPECT_TRUE(j["system"].is_object());
+    }
+    // The image does not depend on the worker count.
+    EXPECT_EQ(lines[0]["sha256"], lines[1]["sha256"]);
+    EXPECT_NE(o.err.find("a custom configuration is not a benchmark score"), std::string::npos) << o.err;
+    EXPECT_FALSE(history_written());
+}
+
+TEST_F(CliProcess, SpotCheckOfStandardTilesIsVerifiedAndWritesThePng) {
+    const fs::path png = dir_ / "spot.png";
+    const Outcome o = run({"run", "--single", "--tiles", "0", "--json", "--image", png.string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0]["verified"].get<bool>());
+    EXPECT_TRUE(lines[0]["partial"].get<bool>());
+    EXPECT_TRUE(lines[0]["score"].is_null());
+    EXPECT_FALSE(history_written()) << "a partial run is never recorded";
+
+    const std::string bytes = read_file(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // IHDR: width and height, big-endian, at bytes 16 and 20.
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1920u);
+    EXPECT_EQ(be32(20), 1080u);
+}
+
+TEST_F(CliProcess, UnwritableImageIsAFailure) {
+    const Outcome o = run({"run", "--width", "32", "--height", "32", "--samples", "1", "--depth", "1", "--image",
+                           (dir_ / "no-such-dir" / "x.png").string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("could not write the image"), std::string::npos) << o.err;
+}
+
+TEST_F(CliProcess, InterruptCancelsTheRunWithStatus130AndRecordsNothing) {
+    // About a hundred slow tiles: far longer than the test waits.
+    const Outcome o = run({"run", "--single", "--width", "320", "--height", "320", "--samples", "256"}, [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGINT);
+    });
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_NE(o.err.find("Cancelled"), std::string::npos) << o.err;
+    EXPECT_FALSE(history_written());
+}
+
+TEST_F(CliProcess, TermCancelsToo) {
+    const Outcome o = run({"run", "--width", "320", "--height", "320", "--samples", "256"}, [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(o.status, 130) << o.err;
+}
+
+}  // namespace
