@@ -1,0 +1,108 @@
+#include "history/file_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pyrelite {
+namespace {
+
+// Retries the calls that a signal can interrupt.
+template <typename Call>
+auto retry_on_interrupt(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+bool read_all(int fd, std::string& bytes) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = retry_on_interrupt([&] { return ::read(fd, buffer, sizeof buffer); });
+        if (count < 0) return false;
+        if (count == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t count = retry_on_interrupt([&] { return ::write(fd, text.data(), text.size()); });
+        if (count <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+std::string directory_of(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// A fresh name beside `path`. O_EXCL makes sure the file is ours, even beside a temporary file that
+// a crashed writer left behind. Mode 0666 lets the umask decide, as for any newly created file.
+int create_temporary_beside(const std::string& path, std::string& temporary_path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = retry_on_interrupt([&] {
+            return ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void keep_permissions_of(const std::string& path, int fd) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+}
+
+bool write_and_flush(int fd, const std::string& text) {
+    const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+
+// Makes the rename itself durable. A failure here cannot be undone and the new file is in place,
+// so it does not count as a failed write.
+void flush_directory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileContent read_whole_file(const std::string& path) {
+    const int fd = retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0) {
+        return {errno == ENOENT ? FileReadStatus::absent : FileReadStatus::unreadable, {}};
+    }
+    FileContent content{FileReadStatus::read, {}};
+    if (!read_all(fd, content.bytes)) content = {FileReadStatus::unreadable, {}};
+    ::close(fd);
+    return content;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& text) {
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+    std::string temporary_path;
+    const int fd = create_temporary_beside(path, temporary_path);
+    if (fd < 0) return false;
+    keep_permissions_of(path, fd);
+    if (!write_and_flush(fd, text) || ::rename(temporary_path.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary_path.c_str());
+        return false;
+    }
+    flush_directory(directory_of(path));
+    return true;
+}
+
+}  // namespace pyrelite

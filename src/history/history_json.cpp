@@ -1,0 +1,155 @@
+#include "history/history_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+namespace pyrelite {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+
+std::int32_t clamp_to_int32(std::int64_t value) {
+    if (value < int32_min) return int32_min;
+    if (value > int32_max) return int32_max;
+    return static_cast<std::int32_t>(value);
+}
+
+// Converting a double outside the target range is undefined behaviour, so the range is checked on
+// the double before the cast. JSON has no NaN; the check keeps the function total all the same.
+std::int32_t truncate_to_int32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0) return int32_max;
+    if (value <= -2147483649.0) return int32_min;
+    return static_cast<std::int32_t>(value);
+}
+
+bool read_value(const json& value, std::string& field) {
+    if (!value.is_string()) return false;
+    field = value.get<std::string>();
+    return true;
+}
+
+bool read_value(const json& value, std::int32_t& field) {
+    switch (value.type()) {
+    case json::value_t::boolean:
+        field = value.get<bool>() ? 1 : 0;
+        return true;
+    case json::value_t::number_integer:
+        field = clamp_to_int32(value.get<std::int64_t>());
+        return true;
+    case json::value_t::number_unsigned: {
+        const auto unsigned_value = value.get<std::uint64_t>();
+        field = unsigned_value > static_cast<std::uint64_t>(int32_max) ? int32_max
+                                                                        : static_cast<std::int32_t>(unsigned_value);
+        return true;
+    }
+    case json::value_t::number_float:
+        field = truncate_to_int32(value.get<double>());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool read_value(const json& value, double& field) {
+    if (!value.is_number()) return false;
+    field = value.get<double>();
+    return true;
+}
+
+// A member that is absent keeps the field's default; one that is present must convert.
+template <typename Field>
+bool read_member(const json& object, const char* key, Field& field) {
+    const auto member = object.find(key);
+    return member == object.end() || read_value(*member, field);
+}
+
+bool read_entry(const json& object, HistoryEntry& entry) {
+    return object.is_object() && read_member(object, "date", entry.date) &&
+           read_member(object, "cpu", entry.cpu) && read_member(object, "type", entry.type) &&
+           read_member(object, "score", entry.score) &&
+           read_member(object, "time_seconds", entry.time_seconds) &&
+           read_member(object, "threads", entry.threads) &&
+           read_member(object, "resolution_w", entry.resolution_w) &&
+           read_member(object, "resolution_h", entry.resolution_h) &&
+           read_member(object, "samples", entry.samples);
+}
+
+double finite_or_zero(double seconds) {
+    return std::isfinite(seconds) ? seconds : 0.0;
+}
+
+json entry_object(const HistoryEntry& entry) {
+    json object = json::object();
+    object["date"] = entry.date;
+    object["cpu"] = entry.cpu;
+    object["type"] = entry.type;
+    object["score"] = entry.score;
+    object["time_seconds"] = finite_or_zero(entry.time_seconds);
+    object["threads"] = entry.threads;
+    object["resolution_w"] = entry.resolution_w;
+    object["resolution_h"] = entry.resolution_h;
+    object["samples"] = entry.samples;
+    return object;
+}
+
+std::string dump(const json& value, int indent) {
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+// The serialiser replaces each invalid sequence with U+FFFD; reading its output back gives the text
+// exactly as a saved file holds it.
+std::string as_stored_text(const std::string& text) {
+    return json::parse(dump(json(text), -1)).get<std::string>();
+}
+
+}  // namespace
+
+ParsedHistory parse_history_text(std::string_view text) {
+    // Stream extraction stops after the first complete value, so trailing text is ignored.
+    std::istringstream stream{std::string(text)};
+    json document;
+    try {
+        stream >> document;
+    } catch (const json::exception&) {
+        return {HistoryTextKind::malformed, {}};
+    }
+    const auto runs = document.find("runs");  // end() for anything but an object
+    if (runs == document.end() || !runs->is_array()) {
+        return {HistoryTextKind::not_history, {}};
+    }
+    ParsedHistory parsed{HistoryTextKind::history, {}};
+    parsed.entries.reserve(runs->size());
+    for (const json& run : *runs) {
+        HistoryEntry entry;
+        if (!read_entry(run, entry)) return {HistoryTextKind::malformed, {}};
+        parsed.entries.push_back(std::move(entry));
+    }
+    return parsed;
+}
+
+std::string format_history_text(const std::vector<HistoryEntry>& entries) {
+    json runs = json::array();
+    for (const HistoryEntry& entry : entries) runs.push_back(entry_object(entry));
+    json document = json::object();
+    document["runs"] = std::move(runs);
+    return dump(document, 2);
+}
+
+HistoryEntry as_stored(HistoryEntry entry) {
+    entry.date = as_stored_text(entry.date);
+    entry.cpu = as_stored_text(entry.cpu);
+    entry.type = as_stored_text(entry.type);
+    entry.time_seconds = finite_or_zero(entry.time_seconds);
+    return entry;
+}
+
+}  // namespace pyrelite

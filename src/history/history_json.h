@@ -1,0 +1,39 @@
+// The text of history.json: one JSON object whose member "runs" holds one object per recorded run,
+// oldest first, each with the nine fields of HistoryEntry under their own names.
+#pragma once
+
+#include "history/history_entry.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pyrelite {
+
+enum class HistoryTextKind {
+    history,      // an object with a "runs" array whose every element was read
+    not_history,  // well-formed JSON, but no "runs" array: nothing in it is a run
+    malformed,    // not JSON, or a run that is not an object or holds a value its field cannot take
+};
+
+struct ParsedHistory {
+    HistoryTextKind kind = HistoryTextKind::malformed;
+    std::vector<HistoryEntry> entries;  // empty unless kind is history: a file is read whole or not at all
+};
+
+// Reads the first JSON value of `text`; whatever follows it is never looked at. Missing members keep
+// HistoryEntry's defaults. Integer fields take any number (fraction cut toward zero, values beyond
+// the 32-bit range clamped to it) or a boolean (0 or 1); time_seconds takes any number; the three
+// texts take only strings.
+ParsedHistory parse_history_text(std::string_view text);
+
+// The document for `entries`: keys sorted, indented by 2 spaces, no line break after the closing
+// brace. Text that is not valid UTF-8 is written with U+FFFD in place of each bad sequence.
+std::string format_history_text(const std::vector<HistoryEntry>& entries);
+
+// `entry` exactly as the file will hold it once written, so that what the program shows after a save
+// equals what it reads back: invalid UTF-8 replaced, a time that JSON cannot hold (infinite or NaN)
+// recorded as 0.
+HistoryEntry as_stored(HistoryEntry entry);
+
+}  // namespace pyrelite

@@ -1,0 +1,118 @@
+#include "history/history_store.h"
+
+#include "history/file_io.h"
+#include "history/file_lock.h"
+#include "history/history_json.h"
+#include "history/set_aside.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+namespace pyrelite {
+namespace {
+
+enum class FileState { absent, history, unusable };
+
+struct HistoryFile {
+    FileState state = FileState::absent;
+    std::vector<HistoryEntry> entries;
+};
+
+HistoryFile read_history_file(const std::string& path) {
+    FileContent content = read_whole_file(path);
+    if (content.status == FileReadStatus::absent) return {FileState::absent, {}};
+    if (content.status == FileReadStatus::unreadable) return {FileState::unusable, {}};
+    ParsedHistory parsed = parse_history_text(content.bytes);
+    if (parsed.kind != HistoryTextKind::history) return {FileState::unusable, {}};
+    return {FileState::history, std::move(parsed.entries)};
+}
+
+// Among the runs equal to `entry`, the one nearest to where it was shown: with identical runs the
+// order of the others still comes out as the user saw it.
+void remove_matching(std::vector<HistoryEntry>& entries, const HistoryEntry& entry, std::size_t shown_index) {
+    auto best = entries.end();
+    std::size_t best_distance = 0;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (!(*it == entry)) continue;
+        const auto position = static_cast<std::size_t>(it - entries.begin());
+        const std::size_t distance = position > shown_index ? position - shown_index : shown_index - position;
+        if (best == entries.end() || distance < best_distance) {
+            best = it;
+            best_distance = distance;
+        }
+    }
+    if (best != entries.end()) entries.erase(best);
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(std::string path) : path_(std::move(path)) {}
+
+void HistoryStore::load() {
+    HistoryFile file = read_history_file(path_);
+    load_failed_ = file.state == FileState::unusable;
+    file_entries_ = std::move(file.entries);
+    entries_ = apply(pending_, file_entries_);
+}
+
+void HistoryStore::save() {
+    // The user's data directory may not exist yet; the executable's always does.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+    FileLock lock(path_ + ".lock");
+    save_failed_ = true;  // until the file holds the new content
+    if (lock.held()) save_locked();
+}
+
+void HistoryStore::save_locked() {
+    HistoryFile file = read_history_file(path_);
+    if (file.state == FileState::unusable) {
+        const std::string moved_to = set_aside(path_);
+        if (moved_to.empty()) return;  // never write over what could not be kept
+        set_aside_path_ = moved_to;
+        load_failed_ = false;
+        // What the file held at the last good read: our best knowledge of its runs.
+        file.entries = file_entries_;
+    }
+    entries_ = apply(pending_, std::move(file.entries));
+    if (!write_file_atomically(path_, format_history_text(entries_))) return;
+    file_entries_ = entries_;
+    pending_.clear();
+    save_failed_ = false;
+}
+
+void HistoryStore::add(const HistoryEntry& entry) {
+    const HistoryEntry stored = as_stored(entry);
+    entries_.push_back(stored);
+    pending_.push_back({false, stored, 0});
+    save();
+}
+
+void HistoryStore::remove(std::size_t index) {
+    if (index >= entries_.size()) return;
+    pending_.push_back({true, entries_[index], index});
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    save();
+}
+
+std::int32_t HistoryStore::best_score(std::string_view type) const {
+    std::int32_t best = 0;
+    for (const HistoryEntry& entry : entries_) {
+        if (entry.type == type) best = std::max(best, entry.score);
+    }
+    return best;
+}
+
+std::vector<HistoryEntry> HistoryStore::apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries) {
+    for (const Change& change : changes) {
+        if (change.is_removal) {
+            remove_matching(entries, change.entry, change.shown_index);
+        } else {
+            entries.push_back(change.entry);
+        }
+    }
+    return entries;
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,80 @@
+// The list of recorded benchmark runs and its file, history.json.
+//
+// Several programs may record runs into one file at the same time (the window and the runner), so
+// the store never writes its own list over the file blindly. add() and remove() are kept as pending
+// changes; each save takes the file's lock, reads what the file holds now, applies the pending
+// changes to that and writes the result. The list in memory then shows the file, including runs that
+// another program recorded. A change whose save fails stays pending, is shown all the same, and is
+// written by the next save.
+#pragma once
+
+#include "history/history_entry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pyrelite {
+
+class HistoryStore {
+public:
+    // Does not touch the file.
+    explicit HistoryStore(std::string path);
+
+    // Replaces the list with the file's runs (plus any change not yet written). A missing file, or
+    // one that does not hold a history, gives an empty list; the file itself is left as it is.
+    void load();
+
+    // Writes the pending changes, merged into the file's current content. A file that exists but does
+    // not hold a history is first renamed aside (see set_aside_path()), never overwritten.
+    void save();
+
+    // Records a run at the end of the list and saves. Text that is not valid UTF-8 is kept with
+    // U+FFFD in place of each bad sequence, as the file stores it.
+    void add(const HistoryEntry& entry);
+
+    // Deletes the run at `index` of entries() and saves; an index past the end changes nothing. The
+    // file loses the run that was shown there, found by its content: if another program has changed
+    // the file meanwhile, its position there may differ, and a run already deleted stays deleted.
+    void remove(std::size_t index);
+
+    // Oldest first. References are valid until the next load, save, add or remove.
+    const std::vector<HistoryEntry>& entries() const { return entries_; }
+
+    // The highest score among runs whose type equals `type` exactly, and never less than 0.
+    std::int32_t best_score(std::string_view type) const;
+
+    const std::string& path() const { return path_; }
+
+    // The file existed at the last load but did not hold a history (unreadable, malformed, or another
+    // JSON document). It stays untouched until a save sets it aside.
+    bool load_failed() const { return load_failed_; }
+
+    // The last save did not reach the file; its changes are still pending.
+    bool save_failed() const { return save_failed_; }
+
+    // Where a file that did not hold a history was moved by a save; empty when none was.
+    const std::string& set_aside_path() const { return set_aside_path_; }
+
+private:
+    struct Change {
+        bool is_removal = false;
+        HistoryEntry entry;
+        std::size_t shown_index = 0;  // for a removal: where the entry was shown
+    };
+
+    static std::vector<HistoryEntry> apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries);
+    void save_locked();
+
+    std::string path_;
+    std::vector<HistoryEntry> entries_;       // what the user sees: the file plus pending changes
+    std::vector<HistoryEntry> file_entries_;  // the file's runs as last read or written
+    std::vector<Change> pending_;
+    bool load_failed_ = false;
+    bool save_failed_ = false;
+    std::string set_aside_path_;
+};
+
+}  // namespace pyrelite

@@ -1,0 +1,154 @@
+// The store's list: best scores, deleting, and two programs sharing one file.
+#include "entry_printer.h"
+#include "history/history_store.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pyrelite {
+namespace {
+
+HistoryEntry run(const char* type, std::int32_t score) {
+    return HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = type, .score = score};
+}
+
+struct BestCase {
+    const char* name;
+    std::vector<HistoryEntry> entries;
+    std::int32_t best_single;
+    std::int32_t best_multi;
+};
+
+void PrintTo(const BestCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BestScore : public ::testing::TestWithParam<BestCase> {};
+
+TEST_P(BestScore, IsTheHighestOfExactlyThatTypeAndNeverBelowZero) {
+    const BestCase& c = GetParam();
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    for (const HistoryEntry& entry : c.entries) store.add(entry);
+    EXPECT_EQ(store.best_score("single"), c.best_single);
+    EXPECT_EQ(store.best_score("multi"), c.best_multi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BestScore,
+    ::testing::Values(BestCase{"empty", {}, 0, 0},
+                      BestCase{"mixed", {run("single", 790), run("multi", 905), run("single", 812)}, 812, 905},
+                      BestCase{"best recorded first", {run("single", 812), run("single", 790)}, 812, 0},
+                      BestCase{"only negative", {run("single", -5), run("multi", -1)}, 0, 0},
+                      BestCase{"type compared byte for byte",
+                               {run("Single", 900), run("single ", 800), run("MULTI", 700), run("", 600)},
+                               0, 0},
+                      BestCase{"largest int", {run("multi", 2147483647), run("multi", -2147483647 - 1)}, 0,
+                               2147483647}));
+
+TEST(HistoryStoreRemove, KeepsTheOrderOfTheOthers) {
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    for (int score : {1, 2, 3}) store.add(run("single", score));
+    store.remove(1);
+    const std::vector<HistoryEntry> expected{run("single", 1), run("single", 3)};
+    EXPECT_EQ(store.entries(), expected);
+    HistoryStore reader(store.path());
+    reader.load();
+    EXPECT_EQ(reader.entries(), expected);
+}
+
+// Identical runs cannot be told apart by content; the one at the shown position goes, so the order
+// of the rest is what the user saw.
+TEST(HistoryStoreRemove, AmongIdenticalRunsRemovesTheOneShown) {
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    const HistoryEntry a = run("single", 1);
+    const HistoryEntry b = run("multi", 2);
+    for (const HistoryEntry& entry : {a, b, a}) store.add(entry);
+    store.remove(2);
+    EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{a, b}));
+}
+
+TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {
+    testing::ScratchDirectory dir;
+    HistoryStore window(dir.file("history.json"));
+    HistoryStore runner(dir.file("history.json"));
+    window.load();
+    runner.load();
+    window.add(run("single", 1));
+    runner.add(run("multi", 2));  // written over the file the window just wrote
+    window.add(run("single", 3));
+    const std::vector<HistoryEntry> all{run("single", 1), run("multi", 2), run("single", 3)};
+    EXPECT_EQ(window.entries(), all);
+    EXPECT_EQ(runner.entries(), (std::vector<HistoryEntry>{run("single", 1), run("multi", 2)}));
+    HistoryStore reader(window.path());
+    reader.load();
+    EXPECT_EQ(reader.entries(), all);
+}
+
+TEST(HistoryStoreSharing, RemoveDeletesTheRunTheUserSawEvenAfterItMoved) {
+    testing::ScratchDirectory dir;
+    HistoryStore window(dir.file("history.json"));
+    for (int score : {1, 2, 3}) window.add(run("single", score));
+    HistoryStore runner(window.path());
+    runner.load();
+    runner.remove(0);  // the window still shows 1, 2, 3
+    window.remove(1);  // the user deletes 2, which the file now holds at position 0
+    EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run("single", 3)});
+    HistoryStore reader(window.path());
+    reader.load();
+    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{run("single", 3)});
+}
+
+TEST(HistoryStoreSharing, DeletingARunAlreadyDeletedElsewhereDeletesNothingElse) {
+    testing::ScratchDirectory dir;
+    HistoryStore window(dir.file("history.json"));
+    for (int score : {1, 2}) window.add(run("single", score));
+    HistoryStore runner(window.path());
+    runner.load();
+    runner.remove(1);
+    runner.add(run("multi", 9));
+    window.remove(1);  // run 2 is gone already
+    const std::vector<HistoryEntry> expected{run("single", 1), run("multi", 9)};
+    EXPECT_EQ(window.entries(), expected);
+    HistoryStore reader(window.path());
+    reader.load();
+    EXPECT_EQ(reader.entries(), expected);
+}
+
+// Without the lock, both writers could read the same old file and each write it back with only its
+// own run added: runs would go missing.
+TEST(HistoryStoreSharing, ConcurrentWritersLoseNothing) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    constexpr int runs_per_writer = 25;
+    auto record_runs = [&path](const char* type) {
+        HistoryStore store(path);
+        store.load();
+        for (int i = 0; i < runs_per_writer; ++i) store.add(run(type, i));
+    };
+    std::thread window(record_runs, "single");
+    std::thread runner(record_runs, "multi");
+    window.join();
+    runner.join();
+
+    HistoryStore reader(path);
+    reader.load();
+    ASSERT_FALSE(reader.load_failed());
+    ASSERT_EQ(reader.entries().size(), 2u * runs_per_writer);
+    std::vector<int> next_score{0, 0};  // each writer's runs appear in the order it recorded them
+    for (const HistoryEntry& entry : reader.entries()) {
+        int& expected = next_score[entry.type == "single" ? 0 : 1];
+        EXPECT_EQ(entry.score, expected);
+        ++expected;
+    }
+    EXPECT_EQ(dir.file_names(), (std::vector<std::string>{"history.json", "history.json.lock"}));
+}
+
+}  // namespace
+}  // namespace pyrelite

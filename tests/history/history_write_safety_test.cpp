@@ -1,0 +1,185 @@
+// A save never destroys runs: not when the write fails, and not when the file on disk is not a
+// history the program can read.
+#include "entry_printer.h"
+#include "history/history_store.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace pyrelite {
+namespace {
+
+HistoryEntry run(std::int32_t score) {
+    return HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = "single", .score = score};
+}
+
+std::vector<HistoryEntry> runs_in(const std::string& path) {
+    HistoryStore reader(path);
+    reader.load();
+    EXPECT_FALSE(reader.load_failed()) << path;
+    return reader.entries();
+}
+
+// `path` + ".bad-YYYYMMDD-HHMMSS"
+bool is_set_aside_name(const std::string& name, const std::string& path) {
+    const std::string prefix = path + ".bad-";
+    const std::string stamp = name.substr(std::min(name.size(), prefix.size()));
+    if (name.compare(0, prefix.size(), prefix) != 0 || stamp.size() != 15 || stamp[8] != '-') return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
+    }
+    return true;
+}
+
+// Caps the size of any file this process writes, as a full disk or quota would: a write beyond it
+// fails with EFBIG (even for root, which permissions would not stop) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = SIG_DFL;
+};
+
+TEST(HistoryFailedWrite, LeavesThePreviousFileWholeAndRetriesOnTheNextSave) {
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    store.add(run(1));
+    const std::string before = testing::read_text(store.path());
+    {
+        FileSizeLimit limit(before.size() + 16);  // the file with two runs no longer fits
+        store.add(run(2));
+        EXPECT_TRUE(store.save_failed());
+        EXPECT_EQ(testing::read_text(store.path()), before);
+        EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{run(1), run(2)}));  // shown all the same
+        // No temporary file is left behind.
+        EXPECT_EQ(dir.file_names(), (std::vector<std::string>{"history.json", "history.json.lock"}));
+    }
+    store.save();
+    EXPECT_FALSE(store.save_failed());
+    EXPECT_EQ(runs_in(store.path()), (std::vector<HistoryEntry>{run(1), run(2)}));
+}
+
+TEST(HistoryFailedWrite, PendingChangesSurviveFailuresAndMergeWithOtherWriters) {
+    testing::ScratchDirectory dir;
+    HistoryStore window(dir.file("history.json"));
+    window.add(run(1));
+    HistoryStore runner(window.path());
+    runner.load();
+    {
+        FileSizeLimit limit(8);  // no history fits
+        window.add(run(2));
+        window.remove(0);
+        EXPECT_TRUE(window.save_failed());
+        EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run(2)});
+    }
+    runner.add(run(3));  // recorded while the window's changes were still pending
+    window.save();
+    EXPECT_FALSE(window.save_failed());
+    const std::vector<HistoryEntry> expected{run(3), run(2)};
+    EXPECT_EQ(window.entries(), expected);
+    EXPECT_EQ(runs_in(window.path()), expected);
+}
+
+// The user's data directory is created on first use; when it cannot be, the run stays in memory and
+// reaches the file once the way is clear.
+TEST(HistoryFailedWrite, AMissingDirectoryIsCreatedAndABlockedOneRetried) {
+    testing::ScratchDirectory dir;
+    testing::write_text(dir.file("blocker"), "a file where a directory should be");
+    HistoryStore blocked(dir.file("blocker/pyrelite/history.json"));
+    blocked.add(run(1));
+    EXPECT_TRUE(blocked.save_failed());
+    EXPECT_EQ(blocked.entries(), std::vector<HistoryEntry>{run(1)});
+
+    std::filesystem::remove(dir.file("blocker"));
+    blocked.add(run(2));
+    EXPECT_FALSE(blocked.save_failed());
+    EXPECT_EQ(runs_in(blocked.path()), (std::vector<HistoryEntry>{run(1), run(2)}));
+}
+
+struct BadFileCase {
+    const char* name;
+    std::string content;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HistoryBadFile : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(HistoryBadFile, IsSetAsideBeforeTheFirstSave) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    testing::write_text(path, GetParam().content);
+    HistoryStore store(path);
+    store.load();
+    EXPECT_TRUE(store.load_failed());
+    EXPECT_TRUE(store.set_aside_path().empty());  // loading alone leaves the file where it is
+
+    store.add(run(1));
+    EXPECT_FALSE(store.save_failed());
+    EXPECT_FALSE(store.load_failed());
+    EXPECT_TRUE(is_set_aside_name(store.set_aside_path(), path)) << store.set_aside_path();
+    EXPECT_EQ(testing::read_text(store.set_aside_path()), GetParam().content);
+    EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{run(1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistoryBadFile,
+                         ::testing::Values(BadFileCase{"a typo", "{\"runs\": [{\"score\": 812,}]}"},
+                                           BadFileCase{"a truncated file", "{\"runs\": [{\"score\": 8"},
+                                           BadFileCase{"a run with a wrong value", R"({"runs": [{"score": "812"}]})"},
+                                           BadFileCase{"other JSON", R"([{"score": 812}])"},
+                                           BadFileCase{"runs not an array", R"({"runs": {"score": 812}})"}));
+
+TEST(HistoryBadFileTwice, EachBadFileKeepsItsOwnName) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    std::vector<std::string> set_aside;
+    for (const char* bad : {"first typo", "second typo"}) {
+        testing::write_text(path, bad);
+        HistoryStore store(path);
+        store.load();
+        store.add(run(1));
+        ASSERT_FALSE(store.save_failed());
+        set_aside.push_back(store.set_aside_path());
+    }
+    ASSERT_NE(set_aside[0], set_aside[1]);
+    EXPECT_EQ(testing::read_text(set_aside[0]), "first typo");
+    EXPECT_EQ(testing::read_text(set_aside[1]), "second typo");
+}
+
+// A hand edit with a typo while the program runs: the edited file is kept aside, and the runs the
+// program had read before are written again with the new one.
+TEST(HistoryBadFileLater, KeepsTheRunsReadBefore) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    HistoryStore store(path);
+    store.add(run(1));
+    testing::write_text(path, "{\"runs\": [ oops");
+    store.add(run(2));
+    EXPECT_FALSE(store.save_failed());
+    EXPECT_EQ(testing::read_text(store.set_aside_path()), "{\"runs\": [ oops");
+    EXPECT_EQ(runs_in(path), (std::vector<HistoryEntry>{run(1), run(2)}));
+}
+
+}  // namespace
+}  // namespace pyrelite
