@@ -1,0 +1,173 @@
+#include "bench/engine.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "bench/thread_pool.h"
+#include "render/pixels.h"
+
+namespace pyrelite {
+
+namespace {
+
+std::int64_t steady_nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Sorted, without duplicates; throws std::invalid_argument for an index outside the tile list.
+std::vector<std::int32_t> checked_tile_selection(std::vector<std::int32_t> only_tiles,
+                                                 const BenchmarkConfig& config) {
+    std::sort(only_tiles.begin(), only_tiles.end());
+    only_tiles.erase(std::unique(only_tiles.begin(), only_tiles.end()), only_tiles.end());
+    const std::int64_t count = tile_count_for(config.width, config.height, config.tile_size);
+    for (std::int32_t index : only_tiles) {
+        if (index < 0 || index >= count) {
+            throw std::invalid_argument("tile " + std::to_string(index) + " does not exist: the image has " +
+                                        std::to_string(count) + " tiles, numbered from 0");
+        }
+    }
+    return only_tiles;
+}
+
+}  // namespace
+
+BenchmarkEngine::BenchmarkEngine() : framebuffer(std::size_t{1920} * 1080 * 4, 0) {}
+
+BenchmarkEngine::~BenchmarkEngine() {
+    // Nobody can read the result of a run whose engine is gone, so stop it at the tiles in
+    // progress instead of rendering the rest of the image for nothing.
+    cancel_requested = true;
+    if (run_thread.joinable()) run_thread.join();
+}
+
+void BenchmarkEngine::start(const BenchmarkConfig& config) {
+    start(config, {});
+}
+
+void BenchmarkEngine::start(const BenchmarkConfig& config, std::vector<std::int32_t> only_tiles) {
+    if (const std::string error = config_error(config); !error.empty()) throw std::invalid_argument(error);
+    only_tiles = checked_tile_selection(std::move(only_tiles), config);
+    if (running) return;
+
+    // The previous run thread has done its last work on the engine (it cleared `running`), so this
+    // join returns at once; it also makes everything that run wrote visible here.
+    if (run_thread.joinable()) run_thread.join();
+
+    // Reuses the storage while the image does not grow. Resized before the size is recorded, so
+    // that a failed allocation changes nothing.
+    framebuffer.assign(static_cast<std::size_t>(config.width) * config.height * 4, 0);
+    width = config.width;
+    height = config.height;
+
+    tiles_done = 0;
+    cancel_requested = false;
+    result_ready = false;
+    last_run_error.clear();
+    running = true;
+    try {
+        run_thread = std::thread(&BenchmarkEngine::run_internal, this, config, std::move(only_tiles));
+    } catch (...) {
+        running = false;  // no run exists, so the engine must not look busy forever
+        throw;
+    }
+}
+
+void BenchmarkEngine::cancel() {
+    cancel_requested = true;
+}
+
+std::chrono::steady_clock::time_point BenchmarkEngine::run_started_at() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(start_time)));
+}
+
+void BenchmarkEngine::copy_pixels(std::uint8_t* dst) const {
+    copy_frame_pixels(framebuffer.data(), dst, framebuffer.size());
+}
+
+void BenchmarkEngine::run_internal(BenchmarkConfig config, std::vector<std::int32_t> only_tiles) {
+    pthread_setname_np(pthread_self(), "pyrelite-run");
+    try {
+        run_timed(config, only_tiles);
+    } catch (const std::exception& error) {
+        // In practice: the workers could not be started. The run ends without a result, and the
+        // reason is kept so that the caller does not mistake it for a cancel.
+        last_run_error = error.what();
+    }
+    running = false;  // the last touch of the engine: start may now reuse everything
+}
+
+void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector<std::int32_t>& only_tiles) {
+    scene = build_benchmark_scene();
+    scene.camera.image_width = config.width;
+    scene.camera.image_height = config.height;
+    scene.camera.prepare();
+
+    std::vector<std::int32_t> queue_order = only_tiles;
+    {
+        std::lock_guard lock(tiles_mutex);
+        tiles = build_tiles(config.width, config.height, config.tile_size);
+        if (queue_order.empty()) {
+            queue_order.resize(tiles.size());
+            for (std::size_t i = 0; i < tiles.size(); ++i) queue_order[i] = static_cast<std::int32_t>(i);
+        }
+        total_tiles = static_cast<std::int32_t>(queue_order.size());
+    }
+
+    // The timed interval covers starting the workers, rendering every tile and joining the workers;
+    // building the scene and the tile list above is not part of it.
+    tiles_done = 0;
+    const std::int64_t begin = steady_nanoseconds();
+    start_time = begin;
+    {
+        ThreadPool pool(static_cast<std::size_t>(config.threads));
+        for (std::int32_t index : queue_order) {
+            if (cancel_requested) break;
+            pool.enqueue([this, index, &config] { render_one_tile(index, config); });
+        }
+        pool.wait_idle();
+    }
+    const std::int64_t end = steady_nanoseconds();
+
+    if (cancel_requested) return;  // a cancelled run leaves only its partial image and counters
+    publish_result(config, end - begin);
+}
+
+void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig& config) {
+    if (cancel_requested) return;  // the tile stays Pending and is not counted
+    Tile tile;
+    {
+        std::lock_guard lock(tiles_mutex);
+        tiles[index].status = TileStatus::Rendering;
+        tile = tiles[index];
+    }
+    // No engine lock while rendering: tiles never overlap, and pixels are stored atomically.
+    render_tile(framebuffer.data(), config.width, config.height, tile.x, tile.y, tile.width, tile.height,
+                config.samples, config.max_depth, scene.camera, scene.world, tile_seed(index));
+    {
+        std::lock_guard lock(tiles_mutex);
+        tiles[index].status = TileStatus::Done;
+    }
+    ++tiles_done;
+}
+
+void BenchmarkEngine::publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds) {
+    const double seconds = elapsed_seconds(elapsed_nanoseconds);
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    last_result = BenchmarkResult{
+        .type = run_type_for(config.threads),
+        .score = compute_score(seconds),
+        .time_seconds = seconds,
+        .threads = config.threads,
+        .date = format_run_date(now),
+    };
+    // Every field is written before the flag: whoever sees the flag sees the whole result.
+    result_ready = true;
+}
+
+}  // namespace pyrelite

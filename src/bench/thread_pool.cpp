@@ -1,0 +1,87 @@
+#include "bench/thread_pool.h"
+
+#include <pthread.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace pyrelite {
+
+namespace {
+
+void name_this_thread(std::size_t worker_index) {
+    // Linux keeps at most 15 characters of a thread's name.
+    const std::string name = "pyrelite-w" + std::to_string(worker_index);
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+}  // namespace
+
+ThreadPool::ThreadPool(std::size_t thread_count) {
+    if (thread_count == 0) throw std::invalid_argument("a thread pool needs at least one worker");
+    workers.reserve(thread_count);
+    try {
+        for (std::size_t i = 0; i < thread_count; ++i) {
+            workers.emplace_back([this, i](std::stop_token stop) { worker_loop(stop, i); });
+        }
+    } catch (...) {
+        shutdown();
+        throw;
+    }
+}
+
+ThreadPool::~ThreadPool() {
+    shutdown();
+}
+
+void ThreadPool::shutdown() {
+    {
+        std::lock_guard lock(queue_mutex);
+        stopping = true;
+    }
+    task_available.notify_all();
+    for (auto& worker : workers) worker.request_stop();
+    // Each worker leaves only once the queue is empty, so queued tasks still run before the join.
+    workers.clear();
+}
+
+void ThreadPool::enqueue(std::function<void()> task) {
+    {
+        std::lock_guard lock(queue_mutex);
+        tasks.push_back(std::move(task));
+    }
+    task_available.notify_one();
+}
+
+void ThreadPool::wait_idle() {
+    std::unique_lock lock(queue_mutex);
+    idle.wait(lock, [this] { return tasks.empty() && in_flight == 0; });
+}
+
+void ThreadPool::worker_loop(std::stop_token stop, std::size_t worker_index) {
+    name_this_thread(worker_index);
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(queue_mutex);
+            task_available.wait(lock, stop, [this] { return stopping || !tasks.empty(); });
+            if (tasks.empty()) return;  // stopping, or this worker's own stop was requested
+            // Taking the task and counting it happen together, so wait_idle never sees the queue
+            // empty while a task sits between the two.
+            task = std::move(tasks.front());
+            tasks.pop_front();
+            ++in_flight;
+        }
+        task();  // an empty task throws std::bad_function_call; no pool lock is held
+        // Release what the task captured before it counts as finished, so that nothing a task
+        // holds outlives wait_idle.
+        task = nullptr;
+        {
+            std::lock_guard lock(queue_mutex);
+            --in_flight;
+        }
+        idle.notify_all();
+    }
+}
+
+}  // namespace pyrelite
