@@ -1,0 +1,93 @@
+#include "sysinfo/benchmark_environment.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "sysinfo/cpu_topology.h"
+#include "sysinfo/text_file.h"
+
+namespace pyrelite {
+namespace {
+
+std::vector<std::string> read_governors(const std::filesystem::path& root) {
+    std::vector<std::string> governors;
+    for (const int number : cpu_numbers(root)) {
+        const auto text = read_text_file(root / "sys/devices/system/cpu" / ("cpu" + std::to_string(number)) /
+                                         "cpufreq/scaling_governor");
+        if (!text) continue;
+        const std::string governor(trim_blanks(*text));
+        if (governor.empty()) continue;
+        if (std::find(governors.begin(), governors.end(), governor) == governors.end()) {
+            governors.push_back(governor);
+        }
+    }
+    return governors;
+}
+
+// "0.17 0.12 0.05 1/121 4929": the first three fields.
+std::optional<std::array<double, 3>> read_load_average(const std::filesystem::path& root) {
+    const auto text = read_text_file(root / "proc/loadavg");
+    if (!text) return std::nullopt;
+    std::array<double, 3> averages{};
+    const char* cursor = text->data();
+    const char* const end = text->data() + text->size();
+    for (double& average : averages) {
+        while (cursor != end && *cursor == ' ') ++cursor;
+        const auto [next, error] = std::from_chars(cursor, end, average);
+        if (error != std::errc{} || !std::isfinite(average) || average < 0.0) return std::nullopt;
+        cursor = next;
+    }
+    return averages;
+}
+
+}  // namespace
+
+BenchmarkEnvironment read_benchmark_environment(const std::filesystem::path& root,
+                                                std::int32_t logical_threads) {
+    return BenchmarkEnvironment{read_governors(root), read_load_average(root), logical_threads};
+}
+
+std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment) {
+    std::vector<std::string> warnings;
+    for (const std::string& governor : environment.governors) {
+        if (governor == "performance") continue;
+        warnings.push_back("the CPU frequency governor is \"" + governor +
+                           "\", not \"performance\": the clock follows the load, so scores vary "
+                           "from run to run");
+        break;  // one line says it; governors_text lists them all
+    }
+    if (environment.load_average && environment.logical_threads > 0) {
+        const double last_minute = (*environment.load_average)[0];
+        if (last_minute >= busy_load_per_thread * environment.logical_threads) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "the machine is already busy (load average %.2f over the last minute on "
+                          "%d logical processors): the score will be lower than the machine can do",
+                          last_minute, static_cast<int>(environment.logical_threads));
+            warnings.emplace_back(text);
+        }
+    }
+    return warnings;
+}
+
+std::string governors_text(const std::vector<std::string>& governors) {
+    if (governors.empty()) return "N/A";
+    std::string text;
+    for (const std::string& governor : governors) {
+        if (!text.empty()) text += ", ";
+        text += governor;
+    }
+    return text;
+}
+
+std::string load_average_text(const std::optional<std::array<double, 3>>& load_average) {
+    if (!load_average) return "N/A";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", (*load_average)[0], (*load_average)[1],
+                  (*load_average)[2]);
+    return text;
+}
+
+}  // namespace pyrelite

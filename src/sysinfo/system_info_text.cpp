@@ -1,0 +1,45 @@
+#include "sysinfo/system_info_text.h"
+
+#include <cstdio>
+
+namespace pyrelite {
+
+std::string cores_text(std::int32_t physical_cores, std::int32_t logical_threads) {
+    return std::to_string(physical_cores) + "C / " + std::to_string(logical_threads) + "T";
+}
+
+std::string clock_text(double ghz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f GHz", ghz);
+    return text;
+}
+
+std::string megabytes_text(std::uint64_t megabytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu MB", static_cast<unsigned long long>(megabytes));
+    return text;
+}
+
+std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info) {
+    return {
+        {
+            {"CPU", info.cpu_name},
+            {"Cores", cores_text(info.physical_cores, info.logical_threads)},
+            {"Freq", clock_text(info.base_clock_ghz)},
+            {"L1", info.l1_cache},
+            {"L2", info.l2_cache},
+            {"L3", info.l3_cache},
+        },
+        {
+            {"GPU", info.gpu_name},
+            {"VRAM", megabytes_text(info.vram_mb)},
+            {"RAM", megabytes_text(info.ram_mb)},
+        },
+        {
+            {"OS", info.os_name},
+            {"PC", info.computer_name},
+        },
+    };
+}
+
+}  // namespace pyrelite

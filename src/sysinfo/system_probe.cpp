@@ -1,0 +1,62 @@
+#include "sysinfo/system_probe.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
+
+#include "sysinfo/cache_info.h"
+#include "sysinfo/cpu_brand.h"
+#include "sysinfo/cpu_clock.h"
+#include "sysinfo/cpu_topology.h"
+#include "sysinfo/memory_size.h"
+#include "sysinfo/os_name.h"
+#include "sysinfo/text_file.h"
+
+namespace pyrelite {
+namespace {
+
+std::string host_name() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;  // the last byte stays NUL even if the name was cut short
+}
+
+// Where the processor has no brand-string leaves, the kernel's name for it.
+std::string cpuinfo_model_name(const std::filesystem::path& root) {
+    const auto text = read_text_file(root / "proc/cpuinfo");
+    if (!text) return {};
+    return value_of_key(*text, "model name").value_or(std::string{});
+}
+
+}  // namespace
+
+HostFacts query_host_facts() {
+    HostFacts host;
+    host.cpuid_brand = read_cpuid_brand();
+    host.hardware_concurrency = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    host.host_name = host_name();
+    return host;
+}
+
+SystemInfo probe_system(const std::filesystem::path& root, const HostFacts& host) {
+    SystemInfo info;
+    info.cpu_name = host.cpuid_brand ? without_leading_spaces(*host.cpuid_brand) : cpuinfo_model_name(root);
+    info.physical_cores = count_physical_cores(root);
+    info.logical_threads = host.hardware_concurrency;
+    info.base_clock_ghz = read_base_clock_ghz(root);
+    const CacheTexts caches = select_cache_texts(read_cpu0_caches(root));
+    info.l1_cache = caches.l1;
+    info.l2_cache = caches.l2;
+    info.l3_cache = caches.l3;
+    info.ram_mb = read_ram_mb(root);
+    info.os_name = read_os_name(root);
+    info.computer_name = host.host_name;
+    return info;
+}
+
+SystemInfo probe_system() {
+    return probe_system("/", query_host_facts());
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,53 @@
+#include "sysinfo/os_name.h"
+
+#include <gtest/gtest.h>
+
+namespace pyrelite {
+namespace {
+
+TEST(OsName, WindowsElevenRuleAndJoining) {
+    struct Case {
+        const char* product;
+        const char* version;
+        const char* build;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Windows 10 Pro", "23H2", "22000", "Windows 11 Pro 23H2 (Build 22000)"},
+        {"Windows 10 Pro", "23H2", "21999", "Windows 10 Pro 23H2 (Build 21999)"},
+        {"Windows 10 Pro", "23H2", "22631.3880", "Windows 11 Pro 23H2 (Build 22631.3880)"},
+        {"Windows 10 Pro", "23H2", "", "Windows 10 Pro 23H2"},  // no build: unchanged, nothing appended
+        {"Windows 10 Windows 10", "", "22000", "Windows 11 Windows 10 (Build 22000)"},  // first only
+        {"Windows Server 2022", "21H2", "26100", "Windows Server 2022 21H2 (Build 26100)"},
+        {"Windows 10 Pro", "", "abc", "Windows 10 Pro (Build abc)"},  // no leading digits
+        {"Windows 10 Pro", "", "99999999999999999999999", "Windows 11 Pro (Build 99999999999999999999999)"},
+        {"", "23H2", "22000", " 23H2 (Build 22000)"},
+        {"", "", "", ""},
+        {"Debian GNU/Linux", "12 (bookworm)", "6.1.0-18-amd64", "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compose_os_name(c.product, c.version, c.build), c.expected)
+            << c.product << " | " << c.version << " | " << c.build;
+    }
+}
+
+TEST(OsName, OsReleaseQuotingAndComments) {
+    const auto values = parse_os_release(
+        "# written by the installer\n"
+        "NAME=\"Fedora Linux\"\n"
+        "VERSION='40 (Workstation Edition)'\n"
+        "ID=fedora\n"
+        "PRETTY_NAME=\"Say \\\"hi\\\" \\\\ there\"\n"
+        "not an assignment\n"
+        "=no key\n"
+        "EMPTY=\n");
+    EXPECT_EQ(values.at("NAME"), "Fedora Linux");
+    EXPECT_EQ(values.at("VERSION"), "40 (Workstation Edition)");
+    EXPECT_EQ(values.at("ID"), "fedora");
+    EXPECT_EQ(values.at("PRETTY_NAME"), "Say \"hi\" \\ there");
+    EXPECT_EQ(values.at("EMPTY"), "");
+    EXPECT_EQ(values.size(), 5u);
+}
+
+}  // namespace
+}  // namespace pyrelite
