@@ -1,0 +1,72 @@
+// The application object: everything the window shows and the state behind it. One exists, owned by
+// the shell, which calls draw() once per frame between the library's new frame and its render.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "bench/engine.h"
+#include "bench/records.h"
+#include "history/history_store.h"
+#include "sysinfo/cpu_usage_monitor.h"
+#include "sysinfo/system_info.h"
+#include "ui/preview_texture.h"
+
+namespace pyrelite {
+
+class AppUi {
+public:
+    // `run_config` is the configuration of every run the window starts, its thread count replaced by
+    // the button's; the program always passes the standard benchmark (tests pass a tiny image).
+    explicit AppUi(std::string history_path, BenchmarkConfig run_config);
+    AppUi(const AppUi&) = delete;
+    AppUi& operator=(const AppUi&) = delete;
+
+    // Builds the whole interface for this frame: header, then the left, centre and right columns.
+    void draw();
+
+    // The shell fills these at start-up, in this order: fonts, scale, system_info, history (loaded),
+    // then the shown scores from the history's best.
+    SystemInfo system_info;
+    BenchmarkEngine engine;
+    HistoryStore history;
+    PreviewTexture* graphics = nullptr;  // null without a graphics device: no preview
+    std::int32_t single_score = 0;
+    std::int32_t multi_score = 0;
+    bool run_both_pending = false;
+    bool run_both_second_stage = false;
+    ImFont* ui_font = nullptr;
+    ImFont* mono_font = nullptr;
+    ImFont* score_font = nullptr;
+    ImFont* title_font = nullptr;
+    float scale = 1.0f;
+    CpuUsageMonitor cpu_monitor;
+
+    // Starts a run with `threads` workers unless one is in progress, after replacing the preview
+    // texture with a new one of the run's size.
+    void start_benchmark(std::int32_t threads);
+
+private:
+    enum class ResultKind { single, multi, by_type };
+    void record_result(ResultKind kind);
+
+    void draw_system_info(ImFont* font);
+    void draw_benchmark_panel();
+    void draw_score_panel(ImFont* font);
+    void draw_preview();
+    void draw_progress(ImFont* font);
+    void draw_history();
+    void upload_preview();
+
+    BenchmarkConfig run_config_;
+    std::vector<std::uint8_t> preview_copy_;  // reused every frame: the upload allocates nothing
+    bool preview_behind_ = false;             // tiles may have finished since the last upload
+};
+
+// The title of a panel in `color`, then a separator line.
+void draw_section_title(const char* title, const ImVec4& color);
+
+}  // namespace pyrelite

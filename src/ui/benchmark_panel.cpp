@@ -1,0 +1,103 @@
+// The BENCHMARK panel: the start buttons, Run Both, Cancel, and the taking of finished results.
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "ui/app_ui.h"
+#include "ui/theme.h"
+
+namespace pyrelite {
+
+namespace {
+
+// Asked afresh each time: the count over all processor groups, 0 when it cannot be told.
+std::int32_t logical_processors() { return static_cast<std::int32_t>(std::thread::hardware_concurrency()); }
+
+// A machine that cannot tell its processor count still runs on one worker rather than none.
+std::int32_t multi_core_threads() { return std::max(1, logical_processors()); }
+
+}  // namespace
+
+void AppUi::start_benchmark(std::int32_t threads) {
+    if (engine.is_running()) return;
+    BenchmarkConfig config = run_config_;
+    config.threads = threads;
+    if (graphics) graphics->create(config.width, config.height);
+    engine.start(config);
+}
+
+void AppUi::record_result(ResultKind kind) {
+    const BenchmarkResult result = engine.result();
+    switch (kind) {
+        case ResultKind::single: single_score = result.score; break;
+        case ResultKind::multi: multi_score = result.score; break;
+        case ResultKind::by_type: (result.type == "single" ? single_score : multi_score) = result.score; break;
+    }
+    engine.clear_result();
+
+    HistoryEntry entry;
+    entry.date = result.date;
+    entry.cpu = system_info.cpu_name;
+    entry.type = result.type;
+    entry.score = result.score;
+    entry.time_seconds = result.time_seconds;
+    entry.threads = result.threads;
+    history.add(entry);
+}
+
+void AppUi::draw_benchmark_panel() {
+    const bool running = engine.is_running();
+
+    ImGui::Spacing();
+    draw_section_title("BENCHMARK", accent_orange);
+    ImGui::Spacing();
+
+    // At most one result a frame. The score and history panels, drawn after this one, show it at once.
+    if (run_both_pending && !running) {
+        if (!run_both_second_stage) {
+            if (engine.has_result()) {
+                record_result(ResultKind::single);
+                run_both_second_stage = true;
+                start_benchmark(multi_core_threads());
+            }
+        } else if (engine.has_result()) {
+            record_result(ResultKind::multi);
+            run_both_pending = false;
+            run_both_second_stage = false;
+        }
+    } else if (!run_both_pending && !running && engine.has_result()) {
+        record_result(ResultKind::by_type);
+    }
+
+    ImGui::BeginDisabled(running);
+    const float button_width = ImGui::GetContentRegionAvail().x;
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.5f, 0.4f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.65f, 0.52f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
+    if (ImGui::Button("  Single-Core  ", ImVec2(button_width, 35)) && !engine.is_running()) start_benchmark(1);
+    char multi_label[64];
+    std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", logical_processors());
+    if (ImGui::Button(multi_label, ImVec2(button_width, 35))) start_benchmark(multi_core_threads());
+    ImGui::PopStyleColor(3);
+
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.25f, 0.1f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.75f, 0.32f, 0.12f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.9f, 0.4f, 0.15f, 1.0f));
+    if (ImGui::Button("  Run Both  ", ImVec2(button_width, 35))) {
+        run_both_pending = true;
+        run_both_second_stage = false;
+        start_benchmark(1);
+    }
+    ImGui::PopStyleColor(3);
+    ImGui::EndDisabled();
+
+    if (running) {
+        ImGui::Spacing();
+        if (ImGui::Button("  Cancel  ", ImVec2(button_width, 30))) {
+            engine.cancel();
+            run_both_pending = false;
+        }
+    }
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,64 @@
+// The RESULTS HISTORY panel: every recorded run, newest first, each with a button that deletes it.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "ui/app_ui.h"
+#include "ui/theme.h"
+
+namespace pyrelite {
+
+void AppUi::draw_history() {
+    draw_section_title("RESULTS HISTORY", accent_orange);
+    ImGui::Spacing();
+
+    const auto& entries = history.entries();
+    if (entries.empty()) {
+        ImGui::TextColored(ImVec4(0.4f, 0.4f, 0.4f, 1.0f), "No results yet");
+        return;
+    }
+    constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
+    if (!ImGui::BeginTable("##history", 5, flags, ImVec2(0, 200), 0)) return;
+    ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, 30);
+    ImGui::TableSetupColumn("Type", ImGuiTableColumnFlags_WidthFixed, 50);
+    ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 60);
+    ImGui::TableSetupColumn("Time", ImGuiTableColumnFlags_WidthFixed, 60);
+    ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableHeadersRow();
+
+    int delete_index = -1;
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
+        const HistoryEntry& entry = entries[i];
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::Text("%d", i + 1);
+        ImGui::TableSetColumnIndex(1);
+        if (entry.type == "single") {
+            ImGui::TextColored(accent_teal, "SC");
+        } else {
+            ImGui::TextColored(accent_orange, "MC");
+        }
+        ImGui::TableSetColumnIndex(2);
+        ImGui::Text("%d", entry.score);
+        ImGui::TableSetColumnIndex(3);
+        ImGui::Text("%.1fs", entry.time_seconds);
+        ImGui::TableSetColumnIndex(4);
+        // The year, month and day of the stored date.
+        const std::string day = entry.date.substr(0, std::min<std::size_t>(10, entry.date.size()));
+        ImGui::Text("%s", day.c_str());
+        ImGui::SameLine();
+        char label[32];
+        std::snprintf(label, sizeof label, "X##del%d", i);
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.1f, 0.1f, 1.0f));
+        if (ImGui::SmallButton(label)) delete_index = i;
+        ImGui::PopStyleColor();
+    }
+    ImGui::EndTable();
+
+    // After the table, so the list is not changed while it is being drawn.
+    if (delete_index >= 0 && static_cast<std::size_t>(delete_index) < entries.size()) {
+        history.remove(static_cast<std::size_t>(delete_index));
+    }
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,26 @@
+// The GPU texture that shows the frame buffer in the preview panel. The platform layer provides it
+// (an OpenGL texture here); the panels only create, fill and draw it.
+#pragma once
+
+#include <cstdint>
+
+#include <imgui.h>
+
+namespace pyrelite {
+
+class PreviewTexture {
+public:
+    virtual ~PreviewTexture() = default;
+
+    // Replaces any previous texture with a new RGBA8 one of this size. On failure there is no
+    // texture afterwards (id() is null) and the recorded size keeps its old values.
+    virtual void create(std::int32_t width, std::int32_t height) = 0;
+    // Fills the whole texture from width x height x 4 bytes of RGBA, top row first.
+    virtual void upload(const std::uint8_t* rgba) = 0;
+
+    virtual ImTextureID id() const = 0;  // null while there is no texture
+    virtual std::int32_t width() const = 0;
+    virtual std::int32_t height() const = 0;
+};
+
+}  // namespace pyrelite

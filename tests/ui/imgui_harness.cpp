@@ -1,0 +1,79 @@
+#include "imgui_harness.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pyrelite {
+
+namespace {
+// The library hands logged text to the clipboard callback; the harness keeps it. Only the library's
+// own functions touch its context's internals: the installed library may be built with other
+// settings than these headers assume.
+std::string g_logged_text;
+}  // namespace
+
+ImGuiHarness::ImGuiHarness(float scale, ImVec2 display, FontFiles files) {
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // tests never read or write imgui.ini
+    io.SetClipboardTextFn = [](void*, const char* text) { g_logged_text = text; };
+    io.DisplaySize = display;
+    io.DeltaTime = 1.0f / 60.0f;
+    apply_theme();
+    fonts = load_fonts(scale, files);
+    ImGui::GetStyle().ScaleAllSizes(scale);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);  // builds the atlas
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+}
+
+ImGuiHarness::~ImGuiHarness() { ImGui::DestroyContext(context_); }
+
+std::string ImGuiHarness::frame(const std::function<void()>& body) {
+    ImGui::NewFrame();
+    g_logged_text.clear();
+    // Ending a top-level window ends the log and hands its text over; LogFinish covers a body
+    // that ends none.
+    ImGui::LogToClipboard();
+    ImGui::PushFont(fonts.ui_font);
+    body();
+    ImGui::PopFont();
+    ImGui::LogFinish();
+    ImGui::Render();
+    return g_logged_text;
+}
+
+ImGuiWindow* ImGuiHarness::child_window(const char* child) const {
+    ImGuiWindow* main = ImGui::FindWindowByName("##main");
+    if (!main) return nullptr;
+    char name[64];
+    std::snprintf(name, sizeof name, "##main/%s_%08X", child, main->GetID(child));
+    return ImGui::FindWindowByName(name);
+}
+
+std::optional<ImVec2> ImGuiHarness::find_item(ImGuiID id, ImRect area, float step, const std::function<void()>& body) {
+    // Centres of step-sized cells; an area narrower or lower than a step is swept along its middle.
+    const float first_x = area.Min.x + std::min(step, area.GetWidth()) * 0.5f;
+    const float first_y = area.Min.y + std::min(step, area.GetHeight()) * 0.5f;
+    for (float y = first_y; y < area.Max.y; y += step) {
+        for (float x = first_x; x < area.Max.x; x += step) {
+            move_mouse(ImVec2(x, y));
+            frame(body);
+            if (ImGui::GetHoveredID() == id) return ImVec2(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ImGuiHarness::click(ImVec2 pos, const std::function<void()>& body) {
+    move_mouse(pos);
+    press(true);
+    std::string text = frame(body);
+    press(false);
+    text += frame(body);
+    return text;
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,46 @@
+// A Dear ImGui context without a window: a built font atlas, a fixed display size and a mouse that
+// tests move and click, so that the real panels run frame by frame.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/theme.h"
+
+namespace pyrelite {
+
+class ImGuiHarness {
+public:
+    explicit ImGuiHarness(float scale = 1.0f, ImVec2 display = ImVec2(1600, 900), FontFiles fonts = {});
+    ~ImGuiHarness();
+    ImGuiHarness(const ImGuiHarness&) = delete;
+    ImGuiHarness& operator=(const ImGuiHarness&) = delete;
+
+    // Runs one frame around `body` and returns every text the frame drew through the library's
+    // text items (not shapes drawn on draw lists), one line per row of the layout.
+    std::string frame(const std::function<void()>& body);
+
+    void move_mouse(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }
+    void press(bool down) { ImGui::GetIO().MouseDown[0] = down; }
+
+    // The child window of the main window whose identifier is `child` ("##left", ...), as last drawn.
+    ImGuiWindow* child_window(const char* child) const;
+
+    // Where the item with `id` is: the mouse sweeps `area` in steps of `step` pixels, a frame at each
+    // position, until the library reports the item hovered. Finds controls from the layout itself.
+    std::optional<ImVec2> find_item(ImGuiID id, ImRect area, float step, const std::function<void()>& body);
+
+    // Presses and releases the left button at `pos` over two frames; returns the text of both.
+    std::string click(ImVec2 pos, const std::function<void()>& body);
+
+    Fonts fonts;
+
+private:
+    ImGuiContext* context_;
+};
+
+}  // namespace pyrelite

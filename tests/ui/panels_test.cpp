@@ -1,0 +1,246 @@
+// The panels driven as a user drives them: frames with mouse clicks on a real engine rendering a tiny
+// image, a real history file in a scratch directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "imgui_harness.h"
+#include "ui/app_ui.h"
+
+namespace pyrelite {
+namespace {
+
+namespace fs = std::filesystem;
+
+// About a second of single-core work, so that a run is still going when a test clicks Cancel two
+// frames after it started.
+constexpr BenchmarkConfig kSmallRun{8, 10, 16, 1, 128, 72};
+
+class Panels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("pyrelite-ui-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string history_path() const { return (dir_ / "history.json").string(); }
+
+    std::unique_ptr<AppUi> make_app(BenchmarkConfig config = kSmallRun) {
+        auto app = std::make_unique<AppUi>(history_path(), config);
+        app->ui_font = imgui_.fonts.ui_font;
+        app->mono_font = imgui_.fonts.mono_font;
+        app->score_font = imgui_.fonts.score_font;
+        app->title_font = imgui_.fonts.title_font;
+        app->history.load();
+        app->single_score = app->history.best_score("single");
+        app->multi_score = app->history.best_score("multi");
+        draw(*app);  // a window's first frame lays it out without drawing its items
+        return app;
+    }
+
+    std::string draw(AppUi& app) {
+        return imgui_.frame([&] { app.draw(); });
+    }
+
+    // The centre of a button of the left column, found by hovering over the column.
+    // The search may start lower down (`from_y`), to keep it short while a run is going.
+    ImVec2 find_left_button(AppUi& app, const char* label, float from_y = 0) {
+        draw(app);
+        ImGuiWindow* left = imgui_.child_window("##left");
+        EXPECT_NE(left, nullptr);
+        const ImGuiID id = left->GetID(label);
+        const float x = left->Pos.x + left->Size.x * 0.5f;
+        const float top = std::max(left->Pos.y, from_y);
+        auto at = imgui_.find_item(id, ImRect(x, top, x + 1, left->Pos.y + left->Size.y), 4, [&] { app.draw(); });
+        EXPECT_TRUE(at.has_value()) << "no button " << label;
+        return at.value_or(ImVec2(-1, -1));
+    }
+
+    // The Cancel button only exists during a run: one is started, the button found and the run cancelled.
+    ImVec2 find_cancel_button(AppUi& app) {
+        const float below_run_both = find_left_button(app, "  Run Both  ").y;
+        imgui_.click(find_left_button(app, "  Single-Core  "), [&] { app.draw(); });
+        const ImVec2 cancel = find_left_button(app, "  Cancel  ", below_run_both);
+        imgui_.click(cancel, [&] { app.draw(); });
+        draw_until_idle(app);
+        EXPECT_TRUE(app.history.entries().empty()) << "the search run was cancelled";
+        return cancel;
+    }
+
+    // Draws frames until the engine has been idle for a frame (its result, if any, then taken).
+    std::string draw_until_idle(AppUi& app) {
+        std::string text;
+        for (int i = 0; i < 3000 && (app.engine.is_running() || app.engine.has_result()); ++i) {
+            text = draw(app);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(app.engine.is_running());
+        return text;
+    }
+
+    void write_history(const std::vector<HistoryEntry>& entries) {
+        HistoryStore store(history_path());
+        for (const HistoryEntry& e : entries) store.add(e);
+    }
+
+    static HistoryEntry entry(const char* type, int score, const char* date) {
+        HistoryEntry e;
+        e.type = type;
+        e.score = score;
+        e.date = date;
+        e.time_seconds = 10.0;
+        return e;
+    }
+
+    // The fonts a Debian desktop falls back to; the built-in font where they are missing.
+    static FontFiles desktop_fonts() {
+        FontFiles files{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+        if (!fs::exists(files.sans) || !fs::exists(files.mono)) return {};
+        return files;
+    }
+
+    ImGuiHarness imgui_{1.0f, ImVec2(1600, 900), desktop_fonts()};
+    fs::path dir_;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(Panels, ScorePanelShowsDashesWithoutHistoryAndTheBestScoresWithIt) {
+    {
+        auto app = make_app();
+        const std::string text = draw(*app);
+        EXPECT_TRUE(contains(text, "SC: ---")) << text;
+        EXPECT_TRUE(contains(text, "MC: ---")) << text;
+        EXPECT_FALSE(contains(text, "Best:"));
+        EXPECT_TRUE(contains(text, "No results yet"));
+    }
+    write_history({entry("single", 812, "2026-01-02T03:04:05"), entry("single", 790, "2026-01-03T03:04:05")});
+    auto app = make_app();
+    const std::string text = draw(*app);
+    EXPECT_TRUE(contains(text, "SC: 812")) << text;
+    EXPECT_TRUE(contains(text, "MC: ---")) << text;
+    EXPECT_TRUE(contains(text, "Best:"));
+    EXPECT_TRUE(contains(text, "  SC: 812"));
+    EXPECT_FALSE(contains(text, "  MC:")) << text;
+}
+
+TEST_F(Panels, SystemInfoRowsAreFormatted) {
+    auto app = make_app();
+    app->system_info.cpu_name = "Test CPU 9000";
+    app->system_info.physical_cores = 8;
+    app->system_info.logical_threads = 16;
+    app->system_info.base_clock_ghz = 3.6;
+    app->system_info.l1_cache = "48 KB";
+    app->system_info.ram_mb = 32768;
+    const std::string text = draw(*app);
+    for (const char* part : {"SYSTEM INFO", "Test CPU 9000", "8C / 16T", "3.60 GHz", "48 KB", "32768 MB", "0 MB"}) {
+        EXPECT_TRUE(contains(text, part)) << part << " in:\n" << text;
+    }
+}
+
+TEST_F(Panels, SingleCoreRunIsRecordedAndShownInTheFrameItIsTaken) {
+    auto app = make_app();
+    const ImVec2 single = find_left_button(*app, "  Single-Core  ");
+    imgui_.click(single, [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    EXPECT_TRUE(contains(draw(*app), "RUNNING...")) << "the header shows the run";
+
+    while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string taken = draw(*app);  // the frame that takes the result
+    ASSERT_EQ(app->history.entries().size(), 1u);
+    const HistoryEntry& e = app->history.entries()[0];
+    EXPECT_EQ(e.type, "single");
+    EXPECT_EQ(e.threads, 1);
+    EXPECT_EQ(app->single_score, e.score);
+    EXPECT_TRUE(contains(taken, "SC: " + std::to_string(e.score))) << taken;
+    EXPECT_TRUE(contains(taken, "  SC: " + std::to_string(e.score))) << "best line, same frame";
+    EXPECT_FALSE(contains(taken, "No results yet"));
+
+    HistoryStore on_disk(history_path());
+    on_disk.load();
+    EXPECT_EQ(on_disk.entries(), app->history.entries());
+}
+
+TEST_F(Panels, RunBothRecordsSingleThenMulti) {
+    auto app = make_app();
+    const ImVec2 both = find_left_button(*app, "  Run Both  ");
+    imgui_.click(both, [&] { app->draw(); });
+    ASSERT_TRUE(app->run_both_pending);
+    draw_until_idle(*app);
+    ASSERT_EQ(app->history.entries().size(), 2u);
+    EXPECT_EQ(app->history.entries()[0].type, "single");
+    EXPECT_EQ(app->history.entries()[1].threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(app->single_score, app->history.entries()[0].score);
+    EXPECT_EQ(app->multi_score, app->history.entries()[1].score);
+    EXPECT_FALSE(app->run_both_pending);
+}
+
+TEST_F(Panels, CancelDuringTheMultiStageKeepsTheSingleEntryOnly) {
+    auto app = make_app();
+    const ImVec2 cancel = find_cancel_button(*app);
+    imgui_.click(find_left_button(*app, "  Run Both  "), [&] { app->draw(); });
+    // Let the single stage finish, then draw the frame that starts the multi stage.
+    while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    draw(*app);
+    ASSERT_TRUE(app->run_both_second_stage);
+    ASSERT_TRUE(app->engine.is_running());
+    imgui_.click(cancel, [&] { app->draw(); });
+    draw_until_idle(*app);
+    ASSERT_EQ(app->history.entries().size(), 1u);
+    EXPECT_EQ(app->history.entries()[0].type, "single");
+    EXPECT_FALSE(app->run_both_pending);
+    EXPECT_EQ(app->multi_score, 0);
+}
+
+TEST_F(Panels, ResultThatArrivesBeforeALateCancelIsKept) {
+    auto app = make_app();
+    const ImVec2 cancel = find_cancel_button(*app);
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    imgui_.move_mouse(cancel);
+    imgui_.press(true);
+    draw(*app);  // the button is held down while the run is still going
+    while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    imgui_.press(false);
+    draw(*app);  // released after the run ended: the result is taken, the cancel finds no run
+    ASSERT_EQ(app->history.entries().size(), 1u);
+    EXPECT_GT(app->single_score, 0);
+}
+
+TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
+    const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
+    const HistoryEntry e3 = entry("single", 300, "2026-01-03T00:00:03");
+    write_history({e1, e2, e3});
+    auto app = make_app();
+    const std::string text = draw(*app);
+    // Newest first: row 3 before row 2 before row 1.
+    const auto row3 = text.find("2026-01-03"), row2 = text.find("2026-01-02"), row1 = text.find("2026-01-01");
+    ASSERT_NE(row1, std::string::npos) << text;
+    EXPECT_LT(row3, row2);
+    EXPECT_LT(row2, row1);
+
+    ImGuiWindow* right = imgui_.child_window("##right");
+    ASSERT_NE(right, nullptr);
+    const ImGuiID table_id = right->GetID("##history");
+    const ImGuiID delete_row_2 = ImHashStr("X##del1", 0, table_id);
+    const auto at = imgui_.find_item(delete_row_2, ImRect(right->Pos, ImVec2(right->Pos.x + right->Size.x, right->Pos.y + 300)),
+                                     5, [&] { app->draw(); });
+    ASSERT_TRUE(at.has_value()) << "no delete button for row 2";
+    imgui_.click(*at, [&] { app->draw(); });
+
+    EXPECT_EQ(app->history.entries(), (std::vector<HistoryEntry>{e1, e3}));
+    HistoryStore on_disk(history_path());
+    on_disk.load();
+    EXPECT_EQ(on_disk.entries(), (std::vector<HistoryEntry>{e1, e3}));
+}
+
+}  // namespace
+}  // namespace pyrelite
