@@ -1,0 +1,99 @@
+#include "cli/history_command.h"
+
+#include "cli/exit_status.h"
+#include "history/history.h"
+#include "history/history_json.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace pyrelite {
+namespace {
+
+std::string run_kind(const HistoryEntry& entry) {
+    return entry.type == "single" ? "SC" : "MC";
+}
+
+std::string score_or_dashes(std::int32_t score) {
+    return score > 0 ? std::to_string(score) : "---";
+}
+
+std::string table_header() {
+    char header[64];
+    std::snprintf(header, sizeof header, "%5s  %-4s %9s %10s  %s", "#", "Type", "Score", "Time", "Date");
+    return header;
+}
+
+std::string table_row(std::size_t number, const HistoryEntry& entry) {
+    char row[96];
+    std::snprintf(row, sizeof row, "%5zu  %-4s %9d %9.1fs  ", number, run_kind(entry).c_str(), entry.score,
+                  entry.time_seconds);
+    return row + entry.date;
+}
+
+// Runs are numbered as the window numbers them: 1 is the oldest, so a run keeps its number when newer
+// runs are recorded and `--delete N` still means the run the user saw; the newest is listed first.
+void print_table(const HistoryStore& store, std::ostream& out) {
+    out << "History file: " << store.path() << '\n';
+    const auto& entries = store.entries();
+    if (entries.empty()) {
+        out << "No results yet\n";
+        return;
+    }
+    out << table_header() << '\n';
+    for (std::size_t i = entries.size(); i-- > 0;) out << table_row(i + 1, entries[i]) << '\n';
+    out << "Best: SC " << score_or_dashes(store.best_score("single")) << "  MC "
+        << score_or_dashes(store.best_score("multi")) << '\n';
+}
+
+// Returns the exit status of the deletion.
+int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream& err) {
+    const auto count = store.entries().size();
+    if (number < 1 || static_cast<std::size_t>(number) > count) {
+        err << "error: there is no run numbered " << number << " (the history holds " << count << ")\n";
+        return exit_status::kUsage;
+    }
+    const HistoryEntry deleted = store.entries()[static_cast<std::size_t>(number) - 1];
+    store.remove(static_cast<std::size_t>(number) - 1);
+    if (!store.set_aside_path().empty()) {
+        err << "warning: the unreadable history file was moved to " << store.set_aside_path() << '\n';
+    }
+    if (store.save_failed()) {
+        err << "error: could not write " << store.path() << "; run " << number << " was not deleted\n";
+        return exit_status::kFailure;
+    }
+    out << "Deleted run " << number << ": " << run_kind(deleted) << ' ' << deleted.score << ' ' << deleted.date
+        << '\n';
+    return exit_status::kSuccess;
+}
+
+}  // namespace
+
+int run_history_command(const HistoryCommandOptions& options, std::ostream& out, std::ostream& err) {
+    return run_history_command(options, default_history_path(), out, err);
+}
+
+int run_history_command(const HistoryCommandOptions& options, const std::string& history_path, std::ostream& out,
+                        std::ostream& err) {
+    HistoryStore store(history_path);
+    store.load();
+    if (store.load_failed()) {
+        err << "warning: " << store.path()
+            << " does not hold a readable history; it is kept as it is until a run is next recorded, "
+               "which moves it aside\n";
+    }
+    if (options.delete_number != 0) {
+        const int status = delete_run(store, options.delete_number, out, err);
+        if (status != exit_status::kSuccess) return status;
+    }
+    if (options.json) {
+        out << format_history_text(store.entries()) << '\n';
+    } else {
+        print_table(store, out);
+    }
+    return exit_status::kSuccess;
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,22 @@
+// `pyrelite-cli history`: lists the recorded runs, prints the history document, or deletes a run.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace pyrelite {
+
+struct HistoryCommandOptions {
+    bool json = false;      // print the history document instead of the table
+    int delete_number = 0;  // the run numbered so in the listing is deleted first; 0: list only
+};
+
+// Lists (or deletes from) the history file that default_history_path() names. Returns the exit status:
+// 0 success, 1 the file could not be written, 2 a bad number for --delete.
+int run_history_command(const HistoryCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// The same on the history file at `history_path`.
+int run_history_command(const HistoryCommandOptions& options, const std::string& history_path, std::ostream& out,
+                        std::ostream& err);
+
+}  // namespace pyrelite

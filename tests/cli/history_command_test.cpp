@@ -1,0 +1,170 @@
+// `pyrelite-cli history`: the listing, the document, and deleting a run by its listed number.
+#include "cli/history_command.h"
+#include "history/history_path.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+
+namespace pyrelite {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three runs recorded in the order E1, E2, E3, written compactly as a hand edit might leave them.
+const char* const three_runs =
+    R"({"runs": [)"
+    R"({"cpu": "Test CPU", "date": "2024-05-01T10:00:00", "score": 790, "threads": 1, "time_seconds": 151.94, "type": "single"},)"
+    R"({"cpu": "Test CPU", "date": "2024-05-02T11:00:00", "score": 905, "threads": 16, "time_seconds": 9.87, "type": "multi"},)"
+    R"({"cpu": "Test CPU", "date": "2024-05-03T12:00:00", "score": 812, "threads": 1, "time_seconds": 147.8, "type": "single"}]})";
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class HistoryCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pyrelite-history-command-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = (dir_ / "history.json").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write_history(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
+    std::string history_text() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    Outcome run(HistoryCommandOptions options) const {
+        std::ostringstream out, err;
+        const int status = run_history_command(options, path_, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithTheBestScores) {
+    write_history(three_runs);
+    const Outcome listed = run({});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out, "History file: " + path_ + "\n" +
+                              "    #  Type     Score       Time  Date\n"
+                              "    3  SC         812     147.8s  2024-05-03T12:00:00\n"
+                              "    2  MC         905       9.9s  2024-05-02T11:00:00\n"
+                              "    1  SC         790     151.9s  2024-05-01T10:00:00\n"
+                              "Best: SC 812  MC 905\n");
+    EXPECT_EQ(history_text(), three_runs);  // listing writes nothing
+}
+
+TEST_F(HistoryCommand, WithoutRunsSaysSoAndCreatesNoFile) {
+    const Outcome listed = run({});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "History file: " + path_ + "\nNo results yet\n");
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(HistoryCommand, BestScoresThatAreNotPositiveShowAsDashes) {
+    write_history(R"({"runs": [{"type": "single", "score": 0}, {"type": "multi", "score": -4}]})");
+    const Outcome listed = run({});
+    EXPECT_NE(listed.out.find("Best: SC ---  MC ---\n"), std::string::npos) << listed.out;
+}
+
+TEST_F(HistoryCommand, JsonPrintsTheDocumentAsTheFileIsWritten) {
+    write_history(R"({"runs": [{"score": 812, "type": "single", "time_seconds": 147.8}]} trailing)");
+    const Outcome printed = run({.json = true});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out, R"({
+  "runs": [
+    {
+      "cpu": "",
+      "date": "",
+      "resolution_h": 1080,
+      "resolution_w": 1920,
+      "samples": 128,
+      "score": 812,
+      "threads": 0,
+      "time_seconds": 147.8,
+      "type": "single"
+    }
+  ]
+}
+)");
+}
+
+TEST_F(HistoryCommand, DeleteRemovesTheRunWithTheListedNumber) {
+    write_history(three_runs);
+    const Outcome deleted = run({.delete_number = 2});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_NE(deleted.out.find("Deleted run 2: MC 905 2024-05-02T11:00:00\n"), std::string::npos) << deleted.out;
+    // The listing that follows shows the file after the deletion.
+    EXPECT_NE(deleted.out.find("    2  SC         812"), std::string::npos) << deleted.out;
+    EXPECT_NE(deleted.out.find("Best: SC 812  MC ---\n"), std::string::npos) << deleted.out;
+
+    const Outcome after = run({.json = true});
+    EXPECT_EQ(after.out.find("\"score\": 905"), std::string::npos);
+    EXPECT_LT(after.out.find("\"score\": 790"), after.out.find("\"score\": 812"));
+}
+
+TEST_F(HistoryCommand, ABadNumberDeletesNothing) {
+    write_history(three_runs);
+    for (int number : {-1, 4, 1000}) {
+        const Outcome refused = run({.delete_number = number});
+        EXPECT_EQ(refused.status, 2) << number;
+        EXPECT_NE(refused.err.find("no run numbered " + std::to_string(number)), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(history_text(), three_runs);
+}
+
+// A full disk or quota, which even root cannot write past.
+TEST_F(HistoryCommand, ADeletionThatCannotBeWrittenFailsAndKeepsTheFile) {
+    write_history(three_runs);
+    Outcome refused;
+    {
+        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = 64;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        refused = run({.delete_number = 1});
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("could not write " + path_), std::string::npos) << refused.err;
+    EXPECT_EQ(history_text(), three_runs);
+}
+
+TEST_F(HistoryCommand, AnUnreadableFileIsReportedAndLeftAlone) {
+    write_history("{\"runs\": [ typo");
+    const Outcome listed = run({});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.err.find("warning: " + path_), std::string::npos) << listed.err;
+    EXPECT_NE(listed.out.find("No results yet"), std::string::npos);
+    EXPECT_EQ(run({.delete_number = 1}).status, 2);
+    EXPECT_EQ(history_text(), "{\"runs\": [ typo");
+}
+
+TEST(HistoryCommandDefault, UsesTheFileTheWindowUses) {
+    std::ostringstream out, err;
+    run_history_command({}, out, err);
+    EXPECT_EQ(out.str().rfind("History file: " + default_history_path() + "\n", 0), 0u) << out.str();
+}
+
+}  // namespace
+}  // namespace pyrelite
