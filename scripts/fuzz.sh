@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target for history.json (clang, AddressSanitizer and UBSan) in build-fuzz and
+# runs it for a bounded time. Exits non-zero on any crash, leak or sanitizer report; the input that
+# caused it is left in build-fuzz/fuzz-artifacts/.
+# Usage: scripts/fuzz.sh [seconds]     (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [seconds]" >&2
+  exit 2
+fi
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DPYRELITE_BUILD_FUZZERS=ON -DPYRELITE_SANITIZE=address,undefined \
+  -DPYRELITE_BUILD_TESTS=OFF -DPYRELITE_BUILD_PERF=OFF -DPYRELITE_BUILD_GUI=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target history_load_fuzzer
+
+# New inputs go to a working corpus in the build directory; the seeds in the repository stay as they are.
+corpus=build-fuzz/fuzz-corpus/history
+artifacts=build-fuzz/fuzz-artifacts
+mkdir -p "$corpus" "$artifacts"
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  build-fuzz/fuzz/history_load_fuzzer "$corpus" fuzz/corpus/history \
+  -dict=fuzz/history.dict -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$artifacts/" -print_final_stats=1
