@@ -1,0 +1,87 @@
+#include "cli/info_command.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "sysinfo/gpu_choice.h"
+#include "sysinfo/system_info_text.h"
+#include "sysinfo/system_probe.h"
+
+namespace pyrelite {
+namespace {
+
+// The same text with any invalid UTF-8 replaced, by a round trip through the JSON library's
+// replacing serialiser.
+nlohmann::json utf8_text(const std::string& text) {
+    return nlohmann::json::parse(
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+BenchmarkEnvironment this_machine_environment() {
+    return read_benchmark_environment("/", static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+}
+
+void write_rows(const std::vector<std::vector<InfoRow>>& groups, std::ostream& out) {
+    std::size_t label_width = 0;
+    for (const auto& group : groups) {
+        for (const InfoRow& row : group) label_width = std::max(label_width, row.label.size());
+    }
+    bool first_group = true;
+    for (const auto& group : groups) {
+        if (!first_group) out << '\n';  // the panel's space between groups
+        first_group = false;
+        for (const InfoRow& row : group) {
+            out << row.label << std::string(label_width + 2 - row.label.size(), ' ') << row.value << '\n';
+        }
+    }
+}
+
+}  // namespace
+
+nlohmann::json system_info_json(const SystemInfo& info) {
+    return nlohmann::json{
+        {"cpu_name", utf8_text(info.cpu_name)},
+        {"physical_cores", info.physical_cores},
+        {"logical_threads", info.logical_threads},
+        {"base_clock_ghz", info.base_clock_ghz},
+        {"l1_cache", utf8_text(info.l1_cache)},
+        {"l2_cache", utf8_text(info.l2_cache)},
+        {"l3_cache", utf8_text(info.l3_cache)},
+        {"gpu_name", utf8_text(info.gpu_name)},
+        {"vram_mb", info.vram_mb},
+        {"ram_mb", info.ram_mb},
+        {"os_name", utf8_text(info.os_name)},
+        {"computer_name", utf8_text(info.computer_name)},
+    };
+}
+
+void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment, bool json,
+                std::ostream& out) {
+    if (json) {
+        nlohmann::json object = system_info_json(info);
+        object["governors"] = nlohmann::json::array();
+        for (const std::string& governor : environment.governors) object["governors"].push_back(utf8_text(governor));
+        object["load_average"] = environment.load_average ? nlohmann::json(*environment.load_average) : nlohmann::json();
+        out << object.dump(2) << '\n';
+        return;
+    }
+    auto groups = system_info_rows(info);
+    groups.push_back({
+        {"Governor", governors_text(environment.governors)},
+        {"Load", load_average_text(environment.load_average)},
+    });
+    write_rows(groups, out);
+}
+
+int run_info_command(bool json, std::ostream& out) {
+    SystemInfo info = probe_system();
+    probe_gpu(info);
+    write_info(info, this_machine_environment(), json, out);
+    return 0;
+}
+
+std::vector<std::string> benchmark_environment_warnings() {
+    return environment_warnings(this_machine_environment());
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,118 @@
+#include "cli/info_command.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <sstream>
+#include <thread>
+
+namespace pyrelite {
+namespace {
+
+SystemInfo sample_info() {
+    SystemInfo info;
+    info.cpu_name = "Intel(R) Core(TM) i9-9900K CPU @ 3.60GHz";
+    info.physical_cores = 8;
+    info.logical_threads = 16;
+    info.base_clock_ghz = 3.6;
+    info.l1_cache = "32 KB";
+    info.l2_cache = "256 KB";
+    info.l3_cache = "16 MB";
+    info.gpu_name = "GeForce RTX 3060";
+    info.vram_mb = 12288;
+    info.ram_mb = 32023;
+    info.os_name = "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)";
+    info.computer_name = "tower";
+    return info;
+}
+
+BenchmarkEnvironment sample_environment() {
+    BenchmarkEnvironment environment;
+    environment.governors = {"powersave"};
+    environment.load_average = std::array<double, 3>{0.52, 0.58, 0.59};
+    environment.logical_threads = 16;
+    return environment;
+}
+
+TEST(InfoCommand, JsonHasEveryFieldUnderItsName) {
+    const nlohmann::json json = system_info_json(sample_info());
+    const nlohmann::json expected = {
+        {"cpu_name", "Intel(R) Core(TM) i9-9900K CPU @ 3.60GHz"},
+        {"physical_cores", 8},
+        {"logical_threads", 16},
+        {"base_clock_ghz", 3.6},
+        {"l1_cache", "32 KB"},
+        {"l2_cache", "256 KB"},
+        {"l3_cache", "16 MB"},
+        {"gpu_name", "GeForce RTX 3060"},
+        {"vram_mb", 12288},
+        {"ram_mb", 32023},
+        {"os_name", "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)"},
+        {"computer_name", "tower"},
+    };
+    EXPECT_EQ(json, expected);
+}
+
+TEST(InfoCommand, JsonSurvivesTextThatIsNotUtf8) {
+    SystemInfo info = sample_info();
+    info.computer_name = "host\xff";  // a host name may hold any bytes
+    const nlohmann::json json = system_info_json(info);
+    EXPECT_EQ(json["computer_name"], "host\xef\xbf\xbd");  // U+FFFD
+    EXPECT_NO_THROW((void)json.dump());
+}
+
+TEST(InfoCommand, TextRowsLikeThePanel) {
+    std::ostringstream out;
+    write_info(sample_info(), sample_environment(), false, out);
+    EXPECT_EQ(out.str(),
+              "CPU       Intel(R) Core(TM) i9-9900K CPU @ 3.60GHz\n"
+              "Cores     8C / 16T\n"
+              "Freq      3.60 GHz\n"
+              "L1        32 KB\n"
+              "L2        256 KB\n"
+              "L3        16 MB\n"
+              "\n"
+              "GPU       GeForce RTX 3060\n"
+              "VRAM      12288 MB\n"
+              "RAM       32023 MB\n"
+              "\n"
+              "OS        Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)\n"
+              "PC        tower\n"
+              "\n"
+              "Governor  powersave\n"
+              "Load      0.52, 0.58, 0.59\n");
+}
+
+TEST(InfoCommand, JsonOutputAddsGovernorsAndLoadAverage) {
+    std::ostringstream out;
+    write_info(sample_info(), sample_environment(), true, out);
+    const nlohmann::json json = nlohmann::json::parse(out.str());
+    EXPECT_EQ(json["physical_cores"], 8);
+    EXPECT_EQ(json["governors"], nlohmann::json::array({"powersave"}));
+    EXPECT_EQ(json["load_average"], nlohmann::json::array({0.52, 0.58, 0.59}));
+
+    std::ostringstream unknown;
+    write_info(SystemInfo{}, BenchmarkEnvironment{}, true, unknown);
+    const nlohmann::json empty = nlohmann::json::parse(unknown.str());
+    EXPECT_TRUE(empty["governors"].empty());
+    EXPECT_TRUE(empty["load_average"].is_null());
+    EXPECT_EQ(empty["cpu_name"], "");
+}
+
+TEST(InfoCommand, ThisMachine) {
+    std::ostringstream out;
+    EXPECT_EQ(run_info_command(true, out), 0);
+    const nlohmann::json json = nlohmann::json::parse(out.str());
+    EXPECT_EQ(json["logical_threads"], static_cast<int>(std::thread::hardware_concurrency()));
+    char host[HOST_NAME_MAX + 1] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(json["computer_name"], host);
+    for (const char* key : {"cpu_name", "physical_cores", "base_clock_ghz", "l1_cache", "l2_cache", "l3_cache",
+                            "gpu_name", "vram_mb", "ram_mb", "os_name"}) {
+        EXPECT_TRUE(json.contains(key)) << key;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelite
