@@ -185,6 +185,7 @@ TEST_F(MonitorTest, EndOfRunFreezesAndNextRunClears) {
     EXPECT_EQ(monitor.filled(), 0);
     EXPECT_EQ(monitor.write_index(), 0);
     EXPECT_EQ(monitor.sample_count(), 0);
+    EXPECT_EQ(monitor.sum(), 0.0);
     EXPECT_EQ(monitor.smoothed(), 0.0f);
     EXPECT_EQ(monitor.ring()[0], 0.0f);
     EXPECT_EQ(machine->readings, readings + 1);
@@ -193,6 +194,7 @@ TEST_F(MonitorTest, EndOfRunFreezesAndNextRunClears) {
     // does not leak into the first value.
     next_sample(true);
     EXPECT_FLOAT_EQ(monitor.smoothed(), 15.0f);
+    EXPECT_FLOAT_EQ(monitor.average(), 100.0f);  // of this run's one value only
 }
 
 TEST(CpuUsageMonitorDefaults, NothingBeforeTheFirstRun) {
