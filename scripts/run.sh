@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target pyrelite-cli
-exec build/src/cli/pyrelite-cli run "$@"
+exec build/bin/pyrelite-cli run "$@"

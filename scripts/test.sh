@@ -27,3 +27,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELITE_SANITIZE=a
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+stage "Fuzzing the history file reader (60 s)"
+scripts/fuzz.sh 60

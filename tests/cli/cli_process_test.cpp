@@ -135,7 +135,7 @@ TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
         EXPECT_TRUE(j["verified"].is_null());
         EXPECT_EQ(j["config"]["width"], 64);
         EXPECT_EQ(j["sha256"].get<std::string>().size(), 64u);
-        EXPECT_EQ(j["tiles_rendered"], 6);
+        EXPECT_EQ(j["tiles_rendered"], 4);  // 64 x 40 in tiles of 32: 2 x 2
         EXPECT_TRUE(j["system"].is_object());
     }
     // The image does not depend on the worker count.

@@ -43,7 +43,7 @@ TEST(RecordRun, AppendsTheResultWithTheProcessorName) {
 TEST(RecordRun, UnwritableHistoryIsReportedAsAFailure) {
     std::ostringstream said;
     EXPECT_FALSE(record_run(BenchmarkResult{"single", 1, 1.0, 1, "2026-01-01T00:00:00"}, "cpu",
-                            "/nonexistent-dir/pyrelite/history.json", said));
+                            "/dev/null/pyrelite/history.json", said));  // no folder can exist under a device
     EXPECT_NE(said.str().find("not recorded"), std::string::npos) << said.str();
 }
 

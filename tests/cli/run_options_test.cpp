@@ -107,8 +107,9 @@ TEST(Progress, TerminalRewritesOneLinePipesGetFewLines) {
     on_tty.update(1, 10, 1.0);
     on_tty.update(2, 10, 2.0);
     on_tty.finish();
-    EXPECT_EQ(std::count(tty.str().begin(), tty.str().end(), '\r'), 2);
-    EXPECT_EQ(std::count(tty.str().begin(), tty.str().end(), '\n'), 1);
+    const std::string written = tty.str();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 2);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
 
     std::ostringstream log;
     ProgressReporter in_log(log, false, std::chrono::hours(1));
