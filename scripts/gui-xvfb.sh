@@ -1,0 +1,100 @@
+# Helpers for driving the desktop window on a virtual X display: start Xvfb, wait for the window,
+# read pixels from screenshots, click, close the window as a window manager would. Sourced by the
+# window's smoke test, the screenshot script and the CPU-share measurement; not run by itself.
+#
+# Needs: Xvfb, xdotool, xwininfo, xprop (x11-utils), import and convert (imagemagick).
+
+gui_tools_missing() {
+  local tool missing=()
+  for tool in Xvfb xdotool xwininfo xprop import convert; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  echo "${missing[*]}"
+}
+
+# Starts Xvfb on a free display with a 1920 x 1080 screen; sets DISPLAY and GUI_XVFB_PID.
+# $1: a scratch directory for its log.
+gui_start_xvfb() {
+  local dir=$1 i
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/xvfb-display" 2>"$dir/xvfb.log" &
+  GUI_XVFB_PID=$!
+  for i in $(seq 100); do
+    if [ -s "$dir/xvfb-display" ]; then
+      DISPLAY=":$(head -n1 "$dir/xvfb-display")"
+      export DISPLAY
+      return 0
+    fi
+    kill -0 "$GUI_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb did not start:" >&2
+  cat "$dir/xvfb.log" >&2
+  return 1
+}
+
+gui_stop_xvfb() {
+  if [ -n "${GUI_XVFB_PID:-}" ]; then
+    kill "$GUI_XVFB_PID" 2>/dev/null || true
+    wait "$GUI_XVFB_PID" 2>/dev/null || true
+    GUI_XVFB_PID=
+  fi
+}
+
+# Prints the id of the visible window titled exactly $1, waiting up to $2 seconds for it.
+gui_wait_window() {
+  local title=$1 seconds=$2 id
+  id=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) || true
+  [ -n "$id" ] || return 1
+  echo "$id"
+}
+
+# "X Y WIDTH HEIGHT" of window $1 on the screen.
+gui_window_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2}
+    END {print x, y, w, h}'
+}
+
+# Saves the window's area of the screen to $2 (PNG).
+gui_screenshot() {
+  local x y w h
+  read -r x y w h < <(gui_window_geometry "$1")
+  import -silent -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
+}
+
+# The pixels of the rectangle X Y WIDTH HEIGHT of image $1, one "x y r g b" line each.
+gui_pixels() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3 \4 \5/p'
+}
+
+# "r g b" of pixel X Y of image $1.
+gui_pixel() {
+  gui_pixels "$1" "$2" "$3" 1 1 | awk '{print $3, $4, $5}'
+}
+
+# How many pixels of the rectangle X Y WIDTH HEIGHT of image $1 are within $9 of the colour R G B
+# in every channel. Arguments: image x y width height r g b tolerance.
+gui_count_colour() {
+  gui_pixels "$1" "$2" "$3" "$4" "$5" | awk -v r="$6" -v g="$7" -v b="$8" -v t="$9" '
+    function near(a, c) { return a - c <= t && c - a <= t }
+    near($3, r) && near($4, g) && near($5, b) {n++}
+    END {print n + 0}'
+}
+
+# The middle row of the first stretch of the colour R G B (within 3) down column X of image $1,
+# between rows Y0 and Y1; nothing when there is none. Finds a button by its colour.
+# Arguments: image x y0 y1 r g b.
+gui_find_colour_run() {
+  gui_pixels "$1" "$2" "$3" 1 $(($4 - $3)) | awk -v r="$5" -v g="$6" -v b="$7" '
+    function near(a, c) { return a - c <= 3 && c - a <= 3 }
+    near($3, r) && near($4, g) && near($5, b) { if (start == "") start = $2; end = $2; next }
+    start != "" { exit }
+    END { if (start != "") print int((start + end) / 2) }' | awk -v y0="$3" '{print $1 + y0}'
+}
+
+# Clicks the left button at X Y of window $1.
+gui_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}

@@ -1,0 +1,20 @@
+// pyrelite: the benchmark in a desktop window. It takes no arguments.
+#include <iostream>
+
+#include "app/font_lookup.h"
+#include "app/glfw_window.h"
+#include "app/shell.h"
+#include "bench/standard_image.h"
+#include "history/history_path.h"
+
+int main() {
+    using namespace pyrelite;
+    ShellSetup setup;
+    setup.window = WindowSpec{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
+    setup.open_window = open_glfw_window;
+    setup.find_fonts = [] { return find_font_files(); };
+    setup.history_path = default_history_path();
+    // The thread count of each run comes from the button that starts it.
+    setup.run_config = standard_config(0);
+    return run_shell(setup, std::cerr);
+}

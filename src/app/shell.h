@@ -1,0 +1,55 @@
+// The application shell: start-up, the frame loop and shutdown, in the order that keeps every
+// object's users alive longer than the object: the window and its graphics context first, then the
+// library and its back ends, then the application object, filled in; at the end the run is told to
+// stop, the library and the graphics go, the window closes, and only then the application object,
+// whose engine waits for the tiles still being rendered.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/platform_window.h"
+#include "bench/records.h"
+#include "ui/app_ui.h"
+#include "ui/theme.h"
+
+namespace pyrelite {
+
+struct ShellSetup {
+    WindowSpec window;
+    std::function<OpenedWindow(const WindowSpec&)> open_window;
+    std::function<FontFiles()> find_fonts;
+    std::string history_path;
+    BenchmarkConfig run_config;  // every run the window starts, its thread count set by the button
+};
+
+// Everything that lives from start-up to shutdown. The members are destroyed explicitly, in
+// shut_down(): the window goes before the application object.
+struct Session {
+    std::unique_ptr<PlatformWindow> window;
+    std::unique_ptr<AppUi> ui;
+};
+
+// Opens the window and shows it, sets up the library (context, keyboard navigation, theme, back
+// ends), builds the application object and fills it: interface scale, fonts, scaled style sizes,
+// system facts, history, shown scores. Without a window nothing else happens: the session is empty
+// and `error` says why.
+Session start_shell(const ShellSetup& setup, std::string& error);
+
+// Draws frames until the user closes the window: events, a pending resize, a library frame around
+// AppUi::draw() in the interface font, clear, render, present, then a wait for the next frame as
+// the frame pacing allows (handling events while waiting).
+void run_frame_loop(Session& session);
+
+// Asks a run in progress to stop, tears down the back ends and the library, frees the graphics
+// objects, closes the window, then destroys the application object (which waits for its run).
+void shut_down(Session& session);
+
+// The whole life of the window. Returns the process's exit status: 0 after the window was closed,
+// 1 when it could not be opened (with one line on `errors` saying why) or when the frame loop
+// failed (the reason on `errors`, after an orderly shutdown).
+int run_shell(const ShellSetup& setup, std::ostream& errors);
+
+}  // namespace pyrelite

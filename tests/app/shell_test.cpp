@@ -1,0 +1,301 @@
+// The shell driven through a window that draws nothing: start-up order, what the application object
+// holds when the first frame begins, the frame loop, and shutdown order.
+#include "app/shell.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include "history/history_store.h"
+
+namespace pyrelite {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakePreviewTexture final : public PreviewTexture {
+public:
+    void create(std::int32_t width, std::int32_t height) override {
+        width_ = width;
+        height_ = height;
+        exists_ = true;
+    }
+    void upload(const std::uint8_t*) override {}
+    ImTextureID id() const override { return exists_ ? reinterpret_cast<ImTextureID>(std::uintptr_t{1}) : nullptr; }
+    std::int32_t width() const override { return width_; }
+    std::int32_t height() const override { return height_; }
+
+private:
+    bool exists_ = false;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+};
+
+// What the window saw, in order, with the library's state at the moments that tell the order apart.
+struct WindowLog {
+    std::vector<std::string> steps;
+    bool context_when_shown = true;
+    bool keyboard_navigation_at_backends = false;
+    float padding_at_backends = 0;  // the theme's window padding when the back ends were set up
+    int fonts_at_backends = -1;
+    float padding_at_first_frame = 0;
+    int fonts_at_first_frame = -1;
+    bool context_at_backend_shutdown = false;
+    bool context_at_graphics_release = true;
+    int frames_with_drawing = 0;
+    bool destroyed = false;
+};
+
+class FakeWindow final : public PlatformWindow {
+public:
+    FakeWindow(WindowLog& log, float scale, int frames_before_close)
+        : log_(log), scale_(scale), frames_before_close_(frames_before_close) {}
+    ~FakeWindow() override {
+        log_.steps.push_back("destroy window");
+        log_.destroyed = true;
+    }
+
+    float content_scale() const override { return scale_; }
+    void show() override {
+        log_.steps.push_back("show");
+        log_.context_when_shown = ImGui::GetCurrentContext() != nullptr;
+    }
+    void init_backends() override {
+        log_.steps.push_back("init back ends");
+        log_.keyboard_navigation_at_backends = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
+        log_.padding_at_backends = ImGui::GetStyle().WindowPadding.x;
+        log_.fonts_at_backends = ImGui::GetIO().Fonts->Fonts.Size;
+        // A platform back end maps the keys; keyboard navigation needs at least Space.
+        ImGui::GetIO().KeyMap[ImGuiKey_Space] = ' ';
+    }
+    void shutdown_backends() override {
+        log_.steps.push_back("shut down back ends");
+        log_.context_at_backend_shutdown = ImGui::GetCurrentContext() != nullptr;
+    }
+    void poll_events() override {}
+    void wait_events(double seconds) override {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+    bool take_input_seen() override { return false; }
+    bool close_requested() const override { return frames_ >= frames_before_close_; }
+    void apply_pending_resize() override { log_.steps.push_back("resize"); }
+    void begin_frame() override {
+        log_.steps.push_back("begin frame");
+        ImGuiIO& io = ImGui::GetIO();
+        if (frames_ == 0) {
+            log_.padding_at_first_frame = ImGui::GetStyle().WindowPadding.x;
+            log_.fonts_at_first_frame = io.Fonts->Fonts.Size;
+        }
+        // What the platform and renderer back ends would do: display size, time step, font atlas.
+        io.DisplaySize = ImVec2(1600, 900);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    void render(ImDrawData* draw_data) override {
+        log_.steps.push_back("render");
+        if (draw_data && draw_data->Valid && draw_data->TotalVtxCount > 0) ++log_.frames_with_drawing;
+    }
+    void present() override {
+        log_.steps.push_back("present");
+        ++frames_;
+    }
+    PreviewTexture& preview_texture() override { return preview_; }
+    void release_graphics() override {
+        log_.steps.push_back("release graphics");
+        log_.context_at_graphics_release = ImGui::GetCurrentContext() != nullptr;
+    }
+
+    FakePreviewTexture preview_;
+
+private:
+    WindowLog& log_;
+    float scale_;
+    int frames_before_close_;
+    int frames_ = 0;
+};
+
+HistoryEntry entry(const std::string& type, std::int32_t score) {
+    HistoryEntry e;
+    e.date = "2024-05-01T10:00:00";
+    e.cpu = "Test CPU";
+    e.type = type;
+    e.score = score;
+    e.time_seconds = 120000.0 / score;
+    e.threads = type == "single" ? 1 : 8;
+    return e;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("pyrelite-shell-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    ShellSetup setup(float scale, int frames_before_close) {
+        ShellSetup s;
+        s.window = WindowSpec{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
+        s.open_window = [this, scale, frames_before_close](const WindowSpec& spec) {
+            opened_spec_ = spec;
+            auto window = std::make_unique<FakeWindow>(log_, scale, frames_before_close);
+            fake_ = window.get();
+            return OpenedWindow{std::move(window), {}};
+        };
+        s.find_fonts = [] { return FontFiles{}; };  // the built-in font: no font files needed
+        s.history_path = history_path();
+        // Long enough on one worker that a close right after the start always finds it running.
+        s.run_config = BenchmarkConfig{16, 8, 16, 1, 256, 256};
+        return s;
+    }
+
+    std::string history_path() const { return (dir_ / "history.json").string(); }
+
+    // The steps of the log without the repeated per-frame ones after the first frame.
+    std::vector<std::string> steps_with_first_frame_only() const {
+        std::vector<std::string> steps;
+        bool seen_present = false;
+        for (const std::string& step : log_.steps) {
+            const bool per_frame = step == "resize" || step == "begin frame" || step == "render" || step == "present";
+            if (per_frame && seen_present) continue;
+            steps.push_back(step);
+            if (step == "present") seen_present = true;
+        }
+        return steps;
+    }
+
+    fs::path dir_;
+    WindowLog log_;
+    FakeWindow* fake_ = nullptr;
+    WindowSpec opened_spec_;
+};
+
+TEST_F(ShellTest, StartUpFillsTheApplicationObjectBeforeTheFirstFrame) {
+    {
+        HistoryStore history(history_path());
+        history.add(entry("single", 900));
+        history.add(entry("single", 1200));
+        history.add(entry("multi", 5000));
+        history.add(entry("single", 1000));
+    }
+    std::string error;
+    Session session = start_shell(setup(1.5f, 1), error);
+    ASSERT_TRUE(session.window && session.ui) << error;
+    AppUi& ui = *session.ui;
+
+    EXPECT_EQ(opened_spec_.title, "Pyrelite v1.1 - CPU Benchmark");
+    EXPECT_EQ(opened_spec_.class_name, "PyreliteWindowClass");
+    EXPECT_EQ(opened_spec_.width, 1600);
+    EXPECT_EQ(opened_spec_.height, 900);
+
+    // The shown scores are the best of the history, not its latest.
+    EXPECT_EQ(ui.history.entries().size(), 4u);
+    EXPECT_EQ(ui.single_score, 1200);
+    EXPECT_EQ(ui.multi_score, 5000);
+    EXPECT_FLOAT_EQ(ui.scale, 1.5f);
+    EXPECT_TRUE(ui.ui_font && ui.mono_font && ui.score_font && ui.title_font);
+    EXPECT_EQ(ui.graphics, &fake_->preview_);
+    EXPECT_GT(ui.system_info.logical_threads, 0) << "the system probe did not run";
+
+    // Shown before the library exists; the theme is in place, unscaled and without fonts, when the
+    // back ends are set up; fonts and the scaled style are there when the first frame begins.
+    run_frame_loop(session);
+    EXPECT_FALSE(log_.context_when_shown);
+    EXPECT_TRUE(log_.keyboard_navigation_at_backends);
+    EXPECT_FLOAT_EQ(log_.padding_at_backends, 12.0f);
+    EXPECT_EQ(log_.fonts_at_backends, 0);
+    EXPECT_FLOAT_EQ(log_.padding_at_first_frame, 18.0f);
+    EXPECT_EQ(log_.fonts_at_first_frame, 2);  // the built-in font twice: interface and monospaced
+
+    shut_down(session);
+}
+
+TEST_F(ShellTest, WithoutHistoryBothShownScoresStartAtZero) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 1), error);
+    ASSERT_TRUE(session.ui) << error;
+    EXPECT_EQ(session.ui->single_score, 0);
+    EXPECT_EQ(session.ui->multi_score, 0);
+    EXPECT_TRUE(session.ui->history.entries().empty());
+    EXPECT_FALSE(fs::exists(history_path())) << "loading must not create the file";
+    shut_down(session);
+}
+
+TEST_F(ShellTest, EachFrameAppliesTheResizeThenDrawsRendersAndPresentsUntilTheWindowIsClosed) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 3), error);
+    ASSERT_TRUE(session.ui) << error;
+    run_frame_loop(session);
+    shut_down(session);
+
+    const std::vector<std::string> expected{
+        "show", "init back ends",
+        "resize", "begin frame", "render", "present",
+        "resize", "begin frame", "render", "present",
+        "resize", "begin frame", "render", "present",
+        // The close is seen before a fourth frame begins.
+        "shut down back ends", "release graphics", "destroy window"};
+    EXPECT_EQ(log_.steps, expected);
+    EXPECT_EQ(log_.frames_with_drawing, 3) << "AppUi::draw() left nothing to render";
+}
+
+TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 1), error);
+    ASSERT_TRUE(session.ui) << error;
+    session.ui->start_benchmark(1);
+    ASSERT_TRUE(session.ui->engine.is_running());
+    EXPECT_EQ(fake_->preview_.width(), 256) << "a run start replaces the preview texture at the run's size";
+
+    run_frame_loop(session);
+    shut_down(session);  // returns once the tile in progress is finished
+
+    EXPECT_EQ(steps_with_first_frame_only(),
+              (std::vector<std::string>{"show", "init back ends", "resize", "begin frame", "render", "present",
+                                        "shut down back ends", "release graphics", "destroy window"}));
+    // The library is torn down after the back ends and before the graphics objects go.
+    EXPECT_TRUE(log_.context_at_backend_shutdown);
+    EXPECT_FALSE(log_.context_at_graphics_release);
+    EXPECT_TRUE(log_.destroyed);
+    EXPECT_FALSE(session.window);
+    EXPECT_FALSE(session.ui);
+
+    // A cancelled run leaves no result behind.
+    HistoryStore history(history_path());
+    history.load();
+    EXPECT_TRUE(history.entries().empty());
+}
+
+TEST(ShellWithoutWindow, SaysWhyOnOneLineAndExitsWithStatusOneWithoutSettingUpAnything) {
+    ShellSetup setup;
+    setup.open_window = [](const WindowSpec&) { return OpenedWindow{nullptr, "no display: X11: Failed to open display"}; };
+    bool fonts_looked_up = false;
+    setup.find_fonts = [&] {
+        fonts_looked_up = true;
+        return FontFiles{};
+    };
+    setup.history_path = "/nonexistent/history.json";
+    setup.run_config = BenchmarkConfig{1, 1, 1, 1, 1, 1};
+
+    std::ostringstream errors;
+    EXPECT_EQ(run_shell(setup, errors), 1);
+    EXPECT_EQ(errors.str(), "pyrelite: no display: X11: Failed to open display\n");
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_FALSE(fonts_looked_up);
+}
+
+}  // namespace
+}  // namespace pyrelite
