@@ -5,11 +5,18 @@
 // frame buffer, and none of them waits for the run. Workers store finished pixels with relaxed
 // atomic byte stores and copy_pixels reads them with the matching loads, so the frame buffer is
 // shared without a lock and without a data race.
+//
+// Each worker renders its own copy of the scene, built on its own thread. The kernel updates the
+// reference count of a material's shared handle at every hit; with one scene for all, workers
+// would fight over those counts (and over the cache lines around them) and a multi-core run would
+// measure that traffic instead of the processor. Every copy is built from the same fixed seed, so
+// the image is the same.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,6 +86,7 @@ private:
     void run_internal(BenchmarkConfig config, std::vector<std::int32_t> only_tiles);
     void run_timed(const BenchmarkConfig& config, const std::vector<std::int32_t>& only_tiles);
     void render_one_tile(std::int32_t index, const BenchmarkConfig& config);
+    const Scene& scene_of_this_worker(const BenchmarkConfig& config);
     void publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds);
 
     std::atomic<bool> running{false};
@@ -93,7 +101,9 @@ private:
     std::mutex tiles_mutex;
     BenchmarkResult last_result;
     std::string last_run_error;
-    Scene scene;
+    // One per worker of the latest run, indexed by ThreadPool::worker_index(); each slot is filled
+    // and read by its own worker only, so no lock is needed.
+    std::vector<std::unique_ptr<Scene>> worker_scenes;
     std::thread run_thread;
     std::atomic<std::int64_t> start_time{0};  // steady-clock nanoseconds since its epoch
 };

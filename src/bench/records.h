@@ -47,8 +47,8 @@ struct BenchmarkResult {
 };
 
 // More workers than this is a typing error, not a machine: refusing it keeps a slip from trying to
-// start millions of threads.
-inline constexpr std::int32_t kMaxThreads = 4096;
+// start millions of threads, each with its own copy of the scene (about 100 KB).
+inline constexpr std::int32_t kMaxThreads = 1024;
 
 // Why `config` cannot be run, or an empty text when it can. A run needs at least one worker, tiles
 // and an image of at least one pixel, non-negative sample and bounce counts, and a frame buffer

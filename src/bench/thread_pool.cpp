@@ -9,9 +9,11 @@ namespace pyrelite {
 
 namespace {
 
-void name_this_thread(std::size_t worker_index) {
+thread_local std::size_t this_worker_index = 0;
+
+void name_this_thread(std::size_t index) {
     // Linux keeps at most 15 characters of a thread's name.
-    const std::string name = "pyrelite-w" + std::to_string(worker_index);
+    const std::string name = "pyrelite-w" + std::to_string(index);
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
@@ -58,8 +60,13 @@ void ThreadPool::wait_idle() {
     idle.wait(lock, [this] { return tasks.empty() && in_flight == 0; });
 }
 
-void ThreadPool::worker_loop(std::stop_token stop, std::size_t worker_index) {
-    name_this_thread(worker_index);
+std::size_t ThreadPool::worker_index() {
+    return this_worker_index;
+}
+
+void ThreadPool::worker_loop(std::stop_token stop, std::size_t index) {
+    this_worker_index = index;
+    name_this_thread(index);
     for (;;) {
         std::function<void()> task;
         {

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -75,26 +76,28 @@ TEST(ThreadPool, DestructionRunsTheTasksStillQueued) {
     EXPECT_EQ(ran, 50);
 }
 
-TEST(ThreadPool, WorkersRunSideBySideUnderTheirOwnNames) {
+TEST(ThreadPool, WorkersRunSideBySideUnderTheirOwnNamesAndIndices) {
     constexpr int kWorkers = 3;
     std::latch all_started(kWorkers);
-    std::mutex names_mutex;
-    std::set<std::string> names;
+    std::mutex seen_mutex;
+    std::set<std::pair<std::size_t, std::string>> seen;  // (worker index, thread name)
     ThreadPool pool(kWorkers);
     for (int i = 0; i < kWorkers; ++i) {
         pool.enqueue([&] {
             char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);
             {
-                std::lock_guard lock(names_mutex);
-                names.insert(name);
+                std::lock_guard lock(seen_mutex);
+                seen.emplace(ThreadPool::worker_index(), name);
             }
             // Every task waits for the others: this returns only if each ran on a worker of its own.
             all_started.arrive_and_wait();
         });
     }
     pool.wait_idle();
-    EXPECT_EQ(names, (std::set<std::string>{"pyrelite-w0", "pyrelite-w1", "pyrelite-w2"}));
+    const std::set<std::pair<std::size_t, std::string>> expected = {
+        {0, "pyrelite-w0"}, {1, "pyrelite-w1"}, {2, "pyrelite-w2"}};
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
