@@ -78,8 +78,13 @@ FontFiles find_font_files(FcConfig* config) {
 }
 
 FontFiles find_font_files() {
-    if (!FcInit()) return {};
-    return find_font_files(nullptr);
+    // A configuration of its own, destroyed after the one lookup at start-up: nothing of
+    // fontconfig stays in memory while the window runs.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    FontFiles files = find_font_files(config);
+    FcConfigDestroy(config);
+    return files;
 }
 
 }  // namespace pyrelite

@@ -33,7 +33,7 @@ std::vector<FontCandidate> fonts_matching(FcConfig* config, const std::string& f
 // Both files, from `config` (null: the default configuration).
 FontFiles find_font_files(FcConfig* config);
 
-// Both files, from the system's font configuration.
+// Both files, from the system's font configuration, loaded for this lookup only.
 FontFiles find_font_files();
 
 }  // namespace pyrelite
