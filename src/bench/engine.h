@@ -1,5 +1,6 @@
 // The benchmark engine: runs one benchmark at a time on a thread of its own and owns everything a
-// run produces (the frame buffer, the scene, the tile list, the progress counters and the result).
+// run produces (the frame buffer, the workers' scenes, the tile list, the progress counters and
+// the result).
 //
 // The interface thread starts a run and then only polls: every query reads an atomic or copies the
 // frame buffer, and none of them waits for the run. Workers store finished pixels with relaxed
