@@ -83,15 +83,23 @@ gui_count_colour() {
     END {print n + 0}'
 }
 
-# The middle row of the first stretch of the colour R G B (within 3) down column X of image $1,
-# between rows Y0 and Y1; nothing when there is none. Finds a button by its colour.
+# The middle rows of the stretches of the colour R G B (within 3) down column X of image $1, between
+# rows Y0 and Y1, top first, one a line. Finds buttons by their colour.
 # Arguments: image x y0 y1 r g b.
-gui_find_colour_run() {
-  gui_pixels "$1" "$2" "$3" 1 $(($4 - $3)) | awk -v r="$5" -v g="$6" -v b="$7" '
+gui_colour_runs() {
+  gui_pixels "$1" "$2" "$3" 1 $(($4 - $3)) | awk -v r="$5" -v g="$6" -v b="$7" -v y0="$3" '
     function near(a, c) { return a - c <= 3 && c - a <= 3 }
+    function flush() { if (start != "") print int((start + end) / 2) + y0; start = "" }
     near($3, r) && near($4, g) && near($5, b) { if (start == "") start = $2; end = $2; next }
-    start != "" { exit }
-    END { if (start != "") print int((start + end) / 2) }' | awk -v y0="$3" '{print $1 + y0}'
+    { flush() }
+    END { flush() }'
+}
+
+# The start buttons of the benchmark panel are teal (0, 0.5, 0.4): the first down the left column
+# starts a single-core run, the second a multi-core run. Prints the row of button $2 (1 or 2) in
+# screenshot $1 of the window, or nothing.
+gui_start_button_row() {
+  gui_colour_runs "$1" 40 60 880 0 128 102 | sed -n "${2}p"
 }
 
 # Clicks the left button at X Y of window $1.

@@ -129,8 +129,7 @@ echo "== closing during a run"
 app_pid=$!
 window=$(gui_wait_window "$title" 30) || { fail "the window did not come back"; exit 1; }
 if wait_for_first_frame "$window" before-run.png; then
-  # The start buttons are teal (0, 0.5, 0.4); the first one down the left column is Single-Core.
-  button_y=$(gui_find_colour_run before-run.png 40 60 880 0 128 102)
+  button_y=$(gui_start_button_row before-run.png 1)
   if [ -z "$button_y" ]; then
     fail "no Single-Core button found in the left column"
   else

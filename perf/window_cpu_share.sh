@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# How much processor time the desktop window takes from a multi-core benchmark run.
+#
+# Runs the window under Xvfb, starts a multi-core run with a click and reads the CPU time of every
+# thread from /proc while it runs. Everything that is not a benchmark worker (pyrelite-w*) counts
+# against the window: the interface thread, the GL driver's threads (llvmpipe renders on the CPU
+# here) and the X server. The target is at most 2 % of the machine's CPU time (wall time x logical
+# processors). In the full mode the run completes, and its score is compared with a run of the
+# headless runner straight after, which must agree within noise.
+#
+# Usage: perf/window_cpu_share.sh [--quick SECONDS] [BUILD_DIR]
+#   BUILD_DIR   a build holding src/app/pyrelite and src/cli/pyrelite-cli (default: build)
+#   --quick N   measure N seconds of the run, then close the window (no score comparison)
+# Exit status: 0 when the window's share is within 2 %, 1 when it is not, 2 on a setup problem.
+# Run it on an otherwise quiet machine: a full multi-core run takes minutes, twice.
+set -uo pipefail
+
+quick=
+if [ "${1:-}" = "--quick" ]; then
+  quick=$2
+  shift 2
+fi
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=../scripts/gui-xvfb.sh
+source "$root/scripts/gui-xvfb.sh"
+
+program="$build/src/app/pyrelite"
+runner="$build/src/cli/pyrelite-cli"
+target_percent=2
+title="Pyrelite v1.1 - CPU Benchmark"
+
+missing=$(gui_tools_missing)
+[ -z "$missing" ] || { echo "not installed: $missing (scripts/install-deps.sh)" >&2; exit 2; }
+[ -x "$program" ] || { echo "no $program: build the target pyrelite first" >&2; exit 2; }
+[ -n "$quick" ] || [ -x "$runner" ] || { echo "no $runner: build the target pyrelite-cli first" >&2; exit 2; }
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  gui_stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# A private copy, so that the run is recorded in a history file of its own.
+cp "$program" "$work/pyrelite"
+cd "$work" || exit 2
+
+hz=$(getconf CLK_TCK)
+cpus=$(nproc)
+
+# CPU time in clock ticks (user + system) from a /proc stat file; the command name may hold spaces.
+ticks_of() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{print $12 + $13}'; }
+
+# One sample: "now <seconds>", "process <ticks>" (all threads, ended ones included), "xserver <ticks>",
+# then "thread <tid> <name> <ticks>" for each live thread.
+sample() {
+  local task
+  echo "now $(awk '{print $1}' /proc/uptime)"
+  echo "process $(ticks_of "/proc/$app_pid/stat")"
+  echo "xserver $(ticks_of "/proc/$GUI_XVFB_PID/stat")"
+  for task in /proc/"$app_pid"/task/*; do
+    echo "thread ${task##*/} $(cat "$task/comm" 2>/dev/null | tr ' ' '_') $(ticks_of "$task/stat")"
+  done
+}
+
+workers_alive() { grep -q '^pyrelite-w' /proc/"$app_pid"/task/*/comm 2>/dev/null; }
+
+gui_start_xvfb "$work" || exit 2
+"$work/pyrelite" >stdout.txt 2>stderr.txt &
+app_pid=$!
+window=$(gui_wait_window "$title" 30) || { echo "the window did not appear" >&2; cat stderr.txt >&2; exit 2; }
+for i in $(seq 60); do
+  gui_screenshot "$window" idle.png
+  [ "$(gui_pixel idle.png 4 4)" = "13 13 13" ] && break
+  sleep 0.5
+done
+row=$(gui_start_button_row idle.png 2)
+[ -n "$row" ] || { echo "no Multi-Core button found" >&2; exit 2; }
+gui_click "$window" 140 "$row"
+for i in $(seq 100); do workers_alive && break; sleep 0.1; done
+workers_alive || { echo "the run did not start" >&2; exit 2; }
+# The pointer leaves the window (the click is taken by then): nothing moves over it while measuring.
+xdotool mousemove 0 0
+sleep 5  # past the start: the scene is built, the pool is up, the first frames are drawn
+sample >first.txt
+start=$(awk '/^now/ {print $2}' first.txt)
+if [ -n "$quick" ]; then
+  sleep "$quick"
+  workers_alive && sample >last.txt
+else
+  # Keep the last sample taken while the workers still existed: they are joined when the run ends.
+  while workers_alive; do
+    sample >next.txt
+    workers_alive && mv next.txt last.txt
+    sleep 2
+  done
+fi
+[ -s last.txt ] || { echo "the run ended before a second sample" >&2; exit 2; }
+
+report=$(awk -v hz="$hz" -v cpus="$cpus" '
+  FNR == 1 { file++ }
+  $1 == "now" { now[file] = $2 }
+  $1 == "process" { process[file] = $2 }
+  $1 == "xserver" { xserver[file] = $2 }
+  $1 == "thread" { ticks[file, $2] = $4; name[$2] = $3 }
+  END {
+    wall = now[2] - now[1]
+    for (key in ticks) {
+      split(key, part, SUBSEP)
+      if (part[1] != 2 || !((1, part[2]) in ticks)) continue
+      used = ticks[2, part[2]] - ticks[1, part[2]]
+      if (name[part[2]] ~ /^pyrelite-w/) workers += used; else per_name[name[part[2]]] += used
+    }
+    other = process[2] - process[1] - workers
+    x = xserver[2] - xserver[1]
+    printf "measured %.1f s of the run on %d logical processors (%.0f CPU-seconds)\n", wall, cpus, wall * cpus
+    printf "  workers          %8.2f CPU-s\n", workers / hz
+    for (n in per_name) printf "  %-16s %8.2f CPU-s\n", n, per_name[n] / hz
+    printf "  (threads that ended) %4.2f CPU-s\n", (other - sum_names()) / hz
+    printf "  X server         %8.2f CPU-s\n", x / hz
+    share = 100 * (other + x) / hz / (wall * cpus)
+    printf "window share: %.2f %% of the machine\n", share
+  }
+  function sum_names(   n, s) { for (n in per_name) s += per_name[n]; return s }' first.txt last.txt)
+echo "$report"
+share=$(echo "$report" | awk '/^window share/ {print $3}')
+
+window_score=
+if [ -z "$quick" ]; then
+  for i in $(seq 100); do [ -s history.json ] && break; sleep 0.1; done
+  window_score=$(grep -o '"score": *[0-9]*' history.json 2>/dev/null | grep -o '[0-9]*$' | tail -n1)
+fi
+"$(dirname "$program")/../../tests/app/pyrelite-wm-close" "$window" 2>/dev/null || kill "$app_pid"
+wait "$app_pid"
+app_pid=
+
+if [ -z "$quick" ]; then
+  echo "the window's multi-core score: ${window_score:-none}"
+  gui_stop_xvfb
+  runner_score=$("$runner" run --multi --json --no-history 2>/dev/null | grep -o '"score": *[0-9]*' | grep -o '[0-9]*$')
+  echo "the runner's multi-core score: ${runner_score:-none}"
+  if [ -n "$window_score" ] && [ -n "$runner_score" ]; then
+    awk -v w="$window_score" -v r="$runner_score" \
+      'BEGIN { printf "difference: %+.1f %% of the runner'"'"'s score\n", 100 * (w - r) / r }'
+  fi
+fi
+
+if awk -v s="$share" -v t="$target_percent" 'BEGIN { exit !(s <= t) }'; then
+  echo "within the target of $target_percent %"
+  exit 0
+fi
+echo "above the target of $target_percent %"
+exit 1
