@@ -9,7 +9,7 @@
 # headless runner straight after, which must agree within noise.
 #
 # Usage: perf/window_cpu_share.sh [--quick SECONDS] [BUILD_DIR]
-#   BUILD_DIR   a build holding src/app/pyrelite and src/cli/pyrelite-cli (default: build)
+#   BUILD_DIR   a build holding bin/pyrelite and bin/pyrelite-cli (default: build)
 #   --quick N   measure N seconds of the run, then close the window (no score comparison)
 # Exit status: 0 when the window's share is within 2 %, 1 when it is not, 2 on a setup problem.
 # Run it on an otherwise quiet machine: a full multi-core run takes minutes, twice.
@@ -26,8 +26,9 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 # shellcheck source=../scripts/gui-xvfb.sh
 source "$root/scripts/gui-xvfb.sh"
 
-program="$build/src/app/pyrelite"
-runner="$build/src/cli/pyrelite-cli"
+program="$build/bin/pyrelite"
+runner="$build/bin/pyrelite-cli"
+wm_close="$build/tests/app/pyrelite-wm-close"
 target_percent=2
 title="Pyrelite v1.1 - CPU Benchmark"
 
@@ -133,7 +134,8 @@ if [ -z "$quick" ]; then
   for i in $(seq 100); do [ -s history.json ] && break; sleep 0.1; done
   window_score=$(grep -o '"score": *[0-9]*' history.json 2>/dev/null | grep -o '[0-9]*$' | tail -n1)
 fi
-"$(dirname "$program")/../../tests/app/pyrelite-wm-close" "$window" 2>/dev/null || kill "$app_pid"
+# Closed as the user would; without the test helper (tests not built), stopped by a signal.
+"$wm_close" "$window" 2>/dev/null || kill "$app_pid"
 wait "$app_pid"
 app_pid=
 

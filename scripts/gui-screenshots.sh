@@ -2,7 +2,7 @@
 # Screenshots of the desktop window under Xvfb: idle (docs/window.png, linked from the README) and
 # a few seconds into a multi-core run.
 # Usage: scripts/gui-screenshots.sh [BUILD_DIR] [RUNNING_PNG]
-#   BUILD_DIR     a build holding src/app/pyrelite (default: build)
+#   BUILD_DIR     a build holding bin/pyrelite (default: build)
 #   RUNNING_PNG   where the screenshot during a run goes (default: BUILD_DIR/window-running.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # A private copy with an empty history, so that the pictures do not depend on earlier runs.
-cp "$build/src/app/pyrelite" "$work/pyrelite"
+cp "$build/bin/pyrelite" "$work/pyrelite"
 cd "$work"
 
 gui_start_xvfb "$work"

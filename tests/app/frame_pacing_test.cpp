@@ -17,9 +17,9 @@ TEST(FramePacing, WaitsForWhatIsLeftOfTheIntervalThatApplies) {
         {{false, true, 0.005}, 1.0 / 60.0 - 0.005},
         {{false, false, 0.0}, 0.25},
         {{false, false, 0.1}, 0.15},
-        // During a run: one frame a second, 5 while the user acts.
-        {{true, false, 0.0}, 1.0},
-        {{true, false, 0.3}, 0.7},
+        // During a run: one frame every 1.5 seconds, 5 a second while the user acts.
+        {{true, false, 0.0}, 1.5},
+        {{true, false, 0.3}, 1.2},
         {{true, true, 0.0}, 0.2},
         {{true, true, 0.05}, 0.15},
     };
