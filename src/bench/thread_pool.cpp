@@ -83,11 +83,14 @@ void ThreadPool::worker_loop(std::stop_token stop, std::size_t index) {
         // Release what the task captured before it counts as finished, so that nothing a task
         // holds outlives wait_idle.
         task = nullptr;
+        bool now_idle = false;
         {
             std::lock_guard lock(queue_mutex);
-            --in_flight;
+            now_idle = --in_flight == 0 && tasks.empty();
         }
-        idle.notify_all();
+        // Only the last task of a batch can make wait_idle's condition true; waking the owner after
+        // every task would take a core from the workers for nothing.
+        if (now_idle) idle.notify_all();
     }
 }
 
