@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The window end to end, as a user drives it, with a history of three runs beside the program: the rows
+# read newest first; the X of a row deletes that run from the window and from history.json; the
+# Single-Core button starts a run (RUNNING... and the Cancel button within a second, tiles filling the
+# preview); Cancel ends it and nothing new is recorded. Controls are found on screenshots by their
+# colours, never from coordinates written into the test.
+#
+# Usage: window_e2e_test.sh PYRELITE WM_CLOSE_HELPER
+# Exits 77 (skipped) when Xvfb or the X tools are missing; scripts/install-deps.sh installs them.
+set -uo pipefail
+
+program=$1
+wm_close=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/gui-xvfb.sh
+source "$here/../../scripts/gui-xvfb.sh"
+
+title="Pyrelite v1.1 - CPU Benchmark"
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+
+missing=$(gui_tools_missing)
+if [ -n "$missing" ]; then
+  echo "SKIPPED: not installed: $missing (scripts/install-deps.sh installs them)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  gui_stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$program" "$work/pyrelite"
+cd "$work" || exit 1
+
+# Three runs, oldest first: two single-core, then a multi-core one. Newest first, the type column must
+# read MC (orange), SC (teal), SC (teal).
+cat > history.json <<'JSON'
+{
+  "runs": [
+    {"cpu": "Test CPU", "date": "2026-01-01T10:00:00", "resolution_h": 1080, "resolution_w": 1920,
+     "samples": 128, "score": 111, "threads": 1, "time_seconds": 1081.1, "type": "single"},
+    {"cpu": "Test CPU", "date": "2026-01-02T10:00:00", "resolution_h": 1080, "resolution_w": 1920,
+     "samples": 128, "score": 222, "threads": 1, "time_seconds": 540.5, "type": "single"},
+    {"cpu": "Test CPU", "date": "2026-01-03T10:00:00", "resolution_h": 1080, "resolution_w": 1920,
+     "samples": 128, "score": 333, "threads": 8, "time_seconds": 360.4, "type": "multi"}
+  ]
+}
+JSON
+
+gui_start_xvfb "$work" || exit 1
+"$work/pyrelite" >stdout.txt 2>stderr.txt &
+app_pid=$!
+window=$(gui_wait_window "$title" 30) || { fail "no window"; cat stderr.txt >&2; exit 1; }
+
+# Screenshots are taken with the pointer parked over the empty bottom of the centre column, so that no
+# control shows its hover colour.
+shot() {
+  xdotool mousemove --window "$window" 700 880
+  sleep 0.3
+  gui_screenshot "$window" "$1"
+}
+for i in $(seq 60); do
+  shot idle.png
+  [ "$(gui_pixel idle.png 4 4)" = "13 13 13" ] && break
+  sleep 0.5
+done
+
+# The delete buttons are dark red (0.4, 0.1, 0.1): their rows, top first, found down every column
+# of the right third until one crosses them.
+delete_rows() {
+  local x rows
+  for x in $(seq 1100 4 1590); do
+    rows=$(gui_colour_runs "$1" "$x" 40 500 102 25 25)
+    if [ -n "$rows" ]; then
+      echo "$x"
+      echo "$rows"
+      return
+    fi
+  done
+}
+# The colour of the type column's text on row Y: teal (SC) or orange (MC), searched in the right
+# column left of the scores.
+type_on_row() {
+  local y=$2 teal orange
+  teal=$(gui_count_colour "$1" 1100 $((y - 6)) 200 12 0 212 170 40)
+  orange=$(gui_count_colour "$1" 1100 $((y - 6)) 200 12 255 107 53 40)
+  if [ "$teal" -gt "$orange" ]; then echo SC; elif [ "$orange" -gt 0 ]; then echo MC; else echo none; fi
+}
+
+mapfile -t found < <(delete_rows idle.png)
+if [ "${#found[@]}" -ne 4 ]; then
+  fail "expected 3 delete buttons, found $((${#found[@]} - 1))"
+  exit 1
+fi
+x_column=${found[0]}
+rows=("${found[@]:1}")
+order="$(type_on_row idle.png "${rows[0]}") $(type_on_row idle.png "${rows[1]}") $(type_on_row idle.png "${rows[2]}")"
+[ "$order" = "MC SC SC" ] && ok "rows newest first ($order)" || fail "row types read '$order', expected 'MC SC SC'"
+
+# Delete the middle row, the run numbered 2 (score 222).
+gui_click "$window" "$x_column" "${rows[1]}"
+sleep 1
+shot after-delete.png
+mapfile -t found < <(delete_rows after-delete.png)
+[ "${#found[@]}" -eq 3 ] && ok "two rows left" || fail "$((${#found[@]} - 1)) rows after the delete"
+if grep -q '"score": 222' history.json; then fail "history.json still holds the deleted run"; else ok "the run is gone from history.json"; fi
+grep -q '"score": 111' history.json && grep -q '"score": 333' history.json && ok "the other two runs stay" ||
+  fail "history.json lost a run it should keep: $(cat history.json)"
+
+# Start a single-core run.
+button_y=$(gui_start_button_row after-delete.png 1)
+[ -n "$button_y" ] || { fail "no Single-Core button"; exit 1; }
+gui_click "$window" 140 "$button_y"
+clicked_at=$(date +%s%N)
+running_mark=0
+while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 1000000000 ]; do
+  gui_screenshot "$window" running.png
+  running_mark=$(gui_count_colour running.png 1300 0 300 50 0 212 170 2)
+done
+[ "$running_mark" -gt 0 ] && ok "RUNNING... within a second" || fail "no RUNNING... a second after the click"
+shot running.png
+# The Cancel button is the theme's grey (0.15) button below the orange Run Both button.
+run_both_y=$(gui_colour_runs running.png 40 60 880 153 64 25 | head -n1)
+cancel_y=
+[ -n "$run_both_y" ] && cancel_y=$(gui_colour_runs running.png 40 "$run_both_y" 880 38 38 38 | head -n1)
+[ -n "$cancel_y" ] && ok "Cancel button shown (row $cancel_y)" || fail "no Cancel button a second after the click"
+
+# The preview fills with tiles: the sky of the top rows is light (above 200 in every channel).
+filled=0
+for i in $(seq 60); do
+  shot running.png
+  filled=$(gui_count_colour running.png 300 80 800 60 220 235 255 40)
+  [ "$filled" -gt 500 ] && break
+  sleep 1
+done
+[ "$filled" -gt 500 ] && ok "tiles appear in the preview ($filled light pixels)" || fail "the preview shows no tiles"
+
+[ -n "$cancel_y" ] && gui_click "$window" 140 "$cancel_y"
+stopped=
+for i in $(seq 120); do
+  sleep 0.5
+  shot cancelled.png
+  if [ "$(gui_count_colour cancelled.png 1300 0 300 50 0 212 170 2)" -eq 0 ]; then stopped=yes; break; fi
+done
+[ -n "$stopped" ] && ok "Cancel ended the run" || fail "RUNNING... still shown after Cancel"
+runs=$(grep -c '"score"' history.json)
+[ "$runs" -eq 2 ] && ok "nothing recorded for the cancelled run" || fail "history.json holds $runs runs after the cancel"
+
+"$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
+for i in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "the window did not close"; else wait "$app_pid" || fail "exit status $?"; fi
+app_pid=
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all end-to-end checks passed"
