@@ -39,7 +39,7 @@ namespace {
 struct Options {
     BenchmarkConfig config{.samples = 8, .max_depth = 50, .tile_size = 16, .threads = 1, .width = 480, .height = 272};
     std::int32_t workers = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    int rounds = 3;
+    int rounds = 5;
 };
 
 Options parse_options(int argc, char** argv) {
