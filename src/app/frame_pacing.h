@@ -17,28 +17,49 @@
 //     Input raises it to 5 frames a second, so that a hover or a click on Cancel is answered
 //     within a fraction of a second; events themselves, the close button among them, are handled
 //     as soon as they arrive whatever the rate.
-// The interval runs from the start of one frame to the start of the next, so the time the frame
+// The frame after a frame that took input comes at the input rate too, even without new input: a
+// click's press and release usually arrive together, and the library sees the press in one frame
+// and the release, which makes the click, only in the next.
+// Each interval runs from the start of one frame to the start of the next, so the time the frame
 // itself took, including a swap that waited for the display, counts toward it: where the display
 // paces the loop, the wait is zero.
 #pragma once
 
 namespace pyrelite {
 
-struct FrameTiming {
-    bool run_in_progress = false;
-    bool input_seen = false;                // input or expose events since the last frame began
-    double seconds_since_frame_start = 0.0; // since the last frame began
-};
-
 inline constexpr double idle_input_frame_interval = 1.0 / 60.0;
 inline constexpr double idle_quiet_frame_interval = 1.0 / 4.0;
 inline constexpr double running_input_frame_interval = 1.0 / 5.0;
 inline constexpr double running_quiet_frame_interval = 1.5;
 
-// The interval between frame starts that applies now.
-double frame_interval(bool run_in_progress, bool input_seen);
+// The interval between frame starts for a run in progress or not, with or without recent input.
+double frame_interval(bool run_in_progress, bool recent_input);
 
-// How long to wait for events before the next frame; 0 when it is due now.
-double seconds_until_next_frame(const FrameTiming& timing);
+// Decides when the next frame is due; the frame loop tells it about input and frame starts.
+class FramePacer {
+public:
+    // Input or expose events were handled.
+    void note_input() { input_since_frame_start_ = true; }
+
+    // What the window shows changed without input (a run started or ended): the next frame is due
+    // at once.
+    void request_frame() { frame_requested_ = true; }
+
+    // A frame begins now.
+    void frame_started() {
+        input_in_previous_frame_ = input_since_frame_start_;
+        input_since_frame_start_ = false;
+        frame_requested_ = false;
+    }
+
+    // How long to wait for events before the next frame, given the time since the last frame
+    // began; 0 when it is due now.
+    double seconds_until_next_frame(bool run_in_progress, double seconds_since_frame_start) const;
+
+private:
+    bool input_since_frame_start_ = false;
+    bool input_in_previous_frame_ = false;
+    bool frame_requested_ = false;
+};
 
 }  // namespace pyrelite

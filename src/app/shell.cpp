@@ -46,14 +46,13 @@ double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::
 
 // Handles events until the next frame is due. Returns false when the user closed the window.
 bool wait_for_next_frame(PlatformWindow& window, const AppUi& ui, std::chrono::steady_clock::time_point frame_start,
-                         bool& input_seen) {
+                         FramePacer& pacer) {
     for (;;) {
         window.poll_events();
-        input_seen = window.take_input_seen() || input_seen;
+        if (window.take_input_seen()) pacer.note_input();
         if (window.close_requested()) return false;
-        const FrameTiming timing{ui.engine.is_running(), input_seen,
-                                 seconds_between(frame_start, std::chrono::steady_clock::now())};
-        const double wait = seconds_until_next_frame(timing);
+        const double since_start = seconds_between(frame_start, std::chrono::steady_clock::now());
+        const double wait = pacer.seconds_until_next_frame(ui.engine.is_running(), since_start);
         if (wait <= 0.0) return true;
         window.wait_events(wait);
     }
@@ -92,13 +91,17 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
 void run_frame_loop(Session& session) {
     PlatformWindow& window = *session.window;
     AppUi& ui = *session.ui;
+    FramePacer pacer;
     // The first frame is due at once.
     auto frame_start = std::chrono::steady_clock::now() - std::chrono::hours(1);
-    bool input_seen = true;
-    while (wait_for_next_frame(window, ui, frame_start, input_seen)) {
+    while (wait_for_next_frame(window, ui, frame_start, pacer)) {
         frame_start = std::chrono::steady_clock::now();
-        input_seen = false;
+        pacer.frame_started();
+        const bool was_running = ui.engine.is_running();
         draw_frame(window, ui);
+        // A run started by this frame changes what the window shows: the next frame comes at once,
+        // so RUNNING... and Cancel appear promptly.
+        if (ui.engine.is_running() != was_running) pacer.request_frame();
     }
 }
 

@@ -5,53 +5,75 @@
 namespace pyrelite {
 namespace {
 
-struct PacingCase {
-    FrameTiming timing;
-    double expected_wait;
-};
-
-TEST(FramePacing, WaitsForWhatIsLeftOfTheIntervalThatApplies) {
-    const PacingCase cases[] = {
-        // Idle: 60 frames a second while the user acts, 4 otherwise.
-        {{false, true, 0.0}, 1.0 / 60.0},
-        {{false, true, 0.005}, 1.0 / 60.0 - 0.005},
-        {{false, false, 0.0}, 0.25},
-        {{false, false, 0.1}, 0.15},
-        // During a run: one frame every 1.5 seconds, 5 a second while the user acts.
-        {{true, false, 0.0}, 1.5},
-        {{true, false, 0.3}, 1.2},
-        {{true, true, 0.0}, 0.2},
-        {{true, true, 0.05}, 0.15},
+TEST(FramePacing, IntervalsForARunAndForInput) {
+    struct Case {
+        bool running;
+        bool input;
+        double interval;
     };
-    for (const PacingCase& c : cases) {
-        EXPECT_NEAR(seconds_until_next_frame(c.timing), c.expected_wait, 1e-12)
-            << "running " << c.timing.run_in_progress << ", input " << c.timing.input_seen << ", "
-            << c.timing.seconds_since_frame_start << " s since the frame began";
+    const Case cases[] = {
+        {false, true, 1.0 / 60.0},  // idle, the user acting: as smooth as a display
+        {false, false, 0.25},       // idle and quiet
+        {true, true, 0.2},          // a run, the user acting
+        {true, false, 1.5},         // a run, nobody at the window
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(frame_interval(c.running, c.input), c.interval) << "running " << c.running << ", input " << c.input;
     }
 }
 
+TEST(FramePacing, WaitsForWhatIsLeftOfTheInterval) {
+    FramePacer pacer;
+    pacer.frame_started();
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.0), 0.25);
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.1), 0.15);
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.3), 1.2);
+    // A clock read before the frame start must not make a longer wait.
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, -3.0), 1.5);
+}
+
 TEST(FramePacing, AFrameThatTookItsIntervalOrMoreIsFollowedAtOnce) {
-    // This is what happens where the swap waits for a 60 Hz display: the loop is never slowed further.
-    for (const bool running : {false, true}) {
-        for (const bool input : {false, true}) {
+    // This is what happens where the swap waits for a 60 Hz display: the loop is not slowed further.
+    FramePacer pacer;
+    for (const bool input : {false, true}) {
+        if (input) pacer.note_input();
+        for (const bool running : {false, true}) {
             const double interval = frame_interval(running, input);
-            EXPECT_EQ(seconds_until_next_frame({running, input, interval}), 0.0);
-            EXPECT_EQ(seconds_until_next_frame({running, input, interval + 0.5}), 0.0);
+            EXPECT_EQ(pacer.seconds_until_next_frame(running, interval), 0.0);
+            EXPECT_EQ(pacer.seconds_until_next_frame(running, interval + 0.5), 0.0);
         }
     }
 }
 
-TEST(FramePacing, InputShortensTheWaitAndARunLengthensIt) {
-    // Input arriving during a wait makes the next frame due sooner, never later.
-    EXPECT_LT(frame_interval(false, true), frame_interval(false, false));
-    EXPECT_LT(frame_interval(true, true), frame_interval(true, false));
-    // A run never draws faster than the idle interface.
-    EXPECT_GT(frame_interval(true, false), frame_interval(false, false));
-    EXPECT_GT(frame_interval(true, true), frame_interval(false, true));
+TEST(FramePacing, InputDuringTheWaitBringsTheNextFrameForward) {
+    FramePacer pacer;
+    pacer.frame_started();
+    const double quiet = pacer.seconds_until_next_frame(true, 0.05);
+    pacer.note_input();
+    const double after_input = pacer.seconds_until_next_frame(true, 0.05);
+    EXPECT_DOUBLE_EQ(quiet, 1.45);
+    EXPECT_DOUBLE_EQ(after_input, 0.15);
 }
 
-TEST(FramePacing, AClockThatStandsBeforeTheFrameStartGivesNoLongerWait) {
-    EXPECT_EQ(seconds_until_next_frame({true, false, -3.0}), frame_interval(true, false));
+TEST(FramePacing, TheFrameAfterAFrameWithInputStillComesAtTheInputRate) {
+    // A click's press and release arrive together; the press is seen in one frame and the release,
+    // which makes the click, in the next. That one must not wait the quiet interval of a run.
+    FramePacer pacer;
+    pacer.note_input();
+    pacer.frame_started();  // the frame that sees the press
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), running_input_frame_interval);
+    pacer.frame_started();  // the frame that sees the release
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), running_quiet_frame_interval);
+}
+
+TEST(FramePacing, ARequestedFrameComesAtOnceAndOnlyOnce) {
+    // The frame that starts a run asks for the next one at once, so that the run shows without delay.
+    FramePacer pacer;
+    pacer.frame_started();
+    pacer.request_frame();
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), 0.0);
+    pacer.frame_started();
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), running_quiet_frame_interval);
 }
 
 }  // namespace

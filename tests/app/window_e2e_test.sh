@@ -120,15 +120,22 @@ button_y=$(gui_start_button_row after-delete.png 1)
 [ -n "$button_y" ] || { fail "no Single-Core button"; exit 1; }
 gui_click "$window" 140 "$button_y"
 clicked_at=$(date +%s%N)
+# Screenshots in a row until one shows the mark; what counts is when that screenshot was taken.
 running_mark=0
-while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 1000000000 ]; do
+while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 5000000000 ]; do
+  taken_ms=$((($(date +%s%N) - clicked_at) / 1000000))
   gui_screenshot "$window" running.png
   running_mark=$(gui_count_colour running.png 1300 0 300 50 0 212 170 2)
 done
-[ "$running_mark" -gt 0 ] && ok "RUNNING... within a second" || fail "no RUNNING... a second after the click"
+if [ "$running_mark" -gt 0 ] && [ "$taken_ms" -le 1000 ]; then
+  ok "RUNNING... within a second (on a screenshot taken ${taken_ms} ms after the click)"
+else
+  fail "no RUNNING... within a second of the click (first seen: ${taken_ms} ms, mark $running_mark)"
+fi
 shot running.png
-# The Cancel button is the theme's grey (0.15) button below the orange Run Both button.
-run_both_y=$(gui_colour_runs running.png 40 60 880 153 64 25 | head -n1)
+# The Cancel button is the theme's grey (0.15) button below the Run Both button, which is faded
+# during a run: its orange at the disabled alpha of 0.6 over the column's background.
+run_both_y=$(gui_colour_runs running.png 40 60 880 100 46 23 | head -n1)
 cancel_y=
 [ -n "$run_both_y" ] && cancel_y=$(gui_colour_runs running.png 40 "$run_both_y" 880 38 38 38 | head -n1)
 [ -n "$cancel_y" ] && ok "Cancel button shown (row $cancel_y)" || fail "no Cancel button a second after the click"
