@@ -6,7 +6,9 @@
 # against the window: the interface thread, the GL driver's threads (llvmpipe renders on the CPU
 # here) and the X server. The target is at most 2 % of the machine's CPU time (wall time x logical
 # processors). In the full mode the run completes, and its score is compared with a run of the
-# headless runner straight after, which must agree within noise.
+# headless runner straight after, which must agree within noise. Other programs running at the same
+# time take processor time from either run: how much they took is printed for both, since on a
+# shared machine that, not the window, is then what separates the two scores.
 #
 # Usage: perf/window_cpu_share.sh [--quick SECONDS] [BUILD_DIR]
 #   BUILD_DIR   a build holding bin/pyrelite and bin/pyrelite-cli (default: build)
@@ -55,11 +57,25 @@ cpus=$(nproc)
 # CPU time in clock ticks (user + system) from a /proc stat file; the command name may hold spaces.
 ticks_of() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{print $12 + $13}'; }
 
+# Busy time of the whole machine in clock ticks, every processor and every program.
+machine_busy() { awk '/^cpu / {print $2 + $3 + $4 + $7 + $8 + $9}' /proc/stat; }
+
+# CPU seconds of this script's finished children from the output of the bash builtin `times` in file
+# $1 (its second line). `times` itself must run in this shell, not in a subshell, which starts
+# without children of its own.
+children_seconds() {
+  sed -n 2p "$1" | awk '{
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
+    print t }'
+}
+
 # One sample: "now <seconds>", "process <ticks>" (all threads, ended ones included), "xserver <ticks>",
 # then "thread <tid> <name> <ticks>" for each live thread.
 sample() {
   local task
   echo "now $(awk '{print $1}' /proc/uptime)"
+  echo "machine $(machine_busy)"
   echo "process $(ticks_of "/proc/$app_pid/stat")"
   echo "xserver $(ticks_of "/proc/$GUI_XVFB_PID/stat")"
   for task in /proc/"$app_pid"/task/*; do
@@ -104,6 +120,7 @@ fi
 report=$(awk -v hz="$hz" -v cpus="$cpus" '
   FNR == 1 { file++ }
   $1 == "now" { now[file] = $2 }
+  $1 == "machine" { machine[file] = $2 }
   $1 == "process" { process[file] = $2 }
   $1 == "xserver" { xserver[file] = $2 }
   $1 == "thread" { ticks[file, $2] = $4; name[$2] = $3 }
@@ -122,6 +139,8 @@ report=$(awk -v hz="$hz" -v cpus="$cpus" '
     for (n in per_name) printf "  %-16s %8.2f CPU-s\n", n, per_name[n] / hz
     printf "  (threads that ended) %4.2f CPU-s\n", (other - sum_names()) / hz
     printf "  X server         %8.2f CPU-s\n", x / hz
+    others = machine[2] - machine[1] - (process[2] - process[1]) - x
+    printf "  other programs   %8.2f CPU-s (%.1f %% of the machine)\n", others / hz, 100 * others / hz / (wall * cpus)
     share = 100 * (other + x) / hz / (wall * cpus)
     printf "window share: %.2f %% of the machine\n", share
   }
@@ -142,8 +161,22 @@ app_pid=
 if [ -z "$quick" ]; then
   echo "the window's multi-core score: ${window_score:-none}"
   gui_stop_xvfb
-  runner_score=$("$runner" run --multi --json --no-history 2>/dev/null | grep -o '"score": *[0-9]*' | grep -o '[0-9]*$')
+  busy_before=$(machine_busy)
+  times >times-before.txt
+  wall_before=$(awk '{print $1}' /proc/uptime)
+  "$runner" run --multi --json --no-history >runner.json 2>/dev/null
+  busy_after=$(machine_busy)
+  times >times-after.txt
+  wall_after=$(awk '{print $1}' /proc/uptime)
+  cpu_before=$(children_seconds times-before.txt)
+  cpu_after=$(children_seconds times-after.txt)
+  runner_score=$(grep -o '"score": *[0-9]*' runner.json | grep -o '[0-9]*$')
   echo "the runner's multi-core score: ${runner_score:-none}"
+  awk -v b0="$busy_before" -v b1="$busy_after" -v c0="$cpu_before" -v c1="$cpu_after" -v w0="$wall_before" \
+    -v w1="$wall_after" -v hz="$hz" -v cpus="$cpus" 'BEGIN {
+      others = (b1 - b0) / hz - (c1 - c0)
+      printf "  other programs during the runner'"'"'s run: %.2f CPU-s (%.1f %% of the machine)\n", others,
+        100 * others / ((w1 - w0) * cpus) }'
   if [ -n "$window_score" ] && [ -n "$runner_score" ]; then
     awk -v w="$window_score" -v r="$runner_score" \
       'BEGIN { printf "difference: %+.1f %% of the runner'"'"'s score\n", 100 * (w - r) / r }'
