@@ -193,7 +193,7 @@ void set_icon(GLFWwindow* window) {
 
 }  // namespace
 
-OpenedWindow open_glfw_window(const WindowSpec& spec) {
+OpenedWindow open_glfw_window(const WindowSpec& wanted) {
     glfwSetErrorCallback(remember_glfw_error);
     if (!glfwInit()) return OpenedWindow{nullptr, "no display: " + describe_last_error()};
 
@@ -208,11 +208,11 @@ OpenedWindow open_glfw_window(const WindowSpec& spec) {
     // Hidden until it stands at its final place, and sized in physical pixels whatever the DPI.
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_FALSE);
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, spec.class_name.c_str());
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, wanted.class_name.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "pyrelite");
 
     last_glfw_error = {};
-    GLFWwindow* window = glfwCreateWindow(spec.width, spec.height, spec.title.c_str(), nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(wanted.width, wanted.height, wanted.title.c_str(), nullptr, nullptr);
     if (!window) {
         const bool no_context =
             last_glfw_error.code == GLFW_VERSION_UNAVAILABLE || last_glfw_error.code == GLFW_API_UNAVAILABLE ||
@@ -225,7 +225,7 @@ OpenedWindow open_glfw_window(const WindowSpec& spec) {
 
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
-    place_on_primary_monitor(window, spec.width, spec.height);
+    place_on_primary_monitor(window, wanted.width, wanted.height);
     set_icon(window);
     return OpenedWindow{std::make_unique<GlfwWindow>(window), {}};
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,7 @@ public:
     }
     void render(ImDrawData* draw_data) override {
         log_.steps.push_back("render");
+        if (fail_in_render) throw std::runtime_error("the graphics device was lost");
         if (draw_data && draw_data->Valid && draw_data->TotalVtxCount > 0) ++log_.frames_with_drawing;
     }
     void present() override {
@@ -116,6 +118,7 @@ public:
     }
 
     FakePreviewTexture preview_;
+    bool fail_in_render = false;
 
 private:
     WindowLog& log_;
@@ -149,8 +152,8 @@ protected:
     ShellSetup setup(float scale, int frames_before_close) {
         ShellSetup s;
         s.window = WindowSpec{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
-        s.open_window = [this, scale, frames_before_close](const WindowSpec& spec) {
-            opened_spec_ = spec;
+        s.open_window = [this, scale, frames_before_close](const WindowSpec& wanted) {
+            opened_spec_ = wanted;
             auto window = std::make_unique<FakeWindow>(log_, scale, frames_before_close);
             fake_ = window.get();
             return OpenedWindow{std::move(window), {}};
@@ -277,6 +280,23 @@ TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {
     HistoryStore history(history_path());
     history.load();
     EXPECT_TRUE(history.entries().empty());
+}
+
+TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
+    ShellSetup failing = setup(1.0f, 5);
+    auto open_fake = failing.open_window;
+    failing.open_window = [this, open_fake](const WindowSpec& wanted) {
+        OpenedWindow opened = open_fake(wanted);
+        fake_->fail_in_render = true;
+        return opened;
+    };
+    std::ostringstream errors;
+    EXPECT_EQ(run_shell(failing, errors), 1);
+    EXPECT_EQ(errors.str(), "pyrelite: the graphics device was lost\n");
+    EXPECT_EQ(steps_with_first_frame_only(),
+              (std::vector<std::string>{"show", "init back ends", "resize", "begin frame", "render",
+                                        "shut down back ends", "release graphics", "destroy window"}));
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
 }
 
 TEST(ShellWithoutWindow, SaysWhyOnOneLineAndExitsWithStatusOneWithoutSettingUpAnything) {
