@@ -5,12 +5,15 @@
 # preview); Cancel ends it and nothing new is recorded. Controls are found on screenshots by their
 # colours, never from coordinates written into the test.
 #
-# Usage: window_e2e_test.sh PYRELITE WM_CLOSE_HELPER
+# Usage: window_e2e_test.sh PYRELITE WM_CLOSE_HELPER [no-timing]
+# "no-timing" is for sanitizer builds, whose instrumented frames are too slow to time: there the run must
+# still show, only not within the second asked of the program users run.
 # Exits 77 (skipped) when Xvfb or the X tools are missing; scripts/install-deps.sh installs them.
 set -uo pipefail
 
 program=$1
 wm_close=$2
+timing=${3:-timing}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/gui-xvfb.sh
 source "$here/../../scripts/gui-xvfb.sh"
@@ -129,6 +132,8 @@ while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 5000000
 done
 if [ "$running_mark" -gt 0 ] && [ "$taken_ms" -le 1000 ]; then
   ok "RUNNING... within a second (on a screenshot taken ${taken_ms} ms after the click)"
+elif [ "$running_mark" -gt 0 ] && [ "$timing" = no-timing ]; then
+  ok "RUNNING... shown ${taken_ms} ms after the click (not timed in a sanitizer build)"
 else
   fail "no RUNNING... within a second of the click (first seen: ${taken_ms} ms, mark $running_mark)"
 fi
