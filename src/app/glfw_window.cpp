@@ -193,7 +193,7 @@ void set_icon(GLFWwindow* window) {
 
 }  // namespace
 
-OpenedWindow open_glfw_window(const WindowSpec& wanted) {
+OpenedWindow open_glfw_window(const WantedWindow& wanted) {
     glfwSetErrorCallback(remember_glfw_error);
     if (!glfwInit()) return OpenedWindow{nullptr, "no display: " + describe_last_error()};
 

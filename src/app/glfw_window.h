@@ -10,6 +10,6 @@ namespace pyrelite {
 // Opens the window hidden, centred on the primary monitor, with its GL context current on the
 // calling thread, which must then be the only one to use it. Fails without a display, without a
 // window or without an OpenGL 3.3 core context; `error` then says which.
-OpenedWindow open_glfw_window(const WindowSpec& wanted);
+OpenedWindow open_glfw_window(const WantedWindow& wanted);
 
 }  // namespace pyrelite

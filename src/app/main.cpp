@@ -10,7 +10,7 @@
 int main() {
     using namespace pyrelite;
     ShellSetup setup;
-    setup.window = WindowSpec{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
+    setup.window = WantedWindow{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
     setup.open_window = open_glfw_window;
     setup.find_fonts = [] { return find_font_files(); };
     setup.history_path = default_history_path();

@@ -51,7 +51,7 @@ public:
 };
 
 // What the program asks of its window. Sizes are pixels of the client area, not scaled by DPI.
-struct WindowSpec {
+struct WantedWindow {
     std::string title;
     std::string class_name;  // the window class the desktop groups and matches the program by
     int width = 0;

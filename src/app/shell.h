@@ -18,8 +18,8 @@
 namespace pyrelite {
 
 struct ShellSetup {
-    WindowSpec window;
-    std::function<OpenedWindow(const WindowSpec&)> open_window;
+    WantedWindow window;
+    std::function<OpenedWindow(const WantedWindow&)> open_window;
     std::function<FontFiles()> find_fonts;
     std::string history_path;
     BenchmarkConfig run_config;  // every run the window starts, its thread count set by the button

@@ -151,9 +151,9 @@ protected:
 
     ShellSetup setup(float scale, int frames_before_close) {
         ShellSetup s;
-        s.window = WindowSpec{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
-        s.open_window = [this, scale, frames_before_close](const WindowSpec& wanted) {
-            opened_spec_ = wanted;
+        s.window = WantedWindow{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
+        s.open_window = [this, scale, frames_before_close](const WantedWindow& wanted) {
+            opened_window_ = wanted;
             auto window = std::make_unique<FakeWindow>(log_, scale, frames_before_close);
             fake_ = window.get();
             return OpenedWindow{std::move(window), {}};
@@ -183,7 +183,7 @@ protected:
     fs::path dir_;
     WindowLog log_;
     FakeWindow* fake_ = nullptr;
-    WindowSpec opened_spec_;
+    WantedWindow opened_window_;
 };
 
 TEST_F(ShellTest, StartUpFillsTheApplicationObjectBeforeTheFirstFrame) {
@@ -199,10 +199,10 @@ TEST_F(ShellTest, StartUpFillsTheApplicationObjectBeforeTheFirstFrame) {
     ASSERT_TRUE(session.window && session.ui) << error;
     AppUi& ui = *session.ui;
 
-    EXPECT_EQ(opened_spec_.title, "Pyrelite v1.1 - CPU Benchmark");
-    EXPECT_EQ(opened_spec_.class_name, "PyreliteWindowClass");
-    EXPECT_EQ(opened_spec_.width, 1600);
-    EXPECT_EQ(opened_spec_.height, 900);
+    EXPECT_EQ(opened_window_.title, "Pyrelite v1.1 - CPU Benchmark");
+    EXPECT_EQ(opened_window_.class_name, "PyreliteWindowClass");
+    EXPECT_EQ(opened_window_.width, 1600);
+    EXPECT_EQ(opened_window_.height, 900);
 
     // The shown scores are the best of the history, not its latest.
     EXPECT_EQ(ui.history.entries().size(), 4u);
@@ -285,7 +285,7 @@ TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {
 TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
     ShellSetup failing = setup(1.0f, 5);
     auto open_fake = failing.open_window;
-    failing.open_window = [this, open_fake](const WindowSpec& wanted) {
+    failing.open_window = [this, open_fake](const WantedWindow& wanted) {
         OpenedWindow opened = open_fake(wanted);
         fake_->fail_in_render = true;
         return opened;
@@ -301,7 +301,7 @@ TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
 
 TEST(ShellWithoutWindow, SaysWhyOnOneLineAndExitsWithStatusOneWithoutSettingUpAnything) {
     ShellSetup setup;
-    setup.open_window = [](const WindowSpec&) { return OpenedWindow{nullptr, "no display: X11: Failed to open display"}; };
+    setup.open_window = [](const WantedWindow&) { return OpenedWindow{nullptr, "no display: X11: Failed to open display"}; };
     bool fonts_looked_up = false;
     setup.find_fonts = [&] {
         fonts_looked_up = true;
