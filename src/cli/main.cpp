@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/compare_command.h"
 #include "cli/exit_status.h"
 #include "cli/history_command.h"
 #include "cli/info_command.h"
@@ -64,6 +65,16 @@ int main(int argc, char** argv) {
     history_cmd->add_flag("--json", history.json, "Print the history file's document");
     history_cmd->add_option("--delete", history.delete_number, "Delete the run numbered N in the listing");
 
+    CompareOptions compare;
+    bool compare_json = false, compare_csv = false;
+    CLI::App* compare_cmd = app.add_subcommand(
+        "compare", "Rank the results of many machines: history.json files and 'run --json' lines (- reads stdin)");
+    compare_cmd->add_option("FILE", compare.files, "A history.json file or a file of 'run --json' lines")->required();
+    compare_cmd->add_option("--type", compare.type, "Only this ranking: single or multi")
+        ->check(CLI::IsMember({"single", "multi"}));
+    auto* compare_json_flag = compare_cmd->add_flag("--json", compare_json, "Print the comparison as one JSON object");
+    compare_cmd->add_flag("--csv", compare_csv, "Print the comparison as CSV, one run a row")->excludes(compare_json_flag);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -89,5 +100,10 @@ int main(int argc, char** argv) {
     if (verify_cmd->parsed()) return run_verify_command(std::cout, std::cerr);
     if (info_cmd->parsed()) return run_info_command(info_json, std::cout);
     if (history_cmd->parsed()) return run_history_command(history, std::cout, std::cerr);
+    if (compare_cmd->parsed()) {
+        if (compare_json) compare.format = CompareFormat::json;
+        if (compare_csv) compare.format = CompareFormat::csv;
+        return run_compare_command(compare, std::cin, std::cout, std::cerr);
+    }
     return exit_status::kUsage;
 }

@@ -72,7 +72,9 @@ bool read_member(const json& object, const char* key, Field& field) {
     return member == object.end() || read_value(*member, field);
 }
 
-bool read_entry(const json& object, HistoryEntry& entry) {
+}  // namespace
+
+bool read_history_run(const json& object, HistoryEntry& entry) {
     return object.is_object() && read_member(object, "date", entry.date) &&
            read_member(object, "cpu", entry.cpu) && read_member(object, "type", entry.type) &&
            read_member(object, "score", entry.score) &&
@@ -82,6 +84,8 @@ bool read_entry(const json& object, HistoryEntry& entry) {
            read_member(object, "resolution_h", entry.resolution_h) &&
            read_member(object, "samples", entry.samples);
 }
+
+namespace {
 
 double finite_or_zero(double seconds) {
     return std::isfinite(seconds) ? seconds : 0.0;
@@ -130,7 +134,7 @@ ParsedHistory parse_history_text(std::string_view text) {
     parsed.entries.reserve(runs->size());
     for (const json& run : *runs) {
         HistoryEntry entry;
-        if (!read_entry(run, entry)) return {HistoryTextKind::malformed, {}};
+        if (!read_history_run(run, entry)) return {HistoryTextKind::malformed, {}};
         parsed.entries.push_back(std::move(entry));
     }
     return parsed;

@@ -4,6 +4,8 @@
 
 #include "history/history_entry.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,11 @@ struct ParsedHistory {
 // the 32-bit range clamped to it) or a boolean (0 or 1); time_seconds takes any number; the three
 // texts take only strings.
 ParsedHistory parse_history_text(std::string_view text);
+
+// One element of a document's "runs", read by the same rules. False when it is not an object or holds
+// a value its field cannot take. For readers that keep the good runs of a damaged file, where the store
+// itself reads a file whole or not at all.
+bool read_history_run(const nlohmann::json& run, HistoryEntry& entry);
 
 // The document for `entries`: keys sorted, indented by 2 spaces, no line break after the closing
 // brace. Text that is not valid UTF-8 is written with U+FFFD in place of each bad sequence.

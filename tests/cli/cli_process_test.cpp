@@ -93,6 +93,9 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"run", "--tiles", "x"},
         {"history", "--delete", "many"},
         {"frobnicate"},
+        {"compare"},
+        {"compare", "--type", "quad", "results.jsonl"},
+        {"compare", "--json", "--csv", "results.jsonl"},
     };
     for (const auto& args : cases) {
         std::string shown;
