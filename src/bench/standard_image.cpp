@@ -12,9 +12,19 @@ BenchmarkConfig standard_config(std::int32_t threads) {
     return BenchmarkConfig{kSamples, kDepth, kTileSize, threads, kWidth, kHeight};
 }
 
-bool renders_standard_image(const BenchmarkConfig& c) {
-    return c.samples == kSamples && c.max_depth == kDepth && c.tile_size == kTileSize && c.width == kWidth &&
-           c.height == kHeight;
+const ImageReference& standard_reference() {
+    static const ImageReference reference{standard_config(1), standard_image_digest(), standard_tile_digests()};
+    return reference;
+}
+
+bool renders_reference_image(const BenchmarkConfig& c, const ImageReference& reference) {
+    const BenchmarkConfig& r = reference.config;
+    return c.samples == r.samples && c.max_depth == r.max_depth && c.tile_size == r.tile_size && c.width == r.width &&
+           c.height == r.height;
+}
+
+bool renders_standard_image(const BenchmarkConfig& config) {
+    return renders_reference_image(config, standard_reference());
 }
 
 std::string tile_digest(std::span<const std::uint8_t> frame, std::int32_t frame_width, std::int32_t x,
@@ -28,20 +38,22 @@ std::string tile_digest(std::span<const std::uint8_t> frame, std::int32_t frame_
     return to_hex(hash.finish());
 }
 
-ImageCheck check_standard_image(std::span<const std::uint8_t> frame, std::span<const std::int32_t> tiles) {
+ImageCheck check_image(std::span<const std::uint8_t> frame, const ImageReference& reference,
+                       std::span<const std::int32_t> tiles) {
     ImageCheck check;
     check.image_sha256 = sha256_hex(frame);
-    const auto golden = standard_tile_digests();
-    if (frame.size() != std::size_t{4} * kWidth * kHeight) return check;
+    const auto golden = reference.tiles;
+    const std::int32_t width = reference.config.width;
+    if (frame.size() != std::size_t{4} * static_cast<std::size_t>(width) * reference.config.height) return check;
 
     auto compare = [&](const GoldenTile& tile) {
         check.checked_tiles.push_back(tile.index);
-        if (tile_digest(frame, kWidth, tile.x, tile.y, tile.width, tile.height) != tile.sha256) {
+        if (tile_digest(frame, width, tile.x, tile.y, tile.width, tile.height) != tile.sha256) {
             check.mismatched_tiles.push_back(tile.index);
         }
     };
     if (tiles.empty()) {
-        if (check.image_sha256 == standard_image_digest()) {
+        if (check.image_sha256 == reference.image_sha256) {
             for (const GoldenTile& tile : golden) check.checked_tiles.push_back(tile.index);
         } else {
             for (const GoldenTile& tile : golden) compare(tile);  // name the tiles that differ
@@ -52,6 +64,10 @@ ImageCheck check_standard_image(std::span<const std::uint8_t> frame, std::span<c
         }
     }
     return check;
+}
+
+ImageCheck check_standard_image(std::span<const std::uint8_t> frame, std::span<const std::int32_t> tiles) {
+    return check_image(frame, standard_reference(), tiles);
 }
 
 }  // namespace pyrelite

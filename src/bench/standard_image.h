@@ -20,7 +20,7 @@ BenchmarkConfig standard_config(std::int32_t threads);
 // True when `config` renders the standard image (whatever its thread count).
 bool renders_standard_image(const BenchmarkConfig& config);
 
-// The reference digest of one tile of the standard image: SHA-256 of the tile's own rows.
+// The reference digest of one tile of an image: SHA-256 of the tile's own rows.
 struct GoldenTile {
     std::int32_t index, x, y, width, height;
     std::string_view sha256;
@@ -28,6 +28,20 @@ struct GoldenTile {
 
 std::span<const GoldenTile> standard_tile_digests();  // 2040 tiles, in index order
 std::string_view standard_image_digest();             // SHA-256 of the whole RGBA frame
+
+// What a correct build renders for one configuration: the digests of the whole frame and of every
+// tile. The benchmark has one, compiled in from data/golden; tests make their own for tiny images.
+// It refers to digests it does not own.
+struct ImageReference {
+    BenchmarkConfig config;  // the image described; its thread count plays no part
+    std::string_view image_sha256;
+    std::span<const GoldenTile> tiles;  // every tile, in index order
+};
+
+const ImageReference& standard_reference();
+
+// True when `config` renders the image `reference` describes, whatever its thread count.
+bool renders_reference_image(const BenchmarkConfig& config, const ImageReference& reference);
 
 // SHA-256 of one rectangle of an RGBA frame of `frame_width` pixels a row: its rows top to bottom.
 std::string tile_digest(std::span<const std::uint8_t> frame, std::int32_t frame_width, std::int32_t x,
@@ -41,8 +55,14 @@ struct ImageCheck {
     bool verified() const { return !checked_tiles.empty() && mismatched_tiles.empty(); }
 };
 
-// Checks a frame of the standard image. With `tiles` empty the whole image was rendered and every
-// tile is checked; otherwise only the listed tiles were rendered and only they are compared.
+// Checks a frame against `reference`. With `tiles` empty the whole image was rendered: it matches
+// when the whole frame's digest does, and otherwise every tile is compared to name those that differ.
+// With `tiles` listed only they were rendered and only they are compared. A frame of the wrong size
+// matches nothing.
+ImageCheck check_image(std::span<const std::uint8_t> frame, const ImageReference& reference,
+                       std::span<const std::int32_t> tiles);
+
+// check_image against the standard reference.
 ImageCheck check_standard_image(std::span<const std::uint8_t> frame, std::span<const std::int32_t> tiles);
 
 }  // namespace pyrelite

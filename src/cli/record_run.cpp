@@ -4,17 +4,9 @@
 
 namespace pyrelite {
 
-bool record_run(const BenchmarkResult& result, const std::string& cpu_name, const std::string& history_path,
-                std::ostream& human) {
+bool record_run(const HistoryEntry& entry, const std::string& history_path, std::ostream& human) {
     HistoryStore store(history_path);
     store.load();
-    HistoryEntry entry;
-    entry.date = result.date;
-    entry.cpu = cpu_name;
-    entry.type = result.type;
-    entry.score = result.score;
-    entry.time_seconds = result.time_seconds;
-    entry.threads = result.threads;
     store.add(entry);
     if (!store.set_aside_path().empty()) {
         human << "The history file could not be read; it was kept as " << store.set_aside_path() << '\n';

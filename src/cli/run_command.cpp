@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/engine.h"
-#include "bench/sha256.h"
+#include "bench/run_verdict.h"
 #include "bench/standard_image.h"
 #include "cli/cancel_signals.h"
 #include "cli/exit_status.h"
@@ -42,30 +42,17 @@ std::string run_title(const BenchmarkConfig& c, std::size_t tile_total, bool par
     return text;
 }
 
-std::string join_indices(std::span<const std::int32_t> indices, std::size_t at_most) {
-    std::string text;
-    for (std::size_t i = 0; i < indices.size() && i < at_most; ++i) {
-        if (i) text += ", ";
-        text += std::to_string(indices[i]);
-    }
-    if (indices.size() > at_most) text += ", ... (" + std::to_string(indices.size()) + " in all)";
-    return text;
-}
-
 // What one finished run produced, as reported to the user and to scripts.
 struct RunReport {
     BenchmarkConfig config;
     BenchmarkResult result;
-    bool standard = false;  // the standard image, so its digests are known
     bool partial = false;
     std::size_t tiles_rendered = 0;
-    ImageCheck check;
-    std::string sha256;
+    RunVerdict verdict;
 };
 
-bool is_scored(const RunReport& r) { return r.standard && !r.partial; }
-
 void print_report(const RunReport& r, std::ostream& human) {
+    const RunVerdict& v = r.verdict;
     char time_text[64];
     std::snprintf(time_text, sizeof time_text, "%.3f s", r.result.time_seconds);
     human << "  type      " << r.result.type << '\n'
@@ -73,36 +60,36 @@ void print_report(const RunReport& r, std::ostream& human) {
           << "  time      " << time_text;
     if (r.result.time_seconds >= 60.0) human << " (" << format_duration(r.result.time_seconds) << ')';
     human << '\n';
-    if (is_scored(r)) {
+    if (v.scored()) {
         human << "  score     " << r.result.score << '\n';
     } else {
-        human << "  score     none: " << (r.standard ? "a partial run" : "a custom configuration")
-              << " is not a benchmark score\n";
+        human << "  score     none: " << no_score_text(v) << '\n';
     }
-    human << "  date      " << r.result.date << '\n' << "  sha256    " << r.sha256 << '\n';
-    if (!r.standard) {
+    human << "  date      " << r.result.date << '\n' << "  sha256    " << v.image.image_sha256 << '\n';
+    if (!v.compared) {
         human << "  verified  not checked: no reference exists for a custom configuration\n";
-    } else if (r.check.verified()) {
+    } else if (v.image.verified()) {
         human << "  verified  yes: " << (r.partial ? "every rendered tile matches" : "the image matches")
               << " the reference bit for bit\n";
     } else {
-        human << "  verified  NO: " << r.check.mismatched_tiles.size() << " tile(s) differ from the reference: "
-              << join_indices(r.check.mismatched_tiles, 20) << '\n'
+        human << "  verified  NO: " << v.image.mismatched_tiles.size() << " tile(s) differ from the reference: "
+              << format_tile_list(v.image.mismatched_tiles, 20) << '\n'
               << "This machine or this build computed wrong results; the time and score mean nothing.\n";
     }
 }
 
 nlohmann::json report_json(const RunReport& r, const nlohmann::json& system) {
+    const RunVerdict& v = r.verdict;
     nlohmann::json j;
     j["type"] = r.result.type;
     j["threads"] = r.result.threads;
     j["time_seconds"] = r.result.time_seconds;
-    j["score"] = is_scored(r) ? nlohmann::json(r.result.score) : nlohmann::json(nullptr);
+    j["score"] = v.scored() ? nlohmann::json(r.result.score) : nlohmann::json(nullptr);
     j["date"] = r.result.date;
-    j["sha256"] = r.sha256;
-    j["verified"] = r.standard ? nlohmann::json(r.check.verified()) : nlohmann::json(nullptr);
-    if (!r.check.mismatched_tiles.empty()) j["mismatched_tiles"] = r.check.mismatched_tiles;
-    j["custom"] = !r.standard;
+    j["sha256"] = v.image.image_sha256;
+    j["verified"] = v.compared ? nlohmann::json(v.image.verified()) : nlohmann::json(nullptr);
+    if (!v.image.mismatched_tiles.empty()) j["mismatched_tiles"] = v.image.mismatched_tiles;
+    j["custom"] = !v.compared;
     j["partial"] = r.partial;
     j["tiles_rendered"] = r.tiles_rendered;
     j["config"] = {{"samples", r.config.samples},     {"max_depth", r.config.max_depth},
@@ -245,7 +232,6 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     for (const BenchmarkConfig& config : run_configs(options, logical)) {
         RunReport report;
         report.config = config;
-        report.standard = renders_standard_image(config);
         report.partial = !options.tiles.empty();
         report.tiles_rendered = report.partial ? options.tiles.size()
                                                : static_cast<std::size_t>(tile_count_for(config.width, config.height, config.tile_size));
@@ -265,20 +251,16 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         engine.clear_result();
         const std::span<const std::uint8_t> frame(engine.pixels(),
                                                   std::size_t{4} * engine.frame_width() * engine.frame_height());
-        if (report.standard) {
-            report.check = check_standard_image(frame, options.tiles);
-            report.sha256 = report.check.image_sha256;
-        } else {
-            report.sha256 = sha256_hex(frame);
-        }
+        report.verdict = judge_run(FinishedRun{config, report.result, frame, options.tiles, system.cpu_name});
 
         print_report(report, human);
         if (options.json) out << report_json(report, system_json).dump() << '\n' << std::flush;
-        if (report.standard && !report.check.verified()) {
+        if (report.verdict.wrong_image()) {
             status = exit_status::kWrongImage;
             break;  // a machine that computes wrong results gets no further run and no record
         }
-        if (is_scored(report) && options.record_history && !record_run(report.result, system.cpu_name, default_history_path(), human)) {
+        if (report.verdict.entry && options.record_history &&
+            !record_run(*report.verdict.entry, default_history_path(), human)) {
             status = exit_status::kFailure;
         }
     }
@@ -327,7 +309,7 @@ int run_verify_command(std::ostream& out, std::ostream& err) {
         return exit_status::kSuccess;
     }
     out << "FAIL: " << check.mismatched_tiles.size() << " of " << check.checked_tiles.size()
-        << " tiles differ from the reference: " << join_indices(check.mismatched_tiles, 20) << ".\n"
+        << " tiles differ from the reference: " << format_tile_list(check.mismatched_tiles, 20) << ".\n"
         << "This machine or this build computes wrong results; its benchmark scores cannot be trusted.\n";
     return exit_status::kWrongImage;
 }

@@ -1,7 +1,7 @@
 // The exact bytes of history.json, and that what is written reads back unchanged.
 #include "entry_printer.h"
 #include "history/history_store.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rule, and that loading never changes the file.
 #include "entry_printer.h"
 #include "history/history_store.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 

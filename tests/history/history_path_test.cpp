@@ -1,6 +1,6 @@
 // Where the history file lives.
 #include "history/history_path.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 

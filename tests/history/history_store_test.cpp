@@ -1,7 +1,7 @@
 // The store's list: best scores, deleting, and two programs sharing one file.
 #include "entry_printer.h"
 #include "history/history_store.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 

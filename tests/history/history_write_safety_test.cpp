@@ -2,7 +2,7 @@
 // history the program can read.
 #include "entry_printer.h"
 #include "history/history_store.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 

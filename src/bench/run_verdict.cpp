@@ -1,0 +1,70 @@
+#include "bench/run_verdict.h"
+
+#include "bench/sha256.h"
+
+namespace pyrelite {
+
+namespace {
+
+HistoryEntry history_entry_for(const FinishedRun& run, const BenchmarkConfig& image) {
+    HistoryEntry entry;
+    entry.date = run.result.date;
+    entry.cpu = run.cpu_name;
+    entry.type = run.result.type;
+    entry.score = run.result.score;
+    entry.time_seconds = run.result.time_seconds;
+    entry.threads = run.result.threads;
+    entry.resolution_w = image.width;
+    entry.resolution_h = image.height;
+    entry.samples = image.samples;
+    return entry;
+}
+
+}  // namespace
+
+RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference) {
+    RunVerdict verdict;
+    if (!renders_reference_image(run.config, reference)) {
+        verdict.image.image_sha256 = sha256_hex(run.frame);
+        verdict.no_score = NoScoreReason::custom_configuration;
+        return verdict;
+    }
+    verdict.compared = true;
+    verdict.image = check_image(run.frame, reference, run.only_tiles);
+    if (!verdict.image.verified()) {
+        verdict.no_score = NoScoreReason::wrong_image;
+    } else if (!run.only_tiles.empty()) {
+        verdict.no_score = NoScoreReason::partial_run;
+    } else {
+        verdict.entry = history_entry_for(run, reference.config);
+    }
+    return verdict;
+}
+
+std::string no_score_text(const RunVerdict& verdict) {
+    if (!verdict.no_score) return {};
+    switch (*verdict.no_score) {
+        case NoScoreReason::wrong_image: {
+            const std::string wrong = "this machine or build computed a wrong image";
+            const std::size_t differ = verdict.image.mismatched_tiles.size();
+            if (differ == 0) return wrong;  // a frame of the wrong size: no tile could be compared
+            return wrong + " (" + std::to_string(differ) + (differ == 1 ? " tile differs" : " tiles differ") +
+                   " from the reference)";
+        }
+        case NoScoreReason::custom_configuration: return "a custom configuration is not a benchmark score";
+        case NoScoreReason::partial_run: return "a partial run is not a benchmark score";
+    }
+    return {};
+}
+
+std::string format_tile_list(std::span<const std::int32_t> indices, std::size_t at_most) {
+    std::string text;
+    for (std::size_t i = 0; i < indices.size() && i < at_most; ++i) {
+        if (i) text += ", ";
+        text += std::to_string(indices[i]);
+    }
+    if (indices.size() > at_most) text += ", ... (" + std::to_string(indices.size()) + " in all)";
+    return text;
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,62 @@
+// The verdict on a finished run: is its image right, does its time count as a score, and what does
+// the results history record of it. The window and the runner both ask this one function, so that a
+// run is scored and recorded by the same rules whichever program ran it.
+//
+// A run is scored only when it rendered the whole benchmark image and that image is bit for bit the
+// reference. Anything else has a time but no score, and the history, which holds scores, never sees
+// it: a partial or custom run measured something else, and a wrong image means this machine or
+// build computes wrong results, so its time means nothing either.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "bench/records.h"
+#include "bench/standard_image.h"
+#include "history/history_entry.h"
+
+namespace pyrelite {
+
+// What a run that ended with a result leaves behind for the verdict.
+struct FinishedRun {
+    BenchmarkConfig config;                   // what was rendered, threads included
+    BenchmarkResult result;                   // the engine's record of it
+    std::span<const std::uint8_t> frame;      // the whole frame buffer, RGBA, config.width x config.height
+    std::span<const std::int32_t> only_tiles; // the tiles a partial run rendered; empty for the whole image
+    std::string cpu_name;                     // the machine that ran it, as the history names it
+};
+
+// Why a finished run earns no score. The order is the order of precedence: a wrong image is said
+// before anything else.
+enum class NoScoreReason {
+    wrong_image,           // differs from the reference: this machine or build computes wrongly
+    custom_configuration,  // not the benchmark's image, so there is nothing to compare it with
+    partial_run,           // some tiles only: their image may be right, their time is no benchmark's
+};
+
+struct RunVerdict {
+    std::optional<NoScoreReason> no_score;  // empty: the run is scored
+    bool compared = false;                  // the image was compared with a reference
+    ImageCheck image;                       // its digest, and the comparison when there was one
+    std::optional<HistoryEntry> entry;      // what the history records; present exactly when scored
+
+    bool scored() const { return !no_score; }
+    bool wrong_image() const { return no_score == NoScoreReason::wrong_image; }
+};
+
+// Judges `run` against `reference` (the benchmark's own unless a test brings one for a tiny image).
+// The image is always digested; it is compared when the run rendered the reference's image. A
+// scored run's history entry is built from the reference's configuration, which the run rendered.
+RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference = standard_reference());
+
+// Why the run has no score, as a clause for the user: "a partial run is not a benchmark score",
+// "this machine or build computed a wrong image (3 tiles differ from the reference)". Empty for a
+// scored run.
+std::string no_score_text(const RunVerdict& verdict);
+
+// Tile indices for the user: "3, 17, 250", at most `at_most` of them, then "... (N in all)".
+std::string format_tile_list(std::span<const std::int32_t> indices, std::size_t at_most);
+
+}  // namespace pyrelite

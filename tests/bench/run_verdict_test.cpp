@@ -1,0 +1,137 @@
+// The verdict on a finished run, against a reference rendered for a tiny image and against the
+// benchmark's own.
+#include "bench/run_verdict.h"
+
+#include <gtest/gtest.h>
+
+#include "support/reference_image.h"
+
+namespace pyrelite {
+namespace {
+
+// 4 x 3 tiles of 16 pixels, the last row 8 high.
+constexpr BenchmarkConfig kTiny{4, 5, 16, 2, 64, 40};
+
+class RunVerdictTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        frame_ = new std::vector<std::uint8_t>(testing::render_frame(kTiny));
+        reference_ = new testing::OwnedReference(kTiny, *frame_);
+    }
+    static void TearDownTestSuite() {
+        delete reference_;
+        delete frame_;
+    }
+
+    static FinishedRun run_of(std::span<const std::uint8_t> frame, BenchmarkConfig config = kTiny,
+                              std::span<const std::int32_t> only_tiles = {}) {
+        return FinishedRun{config, BenchmarkResult{"multi", 4242, 28.29, config.threads, "2026-02-03T04:05:06"}, frame,
+                           only_tiles, "Test CPU 9000"};
+    }
+
+    static std::vector<std::uint8_t>* frame_;
+    static testing::OwnedReference* reference_;
+};
+
+std::vector<std::uint8_t>* RunVerdictTest::frame_ = nullptr;
+testing::OwnedReference* RunVerdictTest::reference_ = nullptr;
+
+TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
+    const RunVerdict verdict = judge_run(run_of(*frame_), reference_->view());
+    ASSERT_TRUE(verdict.scored());
+    EXPECT_TRUE(verdict.compared);
+    EXPECT_TRUE(verdict.image.verified());
+    EXPECT_EQ(verdict.image.checked_tiles.size(), 12u);
+    EXPECT_EQ(no_score_text(verdict), "");
+    ASSERT_TRUE(verdict.entry);
+    HistoryEntry expected;
+    expected.date = "2026-02-03T04:05:06";
+    expected.cpu = "Test CPU 9000";
+    expected.type = "multi";
+    expected.score = 4242;
+    expected.time_seconds = 28.29;
+    expected.threads = 2;
+    // The image that ran, not the benchmark's defaults.
+    expected.resolution_w = 64;
+    expected.resolution_h = 40;
+    expected.samples = 4;
+    EXPECT_EQ(*verdict.entry, expected);
+}
+
+TEST_F(RunVerdictTest, OneChangedByteMakesAWrongImageNamingItsTileAndNoEntry) {
+    struct Case {
+        std::size_t byte;  // which byte of the frame changes
+        std::int32_t tile;
+    } cases[] = {
+        {0, 0},                          // the first pixel's red
+        {4 * (17 * 64 + 40) + 3, 6},     // row 17, column 40: the alpha of a pixel of tile 6
+        {4 * (64 * 40) - 1, 11},         // the last byte, in the short bottom row
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> frame = *frame_;
+        frame[c.byte] ^= 1;
+        const RunVerdict verdict = judge_run(run_of(frame), reference_->view());
+        EXPECT_TRUE(verdict.wrong_image()) << c.byte;
+        EXPECT_EQ(verdict.image.mismatched_tiles, std::vector<std::int32_t>{c.tile}) << c.byte;
+        EXPECT_FALSE(verdict.entry) << c.byte;
+        EXPECT_EQ(no_score_text(verdict), "this machine or build computed a wrong image (1 tile differs from the reference)");
+    }
+}
+
+TEST_F(RunVerdictTest, APartialRunIsComparedButNeverScored) {
+    // Only tiles 1 and 5 were rendered: the rest of the frame stays zero and is not compared.
+    std::vector<std::uint8_t> frame(frame_->size(), 0);
+    for (int row = 0; row < 32; ++row) {
+        for (int column = 16; column < 32; ++column) {
+            const std::size_t at = 4 * (static_cast<std::size_t>(row) * 64 + column);
+            for (int b = 0; b < 4; ++b) frame[at + b] = (*frame_)[at + b];
+        }
+    }
+    const std::int32_t tiles[] = {1, 5};
+    const RunVerdict partial = judge_run(run_of(frame, kTiny, tiles), reference_->view());
+    EXPECT_EQ(partial.no_score, NoScoreReason::partial_run);
+    EXPECT_TRUE(partial.image.verified());
+    EXPECT_FALSE(partial.entry);
+    EXPECT_EQ(no_score_text(partial), "a partial run is not a benchmark score");
+
+    frame[4 * (20 * 64 + 20)] ^= 0x80;  // inside tile 5
+    const RunVerdict wrong = judge_run(run_of(frame, kTiny, tiles), reference_->view());
+    EXPECT_TRUE(wrong.wrong_image()) << "a wrong tile outweighs a partial run";
+    EXPECT_EQ(wrong.image.mismatched_tiles, std::vector<std::int32_t>{5});
+}
+
+TEST_F(RunVerdictTest, AnotherConfigurationIsCustomUncheckedAndUnrecorded) {
+    BenchmarkConfig more_samples = kTiny;
+    more_samples.samples = 5;
+    BenchmarkConfig other_threads = kTiny;
+    other_threads.threads = 7;
+    EXPECT_EQ(judge_run(run_of(*frame_, other_threads), reference_->view()).no_score, std::nullopt)
+        << "the thread count is not part of the image";
+
+    const RunVerdict custom = judge_run(run_of(*frame_, more_samples), reference_->view());
+    EXPECT_EQ(custom.no_score, NoScoreReason::custom_configuration);
+    EXPECT_FALSE(custom.compared);
+    EXPECT_FALSE(custom.entry);
+    EXPECT_EQ(custom.image.image_sha256, reference_->view().image_sha256) << "the digest is still reported";
+    // Without a reference of its own, the tiny image is a custom run of the benchmark: no entry can
+    // claim it was 1920 x 1080 at 128 samples.
+    EXPECT_EQ(judge_run(run_of(*frame_)).no_score, NoScoreReason::custom_configuration);
+}
+
+TEST(RunVerdictStandard, AWrongStandardImageNamesEveryDifferingTile) {
+    std::vector<std::uint8_t> black(std::size_t{4} * 1920 * 1080, 0);
+    const RunVerdict verdict = judge_run(FinishedRun{standard_config(2), BenchmarkResult{"multi", 1, 1.0, 2, "d"}, black, {}, "cpu"});
+    ASSERT_TRUE(verdict.wrong_image());
+    EXPECT_EQ(verdict.image.mismatched_tiles.size(), 2040u);
+    EXPECT_FALSE(verdict.entry);
+}
+
+TEST(RunVerdictText, TileListsAreShortened) {
+    const std::int32_t tiles[] = {3, 17, 250, 1999};
+    EXPECT_EQ(format_tile_list(tiles, 20), "3, 17, 250, 1999");
+    EXPECT_EQ(format_tile_list(tiles, 2), "3, 17, ... (4 in all)");
+    EXPECT_EQ(format_tile_list({}, 5), "");
+}
+
+}  // namespace
+}  // namespace pyrelite
