@@ -83,7 +83,7 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
     session.window = std::move(opened.window);
     session.window->show();
     set_up_library(*session.window);
-    session.ui = std::make_unique<AppUi>(setup.history_path, setup.run_config);
+    session.ui = std::make_unique<AppUi>(setup.history_path, setup.run_config, setup.reference);
     fill_application(*session.ui, *session.window, setup);
     return session;
 }

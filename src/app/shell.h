@@ -12,6 +12,7 @@
 
 #include "app/platform_window.h"
 #include "bench/records.h"
+#include "bench/standard_image.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
@@ -23,6 +24,8 @@ struct ShellSetup {
     std::function<FontFiles()> find_fonts;
     std::string history_path;
     BenchmarkConfig run_config;  // every run the window starts, its thread count set by the button
+    // What finished runs are judged against; it must outlive the shell. Only tests change it.
+    ImageReference reference = standard_reference();
 };
 
 // Everything that lives from start-up to shutdown. The members are destroyed explicitly, in

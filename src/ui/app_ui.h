@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 #include "bench/engine.h"
 #include "bench/records.h"
+#include "bench/run_verdict.h"
+#include "bench/standard_image.h"
 #include "history/history_store.h"
 #include "sysinfo/cpu_usage_monitor.h"
 #include "sysinfo/system_info.h"
@@ -20,8 +23,11 @@ namespace pyrelite {
 class AppUi {
 public:
     // `run_config` is the configuration of every run the window starts, its thread count replaced by
-    // the button's; the program always passes the standard benchmark (tests pass a tiny image).
-    explicit AppUi(std::string history_path, BenchmarkConfig run_config);
+    // the button's; the program always passes the standard benchmark. Finished runs are judged
+    // against `reference`, which must outlive the object: the benchmark's own, or in tests one made
+    // for a tiny image.
+    AppUi(std::string history_path, BenchmarkConfig run_config,
+          const ImageReference& reference = standard_reference());
     AppUi(const AppUi&) = delete;
     AppUi& operator=(const AppUi&) = delete;
 
@@ -49,9 +55,14 @@ public:
     // texture with a new one of the run's size.
     void start_benchmark(std::int32_t threads);
 
+    // The verdict on the last finished run, until the next run starts; empty before the first.
+    const std::optional<RunVerdict>& last_verdict() const { return last_verdict_; }
+
 private:
     enum class ResultKind { single, multi, by_type };
-    void record_result(ResultKind kind);
+    // Takes the engine's finished result and judges it. A scored run replaces the shown score of
+    // `kind` and is recorded in the history; any other changes neither and is only shown.
+    const RunVerdict& take_result(ResultKind kind);
 
     void draw_system_info(ImFont* font);
     void draw_benchmark_panel();
@@ -61,7 +72,12 @@ private:
     void draw_history();
     void upload_preview();
 
+    void draw_verdict();
+
     BenchmarkConfig run_config_;
+    ImageReference reference_;
+    BenchmarkConfig started_config_{};  // the configuration of the latest run started
+    std::optional<RunVerdict> last_verdict_;
     std::vector<std::uint8_t> preview_copy_;  // reused every frame: the upload allocates nothing
     bool preview_behind_ = false;             // tiles may have finished since the last upload
 };

@@ -24,25 +24,26 @@ void AppUi::start_benchmark(std::int32_t threads) {
     config.threads = threads;
     if (graphics) graphics->create(config.width, config.height);
     engine.start(config);
+    started_config_ = config;
+    last_verdict_.reset();
 }
 
-void AppUi::record_result(ResultKind kind) {
+const RunVerdict& AppUi::take_result(ResultKind kind) {
     const BenchmarkResult result = engine.result();
-    switch (kind) {
-        case ResultKind::single: single_score = result.score; break;
-        case ResultKind::multi: multi_score = result.score; break;
-        case ResultKind::by_type: (result.type == "single" ? single_score : multi_score) = result.score; break;
-    }
     engine.clear_result();
-
-    HistoryEntry entry;
-    entry.date = result.date;
-    entry.cpu = system_info.cpu_name;
-    entry.type = result.type;
-    entry.score = result.score;
-    entry.time_seconds = result.time_seconds;
-    entry.threads = result.threads;
-    history.add(entry);
+    // The run has ended: no worker writes the frame buffer any more.
+    const std::span<const std::uint8_t> frame(
+        engine.pixels(), std::size_t{4} * static_cast<std::size_t>(engine.frame_width()) * engine.frame_height());
+    last_verdict_ = judge_run(FinishedRun{started_config_, result, frame, {}, system_info.cpu_name}, reference_);
+    if (last_verdict_->entry) {
+        switch (kind) {
+            case ResultKind::single: single_score = result.score; break;
+            case ResultKind::multi: multi_score = result.score; break;
+            case ResultKind::by_type: (result.type == "single" ? single_score : multi_score) = result.score; break;
+        }
+        history.add(*last_verdict_->entry);
+    }
+    return *last_verdict_;
 }
 
 void AppUi::draw_benchmark_panel() {
@@ -56,17 +57,21 @@ void AppUi::draw_benchmark_panel() {
     if (run_both_pending && !running) {
         if (!run_both_second_stage) {
             if (engine.has_result()) {
-                record_result(ResultKind::single);
-                run_both_second_stage = true;
-                start_benchmark(multi_core_threads());
+                if (take_result(ResultKind::single).wrong_image()) {
+                    // A machine that computes wrong images gets no second run: its time would mean nothing.
+                    run_both_pending = false;
+                } else {
+                    run_both_second_stage = true;
+                    start_benchmark(multi_core_threads());
+                }
             }
         } else if (engine.has_result()) {
-            record_result(ResultKind::multi);
+            take_result(ResultKind::multi);
             run_both_pending = false;
             run_both_second_stage = false;
         }
     } else if (!run_both_pending && !running && engine.has_result()) {
-        record_result(ResultKind::by_type);
+        take_result(ResultKind::by_type);
     }
 
     ImGui::BeginDisabled(running);

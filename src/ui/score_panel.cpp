@@ -29,6 +29,8 @@ void AppUi::draw_score_panel(ImFont* font) {
     draw_score_line("MC:", multi_score, accent_orange);
     if (font) ImGui::PopFont();
 
+    draw_verdict();
+
     if (history.entries().empty()) return;
     const std::int32_t best_single = history.best_score("single");
     const std::int32_t best_multi = history.best_score("multi");
@@ -37,6 +39,21 @@ void AppUi::draw_score_panel(ImFont* font) {
     ImGui::TextColored(ImVec4(0.4f, 0.4f, 0.4f, 1.0f), "Best:");
     if (best_single > 0) ImGui::Text("  SC: %d", best_single);
     if (best_multi > 0) ImGui::Text("  MC: %d", best_multi);
+}
+
+// Under the scores, why the last run has none, until the next run starts. A wrong image is said in
+// red with the tiles that differ: the machine or the build is at fault, not the run.
+void AppUi::draw_verdict() {
+    if (!last_verdict_ || last_verdict_->scored()) return;
+    const RunVerdict& verdict = *last_verdict_;
+    ImGui::Spacing();
+    ImGui::PushStyleColor(ImGuiCol_Text, verdict.wrong_image() ? warning_red : ImVec4(0.6f, 0.6f, 0.6f, 1.0f));
+    ImGui::TextWrapped("No score: %s.", no_score_text(verdict).c_str());
+    if (!verdict.image.mismatched_tiles.empty()) {
+        ImGui::TextWrapped("Tiles that differ: %s", format_tile_list(verdict.image.mismatched_tiles, 12).c_str());
+    }
+    ImGui::TextWrapped("The run was not recorded.");
+    ImGui::PopStyleColor();
 }
 
 }  // namespace pyrelite

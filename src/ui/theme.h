@@ -10,6 +10,8 @@ namespace pyrelite {
 inline const ImVec4 accent_teal{0.0f, 0.831f, 0.667f, 1.0f};
 inline constexpr ImU32 accent_teal_packed = 0xFFAAD400;
 inline const ImVec4 accent_orange{1.0f, 0.42f, 0.208f, 1.0f};
+// What went wrong and must not be overlooked: a wrong image, a history that could not be saved.
+inline const ImVec4 warning_red{1.0f, 0.35f, 0.35f, 1.0f};
 
 // Writes the metrics and colours into the current context's style, in unscaled pixels.
 void apply_theme();

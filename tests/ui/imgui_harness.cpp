@@ -53,6 +53,16 @@ ImGuiWindow* ImGuiHarness::child_window(const char* child) const {
     return ImGui::FindWindowByName(name);
 }
 
+bool ImGuiHarness::drew_colour(const char* child, const ImVec4& colour) const {
+    const ImGuiWindow* window = child_window(child);
+    if (!window) return false;
+    const ImU32 packed = ImGui::ColorConvertFloat4ToU32(colour);
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+        if (vertex.col == packed) return true;
+    }
+    return false;
+}
+
 std::optional<ImVec2> ImGuiHarness::find_item(ImGuiID id, ImRect area, float step, const std::function<void()>& body) {
     // Centres of step-sized cells; an area narrower or lower than a step is swept along its middle.
     const float first_x = area.Min.x + std::min(step, area.GetWidth()) * 0.5f;

@@ -30,6 +30,9 @@ public:
     // The child window of the main window whose identifier is `child` ("##left", ...), as last drawn.
     ImGuiWindow* child_window(const char* child) const;
 
+    // Whether the child window's last frame drew anything (text or shape) in `colour`.
+    bool drew_colour(const char* child, const ImVec4& colour) const;
+
     // Where the item with `id` is: the mouse sweeps `area` in steps of `step` pixels, a frame at each
     // position, until the library reports the item hovered. Finds controls from the layout itself.
     std::optional<ImVec2> find_item(ImGuiID id, ImRect area, float step, const std::function<void()>& body);

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "imgui_harness.h"
+#include "support/reference_image.h"
 #include "ui/app_ui.h"
+#include "ui/theme.h"
 
 namespace pyrelite {
 namespace {
@@ -22,6 +24,19 @@ constexpr BenchmarkConfig kSmallRun{8, 10, 16, 1, 128, 72};
 
 class Panels : public ::testing::Test {
 protected:
+    // The runs' image, rendered once: finished runs are judged against it as the benchmark's runs are
+    // against the benchmark's image.
+    static void SetUpTestSuite() {
+        BenchmarkConfig on_two = kSmallRun;
+        on_two.threads = 2;
+        small_frame_ = new std::vector<std::uint8_t>(testing::render_frame(on_two));
+        small_reference_ = new testing::OwnedReference(kSmallRun, *small_frame_);
+    }
+    static void TearDownTestSuite() {
+        delete small_reference_;
+        delete small_frame_;
+    }
+
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("pyrelite-ui-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -32,8 +47,8 @@ protected:
 
     std::string history_path() const { return (dir_ / "history.json").string(); }
 
-    std::unique_ptr<AppUi> make_app(BenchmarkConfig config = kSmallRun) {
-        auto app = std::make_unique<AppUi>(history_path(), config);
+    std::unique_ptr<AppUi> make_app(const ImageReference& reference = small_reference_->view()) {
+        auto app = std::make_unique<AppUi>(history_path(), kSmallRun, reference);
         app->ui_font = imgui_.fonts.ui_font;
         app->mono_font = imgui_.fonts.mono_font;
         app->score_font = imgui_.fonts.score_font;
@@ -109,7 +124,12 @@ protected:
 
     ImGuiHarness imgui_{1.0f, ImVec2(1600, 900), desktop_fonts()};
     fs::path dir_;
+    static std::vector<std::uint8_t>* small_frame_;
+    static testing::OwnedReference* small_reference_;
 };
+
+std::vector<std::uint8_t>* Panels::small_frame_ = nullptr;
+testing::OwnedReference* Panels::small_reference_ = nullptr;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -167,6 +187,52 @@ TEST_F(Panels, SingleCoreRunIsRecordedAndShownInTheFrameItIsTaken) {
     HistoryStore on_disk(history_path());
     on_disk.load();
     EXPECT_EQ(on_disk.entries(), app->history.entries());
+}
+
+TEST_F(Panels, AWrongImageIsShownInRedNotRecordedAndStopsRunBoth) {
+    // The reference differs from what every build renders in one byte of one tile.
+    std::vector<std::uint8_t> changed = *small_frame_;
+    const std::int32_t tile = 13;  // 8 tiles a row of 16 pixels: row 1, column 5
+    changed[4 * (20 * 128 + 5 * 16 + 3)] ^= 1;
+    const testing::OwnedReference wrong(kSmallRun, changed);
+    write_history({entry("single", 812, "2026-01-02T03:04:05")});
+    auto app = make_app(wrong.view());
+
+    imgui_.click(find_left_button(*app, "  Run Both  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string taken = draw(*app);
+
+    EXPECT_FALSE(app->engine.is_running()) << "Run Both went on to the multi-core run";
+    EXPECT_FALSE(app->run_both_pending);
+    ASSERT_TRUE(app->last_verdict() && app->last_verdict()->wrong_image());
+    EXPECT_EQ(app->last_verdict()->image.mismatched_tiles, std::vector<std::int32_t>{tile});
+    EXPECT_EQ(app->history.entries().size(), 1u) << "nothing recorded";
+    EXPECT_EQ(app->single_score, 812) << "the shown score stays";
+    for (const char* part : {"No score: this machine or build computed a wrong image (1 tile differs from the reference).",
+                             "Tiles that differ: 13", "The run was not recorded."}) {
+        EXPECT_TRUE(contains(taken, part)) << part << " in:\n" << taken;
+    }
+    EXPECT_TRUE(imgui_.drew_colour("##left", warning_red)) << "the verdict is not red";
+
+    // The next run's start clears it.
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    EXPECT_FALSE(app->last_verdict());
+    EXPECT_FALSE(contains(draw(*app), "No score"));
+    app->engine.cancel();
+    draw_until_idle(*app);
+}
+
+TEST_F(Panels, ARunOfAnImageWithoutReferenceIsNeitherScoredNorRecorded) {
+    auto app = make_app(standard_reference());  // the tiny image is not the benchmark's
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string taken = draw(*app);
+    EXPECT_TRUE(app->history.entries().empty());
+    EXPECT_FALSE(fs::exists(history_path()));
+    EXPECT_EQ(app->single_score, 0);
+    EXPECT_TRUE(contains(taken, "No score: a custom configuration is not a benchmark score.")) << taken;
+    EXPECT_FALSE(imgui_.drew_colour("##left", warning_red)) << "only a wrong image is red";
 }
 
 TEST_F(Panels, RunBothRecordsSingleThenMulti) {
