@@ -8,9 +8,6 @@ namespace pyrelite {
 
 std::string config_error(const BenchmarkConfig& config) {
     if (config.threads < 1) return "threads must be at least 1, got " + std::to_string(config.threads);
-    if (config.threads > kMaxThreads) {
-        return "threads must be at most " + std::to_string(kMaxThreads) + ", got " + std::to_string(config.threads);
-    }
     if (config.tile_size < 1) return "tile size must be at least 1, got " + std::to_string(config.tile_size);
     if (config.width < 1 || config.height < 1) {
         return "image size must be at least 1 x 1, got " + std::to_string(config.width) + " x " +

@@ -46,11 +46,8 @@ struct BenchmarkResult {
     std::string date;  // local time at the end of the run, see format_run_date
 };
 
-// More workers than this is a typing error, not a machine: refusing it keeps a slip from trying to
-// start millions of threads, each with its own copy of the scene (about 100 KB).
-inline constexpr std::int32_t kMaxThreads = 1024;
-
-// Why `config` cannot be run, or an empty text when it can. A run needs at least one worker, tiles
+// Why `config` cannot be run, or an empty text when it can. A run needs at least one worker (any
+// number of them: a multi-core run has one for each logical processor, however many), tiles
 // and an image of at least one pixel, non-negative sample and bounce counts, and a frame buffer
 // whose byte count fits the 32-bit signed range.
 std::string config_error(const BenchmarkConfig& config);

@@ -32,6 +32,10 @@ constexpr std::int32_t kMaxImageEdge = 16384;
 constexpr std::int32_t kMaxSamples = 1 << 16;
 constexpr std::int32_t kMaxDepth = 1000;  // ray_color recurses once per bounce
 constexpr std::int32_t kMaxTileSize = 4096;
+// A typed thread count above both this and the machine's processors is a slip of the keyboard: refusing
+// it keeps the runner from starting millions of threads, each with its own copy of the scene (about
+// 100 KB). The default, one worker per logical processor, is never limited.
+constexpr std::int32_t kMaxTypedThreads = 1024;
 
 std::string run_title(const BenchmarkConfig& c, std::size_t tile_total, bool partial) {
     char text[200];
@@ -153,7 +157,8 @@ std::string run_options_error(const RunOptions& o, std::int32_t logical_processo
     } limits[] = {
         {"--width", o.width, kMaxImageEdge}, {"--height", o.height, kMaxImageEdge},
         {"--samples", o.samples, kMaxSamples}, {"--depth", o.depth, kMaxDepth},
-        {"--tile", o.tile_size, kMaxTileSize}, {"--threads", o.threads, kMaxThreads},
+        {"--tile", o.tile_size, kMaxTileSize},
+        {"--threads", o.threads, std::max(kMaxTypedThreads, logical_processors)},
     };
     for (const Limit& l : limits) {
         if (l.value && (*l.value < 1 || *l.value > l.max)) {

@@ -113,7 +113,8 @@ TEST(BenchmarkEngine, RendersTheKnownDeepImageOnSeveralWorkers) {
 
 TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
     struct Case { std::int32_t threads; const char* type; };
-    for (const Case c : {Case{1, "single"}, Case{2, "multi"}, Case{8, "multi"}}) {
+    // More workers than tiles, and more than 1024: a machine's every logical processor runs.
+    for (const Case c : {Case{1, "single"}, Case{2, "multi"}, Case{8, "multi"}, Case{1100, "multi"}}) {
         SCOPED_TRACE(testing::Message() << c.threads << " workers");
         BenchmarkEngine engine;
         const auto before = std::chrono::steady_clock::now();

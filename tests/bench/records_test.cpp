@@ -171,7 +171,9 @@ TEST(ConfigError, AcceptsTheStandardRunsAndTheLargestFrame) {
     EXPECT_EQ(config_error({128, 50, 32, 1, 1920, 1080}), "");
     EXPECT_EQ(config_error({128, 50, 32, 16, 1920, 1080}), "");
     EXPECT_EQ(config_error({0, 0, 1, 1, 1, 1}), "");  // no samples renders black, which is well defined
-    EXPECT_EQ(config_error({1, 1, 4096, kMaxThreads, 23170, 23170}), "");  // 2147395600 bytes
+    EXPECT_EQ(config_error({1, 1, 4096, 1, 23170, 23170}), "");  // 2147395600 bytes
+    // No limit of its own on workers: a multi-core run takes every logical processor there is.
+    EXPECT_EQ(config_error({128, 50, 32, 4096, 1920, 1080}), "");
 }
 
 TEST(ConfigError, RefusesWhatCannotRun) {
@@ -179,7 +181,6 @@ TEST(ConfigError, RefusesWhatCannotRun) {
     const Case cases[] = {
         {{128, 50, 32, 0, 1920, 1080}, "threads"},
         {{128, 50, 32, -4, 1920, 1080}, "threads"},
-        {{128, 50, 32, kMaxThreads + 1, 1920, 1080}, "threads"},
         {{128, 50, 0, 1, 1920, 1080}, "tile size"},
         {{128, 50, -32, 1, 1920, 1080}, "tile size"},
         {{128, 50, 32, 1, 0, 1080}, "image size"},

@@ -49,6 +49,12 @@ TEST(RunOptions, ConfigurationsFollowTheMode) {
 
     // A machine whose processor count cannot be told still gets one worker.
     EXPECT_EQ(run_configs(RunOptions{}, 0)[0].threads, 1);
+    // Every logical processor of a large machine, by default and when typed.
+    EXPECT_EQ(run_configs(RunOptions{}, 2048)[0].threads, 2048);
+    RunOptions typed;
+    typed.threads = 2048;
+    EXPECT_EQ(run_options_error(RunOptions{}, 2048), "");
+    EXPECT_EQ(run_options_error(typed, 2048), "");
 }
 
 TEST(RunOptions, ErrorsNameTheProblem) {
@@ -69,6 +75,7 @@ TEST(RunOptions, ErrorsNameTheProblem) {
         {"--depth", with([](RunOptions& o) { o.depth = 100000; })},
         {"--tile", with([](RunOptions& o) { o.tile_size = 0; })},
         {"--threads", with([](RunOptions& o) { o.threads = 0; })},
+        {"--threads", with([](RunOptions& o) { o.threads = 1025; })},
         {"--threads", with([](RunOptions& o) { o.mode = RunMode::single; o.threads = 4; })},
         {"--width", with([](RunOptions& o) { o.width = 20000; })},
         {"tile 2040", with([](RunOptions& o) { o.tiles = {0, 2040}; })},
