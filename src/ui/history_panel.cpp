@@ -8,6 +8,38 @@
 
 namespace pyrelite {
 
+namespace {
+
+// One row of the table; true when its delete button was pressed.
+bool draw_history_row(const HistoryEntry& entry, int i) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::Text("%d", i + 1);
+    ImGui::TableSetColumnIndex(1);
+    if (entry.type == "single") {
+        ImGui::TextColored(accent_teal, "SC");
+    } else {
+        ImGui::TextColored(accent_orange, "MC");
+    }
+    ImGui::TableSetColumnIndex(2);
+    ImGui::Text("%d", entry.score);
+    ImGui::TableSetColumnIndex(3);
+    ImGui::Text("%.1fs", entry.time_seconds);
+    ImGui::TableSetColumnIndex(4);
+    // The year, month and day of the stored date.
+    const std::string day = entry.date.substr(0, std::min<std::size_t>(10, entry.date.size()));
+    ImGui::Text("%s", day.c_str());
+    ImGui::SameLine();
+    char label[32];
+    std::snprintf(label, sizeof label, "X##del%d", i);
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.1f, 0.1f, 1.0f));
+    const bool pressed = ImGui::SmallButton(label);
+    ImGui::PopStyleColor();
+    return pressed;
+}
+
+}  // namespace
+
 void AppUi::draw_history() {
     draw_section_title("RESULTS HISTORY", accent_orange);
     ImGui::Spacing();
@@ -26,32 +58,16 @@ void AppUi::draw_history() {
     ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableHeadersRow();
 
+    // Only the rows in view are drawn: a history of a hundred thousand runs costs what ten cost.
+    const int count = static_cast<int>(entries.size());
     int delete_index = -1;
-    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
-        const HistoryEntry& entry = entries[i];
-        ImGui::TableNextRow();
-        ImGui::TableSetColumnIndex(0);
-        ImGui::Text("%d", i + 1);
-        ImGui::TableSetColumnIndex(1);
-        if (entry.type == "single") {
-            ImGui::TextColored(accent_teal, "SC");
-        } else {
-            ImGui::TextColored(accent_orange, "MC");
+    ImGuiListClipper clipper;
+    clipper.Begin(count);
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            const int i = count - 1 - row;  // newest first
+            if (draw_history_row(entries[i], i)) delete_index = i;
         }
-        ImGui::TableSetColumnIndex(2);
-        ImGui::Text("%d", entry.score);
-        ImGui::TableSetColumnIndex(3);
-        ImGui::Text("%.1fs", entry.time_seconds);
-        ImGui::TableSetColumnIndex(4);
-        // The year, month and day of the stored date.
-        const std::string day = entry.date.substr(0, std::min<std::size_t>(10, entry.date.size()));
-        ImGui::Text("%s", day.c_str());
-        ImGui::SameLine();
-        char label[32];
-        std::snprintf(label, sizeof label, "X##del%d", i);
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.1f, 0.1f, 1.0f));
-        if (ImGui::SmallButton(label)) delete_index = i;
-        ImGui::PopStyleColor();
     }
     ImGui::EndTable();
 

@@ -45,6 +45,15 @@ std::string ImGuiHarness::frame(const std::function<void()>& body) {
     return g_logged_text;
 }
 
+int ImGuiHarness::quiet_frame(const std::function<void()>& body) {
+    ImGui::NewFrame();
+    ImGui::PushFont(fonts.ui_font);
+    body();
+    ImGui::PopFont();
+    ImGui::Render();
+    return ImGui::GetDrawData()->TotalVtxCount;
+}
+
 ImGuiWindow* ImGuiHarness::child_window(const char* child) const {
     ImGuiWindow* main = ImGui::FindWindowByName("##main");
     if (!main) return nullptr;
@@ -70,11 +79,18 @@ std::optional<ImVec2> ImGuiHarness::find_item(ImGuiID id, ImRect area, float ste
     for (float y = first_y; y < area.Max.y; y += step) {
         for (float x = first_x; x < area.Max.x; x += step) {
             move_mouse(ImVec2(x, y));
-            frame(body);
+            quiet_frame(body);
             if (ImGui::GetHoveredID() == id) return ImVec2(x, y);
         }
     }
     return std::nullopt;
+}
+
+void ImGuiHarness::scroll(ImVec2 pos, float wheel, const std::function<void()>& body) {
+    move_mouse(pos);
+    ImGui::GetIO().MouseWheel = wheel;
+    quiet_frame(body);
+    ImGui::GetIO().MouseWheel = 0;
 }
 
 std::string ImGuiHarness::click(ImVec2 pos, const std::function<void()>& body) {

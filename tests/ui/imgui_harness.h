@@ -21,11 +21,16 @@ public:
     ImGuiHarness& operator=(const ImGuiHarness&) = delete;
 
     // Runs one frame around `body` and returns every text the frame drew through the library's
-    // text items (not shapes drawn on draw lists), one line per row of the layout.
+    // text items (not shapes drawn on draw lists), one line per row of the layout. While it logs,
+    // the library draws every row of a clipped list.
     std::string frame(const std::function<void()>& body);
+    // One frame as the window draws it, without logging; returns how many vertices it drew.
+    int quiet_frame(const std::function<void()>& body);
 
     void move_mouse(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }
     void press(bool down) { ImGui::GetIO().MouseDown[0] = down; }
+    // Turns the mouse wheel at `pos` for one quiet frame (negative: down).
+    void scroll(ImVec2 pos, float wheel, const std::function<void()>& body);
 
     // The child window of the main window whose identifier is `child` ("##left", ...), as last drawn.
     ImGuiWindow* child_window(const char* child) const;
@@ -33,8 +38,8 @@ public:
     // Whether the child window's last frame drew anything (text or shape) in `colour`.
     bool drew_colour(const char* child, const ImVec4& colour) const;
 
-    // Where the item with `id` is: the mouse sweeps `area` in steps of `step` pixels, a frame at each
-    // position, until the library reports the item hovered. Finds controls from the layout itself.
+    // Where the item with `id` is: the mouse sweeps `area` in steps of `step` pixels, a quiet frame at
+    // each position, until the library reports the item hovered. Finds controls from the layout itself.
     std::optional<ImVec2> find_item(ImGuiID id, ImRect area, float step, const std::function<void()>& body);
 
     // Presses and releases the left button at `pos` over two frames; returns the text of both.

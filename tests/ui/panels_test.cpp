@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "history/history_json.h"
 #include "imgui_harness.h"
 #include "support/reference_image.h"
+#include "support/scratch_directory.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
@@ -306,6 +308,35 @@ TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
     HistoryStore on_disk(history_path());
     on_disk.load();
     EXPECT_EQ(on_disk.entries(), (std::vector<HistoryEntry>{e1, e3}));
+}
+
+}  // namespace
+}  // namespace pyrelite
+
+namespace pyrelite {
+namespace {
+
+TEST_F(Panels, ALongHistoryDrawsOnlyTheRowsInViewAndScrollsToTheOldest) {
+    // Enough rows that drawing them all would pass the 65536 vertices a window may hold.
+    std::vector<HistoryEntry> runs(5000, entry("multi", 500, "2026-01-01T00:00:00"));
+    testing::write_text(history_path(), format_history_text(runs));
+    auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view());
+    app->ui_font = imgui_.fonts.ui_font;
+    app->history.load();
+    ASSERT_EQ(app->history.entries().size(), 5000u);
+    const auto body = [&] { app->draw(); };
+    for (int i = 0; i < 2; ++i) EXPECT_LT(imgui_.quiet_frame(body), 20000);
+
+    // The delete buttons in view tell which rows are drawn: the newest at the top, the oldest at the
+    // end once the list is scrolled down.
+    ImGuiWindow* right = imgui_.child_window("##right");
+    ASSERT_NE(right, nullptr);
+    const ImGuiID table_id = right->GetID("##history");
+    const ImRect table(right->Pos, ImVec2(right->Pos.x + right->Size.x, right->Pos.y + 300));
+    EXPECT_TRUE(imgui_.find_item(ImHashStr("X##del4999", 0, table_id), table, 5, body)) << "no newest row";
+    imgui_.scroll(ImVec2(right->Pos.x + right->Size.x * 0.5f, right->Pos.y + 120), -1e6f, body);
+    EXPECT_LT(imgui_.quiet_frame(body), 20000);
+    EXPECT_TRUE(imgui_.find_item(ImHashStr("X##del0", 0, table_id), table, 5, body)) << "no oldest row";
 }
 
 }  // namespace
