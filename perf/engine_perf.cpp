@@ -31,6 +31,7 @@
 #include "bench/engine.h"
 #include "bench/records.h"
 #include "bench/sha256.h"
+#include "platform/processor_count.h"
 #include "render/scene.h"
 
 namespace pyrelite {
@@ -38,7 +39,7 @@ namespace {
 
 struct Options {
     BenchmarkConfig config{.samples = 8, .max_depth = 50, .tile_size = 16, .threads = 1, .width = 480, .height = 272};
-    std::int32_t workers = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    std::int32_t workers = logical_processor_count();
     int rounds = 5;
 };
 

@@ -1,12 +1,11 @@
 #include "bench/engine.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 #include "bench/thread_pool.h"
+#include "platform/thread_name.h"
 #include "render/pixels.h"
 
 namespace pyrelite {
@@ -91,7 +90,7 @@ void BenchmarkEngine::copy_pixels(std::uint8_t* dst) const {
 }
 
 void BenchmarkEngine::run_internal(BenchmarkConfig config, std::vector<std::int32_t> only_tiles) {
-    pthread_setname_np(pthread_self(), "pyrelite-run");
+    name_this_thread("pyrelite-run");
     try {
         run_timed(config, only_tiles);
     } catch (const std::exception& error) {

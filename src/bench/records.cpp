@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/local_time.h"
+
 namespace pyrelite {
 
 std::string config_error(const BenchmarkConfig& config) {
@@ -72,10 +74,10 @@ std::string run_type_for(std::int32_t threads) {
 }
 
 std::string format_run_date(std::time_t calendar_time) {
-    std::tm local{};
-    if (localtime_r(&calendar_time, &local) == nullptr) return {};
+    const std::optional<std::tm> local = to_local_time(calendar_time);
+    if (!local) return {};
     char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &*local);
     return std::string(text, length);
 }
 

@@ -1,9 +1,9 @@
 #include "bench/thread_pool.h"
 
-#include <pthread.h>
-
 #include <stdexcept>
 #include <string>
+
+#include "platform/thread_name.h"
 
 namespace pyrelite {
 
@@ -11,10 +11,8 @@ namespace {
 
 thread_local std::size_t this_worker_index = 0;
 
-void name_this_thread(std::size_t index) {
-    // Linux keeps at most 15 characters of a thread's name.
-    const std::string name = "pyrelite-w" + std::to_string(index);
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+void name_worker_thread(std::size_t index) {
+    name_this_thread("pyrelite-w" + std::to_string(index));
 }
 
 }  // namespace
@@ -66,7 +64,7 @@ std::size_t ThreadPool::worker_index() {
 
 void ThreadPool::worker_loop(std::stop_token stop, std::size_t index) {
     this_worker_index = index;
-    name_this_thread(index);
+    name_worker_thread(index);
     for (;;) {
         std::function<void()> task;
         {

@@ -1,7 +1,6 @@
 #include "cli/info_command.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_info_text.h"
@@ -18,7 +17,7 @@ nlohmann::json utf8_text(const std::string& text) {
 }
 
 BenchmarkEnvironment this_machine_environment() {
-    return read_benchmark_environment("/", static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+    return read_benchmark_environment();
 }
 
 void write_rows(const std::vector<std::vector<InfoRow>>& groups, std::ostream& out) {

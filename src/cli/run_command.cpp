@@ -1,7 +1,5 @@
 #include "cli/run_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -14,13 +12,15 @@
 #include "bench/engine.h"
 #include "bench/run_verdict.h"
 #include "bench/standard_image.h"
-#include "cli/cancel_signals.h"
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
 #include "cli/png_file.h"
 #include "cli/progress.h"
 #include "cli/record_run.h"
 #include "history/history_path.h"
+#include "platform/cancel_signals.h"
+#include "platform/processor_count.h"
+#include "platform/terminal.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_probe.h"
 
@@ -111,7 +111,7 @@ RunEnd run_and_watch(BenchmarkEngine& engine, const BenchmarkConfig& config, con
     // The engine publishes its tile count only once the run thread has cut the tiles.
     const auto total = static_cast<std::int32_t>(
         tiles.empty() ? tile_count_for(config.width, config.height, config.tile_size) : std::ssize(tiles));
-    ProgressReporter progress(progress_out, isatty(STDERR_FILENO) != 0);
+    ProgressReporter progress(progress_out, is_terminal(StandardStream::error));
     const auto asked_at = std::chrono::steady_clock::now();
     engine.start(config, tiles);
     while (engine.is_running()) {
@@ -218,7 +218,7 @@ bool parse_tile_list(const std::string& text, std::vector<std::int32_t>& tiles, 
 
 int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err) {
     std::ostream& human = options.json ? err : out;
-    const auto logical = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    const std::int32_t logical = logical_processor_count();
     if (std::string error = run_options_error(options, logical); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
         return exit_status::kUsage;
@@ -291,7 +291,7 @@ std::vector<std::int32_t> verify_sample_tiles() {
 }
 
 int run_verify_command(std::ostream& out, std::ostream& err) {
-    const auto logical = std::max(1, static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+    const std::int32_t logical = logical_processor_count();
     const BenchmarkConfig config = standard_config(logical);
     const std::vector<std::int32_t> tiles = verify_sample_tiles();
     out << "Rendering " << tiles.size() << " tiles of the standard image on " << logical

@@ -1,9 +1,10 @@
 #include "history/history_store.h"
 
-#include "history/file_io.h"
-#include "history/file_lock.h"
 #include "history/history_json.h"
 #include "history/set_aside.h"
+#include "platform/file_io.h"
+#include "platform/file_lock.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,7 +60,7 @@ void HistoryStore::load() {
 void HistoryStore::save() {
     // The user's data directory may not exist yet; the executable's always does.
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+    std::filesystem::create_directories(path_from_utf8(path_).parent_path(), ignored);
     FileLock lock(path_ + ".lock");
     save_failed_ = true;  // until the file holds the new content
     if (lock.held()) save_locked();

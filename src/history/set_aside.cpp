@@ -1,23 +1,27 @@
 #include "history/set_aside.h"
 
-#include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/local_time.h"
+#include "platform/utf8_path.h"
 
 namespace pyrelite {
 namespace {
 
 std::string local_timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
     char text[32] = "";
-    if (::localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    if (const auto local = to_local_time(std::time(nullptr))) {
+        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &*local);
+    }
     return text;
 }
 
+// Anything at all by that name, a dangling link included, takes it.
 bool name_taken(const std::string& path) {
-    struct stat existing {};
-    return ::lstat(path.c_str(), &existing) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(path), error));
 }
 
 }  // namespace
@@ -27,7 +31,9 @@ std::string set_aside(const std::string& path) {
     for (int number = 1; number <= 100; ++number) {
         const std::string candidate = number == 1 ? base : base + "-" + std::to_string(number);
         if (name_taken(candidate)) continue;
-        return std::rename(path.c_str(), candidate.c_str()) == 0 ? candidate : std::string();
+        std::error_code error;
+        std::filesystem::rename(path_from_utf8(path), path_from_utf8(candidate), error);
+        return error ? std::string() : candidate;
     }
     return {};
 }

@@ -19,8 +19,13 @@ struct BenchmarkEnvironment {
     std::int32_t logical_threads = 0;
 };
 
+// The governors and load average from the Linux files under `root`.
 BenchmarkEnvironment read_benchmark_environment(const std::filesystem::path& root,
                                                 std::int32_t logical_threads);
+
+// This machine's: read_benchmark_environment of "/" on Linux; on Windows, which has neither a
+// governor nor a load average, only the logical processors.
+BenchmarkEnvironment read_benchmark_environment();
 
 // Load average over the last minute from this share of the logical processors on counts as busy:
 // the other work then holds at least half the machine and a multi-core score drops noticeably.

@@ -1,16 +1,12 @@
 // The processor's brand string, as the processor itself reports it through CPUID.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 
-namespace pyrelite {
+#include "platform/cpuid.h"
 
-// The registers of the three brand-string leaves (0x80000002..4), each leaf's EAX, EBX, ECX, EDX in
-// that order: 48 bytes of text, NUL-padded.
-using BrandRegisters = std::array<std::uint32_t, 12>;
+namespace pyrelite {
 
 // The brand text held by the registers: the bytes up to the first NUL, all 48 when there is none.
 std::string brand_string_from_registers(const BrandRegisters& registers);

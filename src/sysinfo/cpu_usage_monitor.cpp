@@ -22,7 +22,7 @@ float utilisation_percent(const ProcessorTimes& previous, const ProcessorTimes& 
 }
 
 CpuUsageMonitor::CpuUsageMonitor()
-    : CpuUsageMonitor([] { return read_processor_times("/"); }, monotonic_seconds) {}
+    : CpuUsageMonitor(read_machine_processor_times, monotonic_seconds) {}
 
 CpuUsageMonitor::CpuUsageMonitor(TimesSource read_times, Clock now_seconds)
     : read_times_(std::move(read_times)), now_seconds_(std::move(now_seconds)) {}

@@ -23,9 +23,10 @@ public:
     using TimesSource = std::function<std::optional<ProcessorTimes>()>;
     using Clock = std::function<double()>;  // seconds of a monotonic clock
 
-    // Reads /proc/stat and the steady clock.
+    // Reads this machine's processor times and the steady clock.
     CpuUsageMonitor();
-    // Reads the given sources, so that tests can drive the monitor without /proc and without waiting.
+    // Reads the given sources, so that tests can drive the monitor without the system and without
+    // waiting.
     CpuUsageMonitor(TimesSource read_times, Clock now_seconds);
 
     void update(bool run_in_progress);

@@ -1,7 +1,5 @@
 #include "sysinfo/gpu_choice.h"
 
-#include "sysinfo/vulkan_devices.h"
-
 namespace pyrelite {
 
 std::optional<GpuDevice> choose_gpu(const std::vector<GpuDevice>& devices) {
@@ -22,10 +20,6 @@ void probe_gpu(SystemInfo& info, const std::vector<GpuDevice>& devices) {
     if (!chosen) return;
     info.gpu_name = chosen->name;
     info.vram_mb = chosen->dedicated_bytes >> 20;
-}
-
-void probe_gpu(SystemInfo& info) {
-    probe_gpu(info, list_vulkan_devices());
 }
 
 }  // namespace pyrelite

@@ -27,7 +27,8 @@ std::optional<GpuDevice> choose_gpu(const std::vector<GpuDevice>& devices);
 // them alone when none qualifies.
 void probe_gpu(SystemInfo& info, const std::vector<GpuDevice>& devices);
 
-// probe_gpu over the machine's Vulkan devices. Without a Vulkan loader or driver nothing changes.
+// probe_gpu over this machine's graphics adapters: the Vulkan devices on Linux (without a Vulkan
+// loader or driver nothing changes), the DXGI adapters on Windows.
 void probe_gpu(SystemInfo& info);
 
 }  // namespace pyrelite

@@ -8,8 +8,9 @@
 
 namespace pyrelite {
 
-// Cumulative times over all processors since boot, in clock ticks. Only differences between two
-// readings matter, and only their ratios, so the unit is never converted.
+// Cumulative times over all processors since boot, in the system's unit (clock ticks on Linux).
+// Only differences between two readings matter, and only their ratios, so the unit is never
+// converted.
 struct ProcessorTimes {
     std::uint64_t idle = 0;    // idle and waiting for I/O
     std::uint64_t kernel = 0;  // system, interrupts and soft interrupts, and the idle time as well
@@ -22,6 +23,9 @@ std::optional<ProcessorTimes> parse_proc_stat(std::string_view text);
 
 // parse_proc_stat of `root`/proc/stat.
 std::optional<ProcessorTimes> read_processor_times(const std::filesystem::path& root);
+
+// This machine's times: /proc/stat on Linux, GetSystemTimes on Windows (in 100 ns units there).
+std::optional<ProcessorTimes> read_machine_processor_times();
 
 // Seconds of a monotonic clock with an arbitrary start.
 double monotonic_seconds();

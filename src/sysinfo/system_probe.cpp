@@ -1,10 +1,5 @@
 #include "sysinfo/system_probe.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <thread>
-
 #include "sysinfo/cache_info.h"
 #include "sysinfo/cpu_brand.h"
 #include "sysinfo/cpu_clock.h"
@@ -16,12 +11,6 @@
 namespace pyrelite {
 namespace {
 
-std::string host_name() {
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return name;  // the last byte stays NUL even if the name was cut short
-}
-
 // Where the processor has no brand-string leaves, the kernel's name for it.
 std::string cpuinfo_model_name(const std::filesystem::path& root) {
     const auto text = read_text_file(root / "proc/cpuinfo");
@@ -30,14 +19,6 @@ std::string cpuinfo_model_name(const std::filesystem::path& root) {
 }
 
 }  // namespace
-
-HostFacts query_host_facts() {
-    HostFacts host;
-    host.cpuid_brand = read_cpuid_brand();
-    host.hardware_concurrency = static_cast<std::int32_t>(std::thread::hardware_concurrency());
-    host.host_name = host_name();
-    return host;
-}
 
 SystemInfo probe_system(const std::filesystem::path& root, const HostFacts& host) {
     SystemInfo info;
@@ -53,10 +34,6 @@ SystemInfo probe_system(const std::filesystem::path& root, const HostFacts& host
     info.os_name = read_os_name(root);
     info.computer_name = host.host_name;
     return info;
-}
-
-SystemInfo probe_system() {
-    return probe_system("/", query_host_facts());
 }
 
 }  // namespace pyrelite

@@ -1,10 +1,9 @@
 #include "sysinfo/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
+
+#include "platform/file_io.h"
+#include "platform/utf8_path.h"
 
 namespace pyrelite {
 namespace {
@@ -13,40 +12,12 @@ namespace {
 // about 400 KiB); it only stops a runaway read.
 constexpr std::size_t max_file_bytes = 8u << 20;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-    // O_NONBLOCK keeps open() from waiting for a writer when the path is a FIFO; the file type is
-    // checked right after.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-
-    // /proc files report a size of 0, so read until the end rather than trusting st_size.
-    std::string content;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-        if (got < 0) return std::nullopt;
-        if (got == 0) return content;
-        content.append(chunk, static_cast<std::size_t>(got));
-        if (content.size() > max_file_bytes) return std::nullopt;
-    }
+    FileContent content = read_regular_file(utf8_from_path(path), max_file_bytes);
+    if (content.status != FileReadStatus::read) return std::nullopt;
+    return std::move(content.bytes);
 }
 
 std::string_view trim_blanks(std::string_view text) {

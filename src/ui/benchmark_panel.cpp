@@ -1,22 +1,12 @@
 // The BENCHMARK panel: the start buttons, Run Both, Cancel, and the taking of finished results.
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
+#include "platform/processor_count.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
 namespace pyrelite {
-
-namespace {
-
-// Asked afresh each time: the count over all processor groups, 0 when it cannot be told.
-std::int32_t logical_processors() { return static_cast<std::int32_t>(std::thread::hardware_concurrency()); }
-
-// A machine that cannot tell its processor count still runs on one worker rather than none.
-std::int32_t multi_core_threads() { return std::max(1, logical_processors()); }
-
-}  // namespace
 
 void AppUi::start_benchmark(std::int32_t threads) {
     if (engine.is_running()) return;
@@ -62,7 +52,7 @@ void AppUi::draw_benchmark_panel() {
                     run_both_pending = false;
                 } else {
                     run_both_second_stage = true;
-                    start_benchmark(multi_core_threads());
+                    start_benchmark(logical_processor_count());
                 }
             }
         } else if (engine.has_result()) {
@@ -81,8 +71,8 @@ void AppUi::draw_benchmark_panel() {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
     if (ImGui::Button("  Single-Core  ", ImVec2(button_width, 35)) && !engine.is_running()) start_benchmark(1);
     char multi_label[64];
-    std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", logical_processors());
-    if (ImGui::Button(multi_label, ImVec2(button_width, 35))) start_benchmark(multi_core_threads());
+    std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", logical_processor_count());
+    if (ImGui::Button(multi_label, ImVec2(button_width, 35))) start_benchmark(logical_processor_count());
     ImGui::PopStyleColor(3);
 
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.25f, 0.1f, 1.0f));

@@ -1,13 +1,15 @@
-#include "history/file_io.h"
+#include "platform/file_io.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pyrelite {
+
+const std::string_view native_line_break = "\n";
+
 namespace {
 
 // Retries the calls that a signal can interrupt.
@@ -20,13 +22,30 @@ auto retry_on_interrupt(Call call) {
     return result;
 }
 
-bool read_all(int fd, std::string& bytes) {
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads to the end of the file, which for /proc files may lie beyond the size they report. False on
+// a read error or once more than `max_bytes` have arrived.
+bool read_all(int fd, std::string& bytes, std::size_t max_bytes) {
     char buffer[65536];
     for (;;) {
         const ssize_t count = retry_on_interrupt([&] { return ::read(fd, buffer, sizeof buffer); });
         if (count < 0) return false;
         if (count == 0) return true;
         bytes.append(buffer, static_cast<std::size_t>(count));
+        if (bytes.size() > max_bytes) return false;
     }
 }
 
@@ -81,13 +100,27 @@ void flush_directory(const std::string& directory) {
 }  // namespace
 
 FileContent read_whole_file(const std::string& path) {
-    const int fd = retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) {
+    const FileDescriptor file(retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    if (file.get() < 0) {
         return {errno == ENOENT ? FileReadStatus::absent : FileReadStatus::unreadable, {}};
     }
     FileContent content{FileReadStatus::read, {}};
-    if (!read_all(fd, content.bytes)) content = {FileReadStatus::unreadable, {}};
-    ::close(fd);
+    if (!read_all(file.get(), content.bytes, content.bytes.max_size())) content = {FileReadStatus::unreadable, {}};
+    return content;
+}
+
+FileContent read_regular_file(const std::string& path, std::size_t max_bytes) {
+    // O_NONBLOCK keeps open() from waiting for a writer when the path is a FIFO; the file type is
+    // checked right after.
+    const FileDescriptor file(
+        retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    if (file.get() < 0) {
+        return {errno == ENOENT ? FileReadStatus::absent : FileReadStatus::unreadable, {}};
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {FileReadStatus::unreadable, {}};
+    FileContent content{FileReadStatus::read, {}};
+    if (!read_all(file.get(), content.bytes, max_bytes)) content = {FileReadStatus::unreadable, {}};
     return content;
 }
 

@@ -1,4 +1,4 @@
-#include "sysinfo/vulkan_devices.h"
+#include "sysinfo/linux/vulkan_devices.h"
 
 #include <dlfcn.h>
 

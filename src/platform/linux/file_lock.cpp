@@ -1,4 +1,4 @@
-#include "history/file_lock.h"
+#include "platform/file_lock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 namespace pyrelite {
+
+struct FileLock::Handle {
+    int fd;
+};
 
 FileLock::FileLock(const std::string& lock_path) {
     // Read-only is enough for flock, and works on a lock file created by another user.
@@ -19,11 +23,11 @@ FileLock::FileLock(const std::string& lock_path) {
         ::close(fd);
         return;
     }
-    fd_ = fd;
+    handle_ = std::make_unique<Handle>(Handle{fd});
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    if (handle_) ::close(handle_->fd);  // closing releases the lock
 }
 
 }  // namespace pyrelite

@@ -1,4 +1,4 @@
-#include "cli/cancel_signals.h"
+#include "platform/cancel_signals.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,0 +1,8 @@
+#include "platform/cpuid.h"
+
+namespace pyrelite {
+
+// Processors other than x86 have no CPUID instruction; their name comes from elsewhere.
+std::optional<BrandRegisters> read_cpuid_brand_registers() { return std::nullopt; }
+
+}  // namespace pyrelite

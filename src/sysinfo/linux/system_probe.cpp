@@ -1,0 +1,43 @@
+// This machine's facts on Linux: the files of /proc, /sys and /etc, CPUID, the host name, and the
+// graphics devices of the Vulkan loader.
+#include "sysinfo/system_probe.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/processor_count.h"
+#include "sysinfo/benchmark_environment.h"
+#include "sysinfo/cpu_brand.h"
+#include "sysinfo/gpu_choice.h"
+#include "sysinfo/linux/vulkan_devices.h"
+#include "sysinfo/processor_times.h"
+
+namespace pyrelite {
+namespace {
+
+std::string host_name() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;  // the last byte stays NUL even if the name was cut short
+}
+
+}  // namespace
+
+SystemInfo probe_system() {
+    return probe_system("/", HostFacts{read_cpuid_brand(), logical_processor_count(), host_name()});
+}
+
+void probe_gpu(SystemInfo& info) {
+    probe_gpu(info, list_vulkan_devices());
+}
+
+std::optional<ProcessorTimes> read_machine_processor_times() {
+    return read_processor_times("/");
+}
+
+BenchmarkEnvironment read_benchmark_environment() {
+    return read_benchmark_environment("/", logical_processor_count());
+}
+
+}  // namespace pyrelite
