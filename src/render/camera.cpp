@@ -4,13 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/exact_math.h"
 #include "render/material.h"
 #include "render/pixels.h"
 
 namespace pyrelite {
 
 void Camera::prepare() {
-    const double h = std::tan(fov_deg * std::numbers::pi / 360.0);
+    const double h = exact_tan(fov_deg * std::numbers::pi / 360.0);
     const double viewport_height = 2.0 * h;
     const double viewport_width = viewport_height * image_width / image_height;
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "render/exact_math.h"
+
 namespace pyrelite {
 
 namespace {
@@ -17,7 +19,7 @@ Vec3 diffuse_direction(const Vec3& n, Rng& rng) {
 double schlick(double cos_theta, double ratio) {
     double r0 = (1.0 - ratio) / (1.0 + ratio);
     r0 = r0 * r0;
-    return r0 + (1.0 - r0) * std::pow(1.0 - cos_theta, 5.0);
+    return r0 + (1.0 - r0) * exact_pow5(1.0 - cos_theta);
 }
 
 }  // namespace
