@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Pyrelite builds, tests and runs with. Safe to run again: it only
 # calls apt-get when something is missing.
+# Usage: scripts/install-deps.sh [--windows]   (--windows: also the MinGW-w64 cross compiler and Wine)
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,11 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri
 )
+if [ "${1:-}" = --windows ]; then
+  # The -posix compiler: the win32 thread model has no std::thread. GoogleTest is built from its
+  # Debian sources for Windows; zip packs the programs.
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest zip)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Pyrelite and runs every test: the Release build (the one users run), the engine's tests under
-# ThreadSanitizer, and everything under AddressSanitizer and UBSan.
+# ThreadSanitizer, everything under AddressSanitizer and UBSan, and the Windows build under Wine.
 # Usage: scripts/test.sh            (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +27,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELITE_SANITIZE=a
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+stage "Windows: cross-build, tests and the runner under Wine"
+scripts/build-windows.sh --tests
+scripts/test-windows.sh
 
 stage "Fuzzing the history file reader (60 s)"
 scripts/fuzz.sh 60

@@ -140,12 +140,23 @@ ParsedHistory parse_history_text(std::string_view text) {
     return parsed;
 }
 
-std::string format_history_text(const std::vector<HistoryEntry>& entries) {
+std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break) {
     json runs = json::array();
     for (const HistoryEntry& entry : entries) runs.push_back(entry_object(entry));
     json document = json::object();
     document["runs"] = std::move(runs);
-    return dump(document, 2);
+    const std::string text = dump(document, 2);
+    if (line_break == "\n") return text;
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += line_break;
+        } else {
+            converted += c;
+        }
+    }
+    return converted;
 }
 
 HistoryEntry as_stored(HistoryEntry entry) {

@@ -34,9 +34,10 @@ ParsedHistory parse_history_text(std::string_view text);
 // itself reads a file whole or not at all.
 bool read_history_run(const nlohmann::json& run, HistoryEntry& entry);
 
-// The document for `entries`: keys sorted, indented by 2 spaces, no line break after the closing
-// brace. Text that is not valid UTF-8 is written with U+FFFD in place of each bad sequence.
-std::string format_history_text(const std::vector<HistoryEntry>& entries);
+// The document for `entries`: keys sorted, indented by 2 spaces, lines ended by `line_break`, no line
+// break after the closing brace. Text that is not valid UTF-8 is written with U+FFFD in place of
+// each bad sequence. (Strings never hold a raw line break: JSON escapes it.)
+std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break = "\n");
 
 // `entry` exactly as the file will hold it once written, so that what the program shows after a save
 // equals what it reads back: invalid UTF-8 replaced, a time that JSON cannot hold (infinite or NaN)

@@ -77,7 +77,8 @@ void HistoryStore::save_locked() {
         file.entries = file_entries_;
     }
     entries_ = apply(pending_, std::move(file.entries));
-    if (!write_file_atomically(path_, format_history_text(entries_))) return;
+    // Lines end as the system's text files do (CRLF on Windows); reading accepts either.
+    if (!write_file_atomically(path_, format_history_text(entries_, native_line_break))) return;
     file_entries_ = entries_;
     pending_.clear();
     save_failed_ = false;

@@ -9,17 +9,6 @@
 namespace pyrelite {
 namespace {
 
-constexpr std::uint64_t first_windows_11_build = 22000;
-
-// Whether the number written by the leading digits of `build` is at least first_windows_11_build. A
-// number too long to convert is certainly large enough.
-bool is_windows_11_build(const std::string& build) {
-    const std::string_view digits(build.data(), std::min(build.find_first_not_of("0123456789"), build.size()));
-    if (digits.empty()) return false;
-    const auto number = leading_unsigned(digits);
-    return !number || *number >= first_windows_11_build;
-}
-
 // The value of one os-release assignment, without its quotes and escapes.
 std::string unquote(std::string_view value) {
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
@@ -54,10 +43,6 @@ std::string value_or_empty(const std::map<std::string, std::string>& values, con
 std::string compose_os_name(const std::string& product, const std::string& display_version,
                             const std::string& build) {
     std::string text = product;
-    if (!build.empty() && is_windows_11_build(build)) {
-        const auto at = text.find("Windows 10");
-        if (at != std::string::npos) text.replace(at, 10, "Windows 11");
-    }
     if (!display_version.empty()) text += " " + display_version;
     if (!build.empty()) text += " (Build " + build + ")";
     return text;

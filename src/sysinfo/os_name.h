@@ -9,9 +9,7 @@
 namespace pyrelite {
 
 // Joins the three parts as "<product> <display_version> (Build <build>)", leaving out a part that is
-// empty (an empty product with a version gives a text that starts with a space). Windows 10 and 11
-// share the product name "Windows 10"; builds from 22000 on are Windows 11, so for those the first
-// "Windows 10" in the product name becomes "Windows 11".
+// empty (an empty product with a version gives a text that starts with a space).
 std::string compose_os_name(const std::string& product, const std::string& display_version,
                             const std::string& build);
 

@@ -1,6 +1,8 @@
 // The exact bytes of history.json, and that what is written reads back unchanged.
 #include "entry_printer.h"
+#include "history/history_json.h"
 #include "history/history_store.h"
+#include "platform/file_io.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +45,21 @@ std::size_t line_count(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
-std::string with_crlf(const std::string& text) {
+std::string with_line_breaks(const std::string& text, std::string_view line_break) {
     std::string converted;
-    for (char c : text) converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : text) converted += c == '\n' ? std::string(line_break) : std::string(1, c);
     return converted;
 }
+
+// As the file holds it: with this system's line breaks (CRLF on Windows).
+std::string native(const std::string& text) { return with_line_breaks(text, native_line_break); }
 
 TEST(HistoryLayout, OneRunIsFifteenLinesExactly) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
     store.add(sample_run);
     const std::string written = testing::read_text(store.path());
-    EXPECT_EQ(written, one_run_file);
+    EXPECT_EQ(written, native(one_run_file));
     EXPECT_EQ(line_count(written), 15u);
 }
 
@@ -64,7 +69,7 @@ TEST(HistoryLayout, DeletingTheLastRunLeavesThreeLines) {
     store.add(sample_run);
     store.remove(0);
     const std::string written = testing::read_text(store.path());
-    EXPECT_EQ(written, empty_file);
+    EXPECT_EQ(written, native(empty_file));
     EXPECT_EQ(line_count(written), 3u);
     EXPECT_TRUE(store.entries().empty());
 }
@@ -77,7 +82,7 @@ TEST(HistoryLayout, RunsFollowEachOtherOldestFirst) {
     store.add(sample_run);
     store.add(second);
     const std::string written = testing::read_text(store.path());
-    EXPECT_NE(written.find("\"type\": \"single\"\n    },\n    {\n      \"cpu\""), std::string::npos) << written;
+    EXPECT_NE(written.find(native("\"type\": \"single\"\n    },\n    {\n      \"cpu\"")), std::string::npos) << written;
     EXPECT_LT(written.find("\"score\": 812"), written.find("\"score\": 905"));
     EXPECT_EQ(line_count(written), 26u);
 }
@@ -96,14 +101,30 @@ TEST(HistoryLayout, RemovingPastTheEndWritesNothing) {
     EXPECT_EQ(dir.file_names(), std::vector<std::string>{"history.json"});
 }
 
-TEST(HistoryLayout, WindowsLineBreaksLoadTheSame) {
+TEST(HistoryLayout, EitherKindOfLineBreakLoadsTheSame) {
+    for (const std::string_view line_break : {"\n", "\r\n"}) {
+        testing::ScratchDirectory dir;
+        const std::string path = dir.file("history.json");
+        testing::write_text(path, with_line_breaks(one_run_file, line_break));
+        HistoryStore store(path);
+        store.load();
+        EXPECT_FALSE(store.load_failed());
+        EXPECT_EQ(store.entries(), std::vector<HistoryEntry>{sample_run});
+    }
+    EXPECT_EQ(format_history_text({sample_run}, "\r\n"), with_line_breaks(one_run_file, "\r\n"));
+}
+
+// Paths are UTF-8 everywhere; on Windows they reach the file system through the wide-character calls.
+TEST(HistoryLayout, AFolderNamedOutsideAsciiWorks) {
     testing::ScratchDirectory dir;
-    const std::string path = dir.file("history.json");
-    testing::write_text(path, with_crlf(one_run_file));
+    const std::string path = dir.file("R\xc3\xa9sultats \xe2\x9c\x93/history.json");
     HistoryStore store(path);
-    store.load();
-    EXPECT_FALSE(store.load_failed());
-    EXPECT_EQ(store.entries(), std::vector<HistoryEntry>{sample_run});
+    store.add(sample_run);
+    EXPECT_FALSE(store.save_failed());
+    HistoryStore reader(path);
+    reader.load();
+    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{sample_run});
+    EXPECT_EQ(testing::read_text(path), native(one_run_file));
 }
 
 TEST(HistoryRoundTrip, ValuesComeBackBitForBit) {

@@ -5,7 +5,7 @@
 namespace pyrelite {
 namespace {
 
-TEST(OsName, WindowsElevenRuleAndJoining) {
+TEST(OsName, JoiningLeavesOutEmptyParts) {
     struct Case {
         const char* product;
         const char* version;
@@ -13,14 +13,8 @@ TEST(OsName, WindowsElevenRuleAndJoining) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Windows 10 Pro", "23H2", "22000", "Windows 11 Pro 23H2 (Build 22000)"},
-        {"Windows 10 Pro", "23H2", "21999", "Windows 10 Pro 23H2 (Build 21999)"},
-        {"Windows 10 Pro", "23H2", "22631.3880", "Windows 11 Pro 23H2 (Build 22631.3880)"},
-        {"Windows 10 Pro", "23H2", "", "Windows 10 Pro 23H2"},  // no build: unchanged, nothing appended
-        {"Windows 10 Windows 10", "", "22000", "Windows 11 Windows 10 (Build 22000)"},  // first only
-        {"Windows Server 2022", "21H2", "26100", "Windows Server 2022 21H2 (Build 26100)"},
-        {"Windows 10 Pro", "", "abc", "Windows 10 Pro (Build abc)"},  // no leading digits
-        {"Windows 10 Pro", "", "99999999999999999999999", "Windows 11 Pro (Build 99999999999999999999999)"},
+        {"Windows 10 Pro", "23H2", "", "Windows 10 Pro 23H2"},  // no build: nothing appended
+        {"Windows 10 Pro", "", "22631", "Windows 10 Pro (Build 22631)"},  // the Windows 11 rule is Windows's own
         {"", "23H2", "22000", " 23H2 (Build 22000)"},
         {"", "", "", ""},
         {"Debian GNU/Linux", "12 (bookworm)", "6.1.0-18-amd64", "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)"},

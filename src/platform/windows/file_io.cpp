@@ -1,0 +1,130 @@
+#include "platform/file_io.h"
+
+#include <windows.h>
+
+#include "platform/windows/wide_text.h"
+
+namespace pyrelite {
+
+const std::string_view native_line_break = "\r\n";
+
+namespace {
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (valid()) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE release() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Sharing everything lets another program replace, rename or delete the file while it is read here,
+// as on Linux; a reader never makes a writer's save fail.
+HANDLE open_for_reading(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+FileReadStatus status_of_failed_open() {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileReadStatus::absent
+                                                                            : FileReadStatus::unreadable;
+}
+
+bool read_all(HANDLE file, std::string& bytes, std::size_t max_bytes) {
+    char buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) return false;
+        if (count == 0) return true;
+        bytes.append(buffer, count);
+        if (bytes.size() > max_bytes) return false;
+    }
+}
+
+bool write_all(HANDLE file, std::string_view text) {
+    while (!text.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, text.data(), chunk, &written, nullptr) || written == 0) return false;
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+// A fresh name beside `path`. CREATE_NEW makes sure the file is ours, even beside a temporary file
+// that a crashed writer left behind. Write-through sends the data to the disk, not only the cache.
+HANDLE create_temporary_beside(const std::wstring& path, std::wstring& temporary_path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_path = path + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+        const HANDLE file = CreateFileW(temporary_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool write_and_flush(HANDLE file, const std::string& text) {
+    const bool written = write_all(file, text) && FlushFileBuffers(file);
+    return CloseHandle(file) && written;
+}
+
+// ReplaceFileW keeps the replaced file's attributes and security; a file that does not exist yet
+// takes the new one's name by an ordinary move. Both replace atomically on the same volume.
+bool move_into_place(const std::wstring& temporary_path, const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(path.c_str(), temporary_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
+        return true;
+    }
+    return MoveFileExW(temporary_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+}  // namespace
+
+FileContent read_whole_file(const std::string& path) {
+    const FileHandle file(open_for_reading(wide_from_utf8(path)));
+    if (!file.valid()) return {status_of_failed_open(), {}};
+    FileContent content{FileReadStatus::read, {}};
+    if (!read_all(file.get(), content.bytes, content.bytes.max_size())) content = {FileReadStatus::unreadable, {}};
+    return content;
+}
+
+FileContent read_regular_file(const std::string& path, std::size_t max_bytes) {
+    // A directory cannot be opened this way at all; pipes and devices (NUL, CON, COM1) open, and are
+    // told apart by their type before anything is read.
+    const FileHandle file(open_for_reading(wide_from_utf8(path)));
+    if (!file.valid()) return {status_of_failed_open(), {}};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return {FileReadStatus::unreadable, {}};
+    FileContent content{FileReadStatus::read, {}};
+    if (!read_all(file.get(), content.bytes, max_bytes)) content = {FileReadStatus::unreadable, {}};
+    return content;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& text) {
+    const std::wstring wide_path = wide_from_utf8(path);
+    const DWORD attributes = GetFileAttributesW(wide_path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    std::wstring temporary_path;
+    FileHandle file(create_temporary_beside(wide_path, temporary_path));
+    if (!file.valid()) return false;
+    if (!write_and_flush(file.release(), text) || !move_into_place(temporary_path, wide_path)) {
+        DeleteFileW(temporary_path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pyrelite

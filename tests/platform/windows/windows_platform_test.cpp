@@ -1,0 +1,195 @@
+// The Windows side of the platform layer, run under Wine in CI: the history file's replace and lock,
+// where the file goes, the system's facts, and the console's cancel.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "history/history_path.h"
+#include "history/history_store.h"
+#include "platform/cancel_signals.h"
+#include "platform/file_io.h"
+#include "platform/file_lock.h"
+#include "platform/processor_count.h"
+#include "platform/program_paths.h"
+#include "platform/thread_name.h"
+#include "platform/windows/wide_text.h"
+#include "support/scratch_directory.h"
+#include "sysinfo/gpu_choice.h"
+#include "sysinfo/processor_times.h"
+#include "sysinfo/system_probe.h"
+
+namespace pyrelite {
+namespace {
+
+// Sets an environment variable for the length of a test.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
+        wchar_t old[32768];
+        const DWORD length = GetEnvironmentVariableW(name, old, 32768);
+        if (length > 0 && length < 32768) previous_ = std::wstring(old, length);
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedEnvironment() { SetEnvironmentVariableW(name_, previous_ ? previous_->c_str() : nullptr); }
+
+private:
+    const wchar_t* name_;
+    std::optional<std::wstring> previous_;
+};
+
+TEST(WindowsFiles, ReplacingKeepsNoTemporaryFileAndRefusesReadOnlyFiles) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("data.txt");
+    ASSERT_TRUE(write_file_atomically(path, "first"));   // creates
+    ASSERT_TRUE(write_file_atomically(path, "second"));  // replaces
+    EXPECT_EQ(testing::read_text(path), "second");
+    EXPECT_EQ(dir.file_names(), std::vector<std::string>{"data.txt"});
+
+    SetFileAttributesW(wide_from_utf8(path).c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(write_file_atomically(path, "third"));
+    EXPECT_EQ(testing::read_text(path), "second");
+    SetFileAttributesW(wide_from_utf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsFiles, ReplacingWorksWhileAnotherProgramReadsTheFile) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    ASSERT_TRUE(write_file_atomically(path, "old"));
+    // A reader that shares as our own readers do.
+    const HANDLE reader = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(write_file_atomically(path, "new"));
+    CloseHandle(reader);
+    EXPECT_EQ(testing::read_text(path), "new");
+}
+
+TEST(WindowsFiles, OnlyOrdinaryFilesAreReadAsSmallFiles) {
+    testing::ScratchDirectory dir;
+    testing::write_text(dir.file("small"), "abc");
+    EXPECT_EQ(read_regular_file(dir.file("small"), 16).bytes, "abc");
+    EXPECT_EQ(read_regular_file(dir.file("small"), 2).status, FileReadStatus::unreadable);  // too large
+    EXPECT_EQ(read_regular_file(dir.file("missing"), 16).status, FileReadStatus::absent);
+    EXPECT_EQ(read_regular_file(dir.path(), 16).status, FileReadStatus::unreadable);  // a directory
+    EXPECT_EQ(read_regular_file("NUL", 16).status, FileReadStatus::unreadable);      // a device
+}
+
+TEST(WindowsFiles, TheLockExcludesASecondHolderUntilReleased) {
+    testing::ScratchDirectory dir;
+    const std::string lock_path = dir.file("history.json.lock");
+    std::optional<FileLock> first(std::in_place, lock_path);
+    ASSERT_TRUE(first->held());
+    std::atomic<bool> second_held{false};
+    std::thread second([&] {
+        const FileLock lock(lock_path);
+        second_held = lock.held();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(second_held);  // still waiting
+    first.reset();
+    second.join();
+    EXPECT_TRUE(second_held);
+}
+
+TEST(WindowsHistory, IsWrittenWithCrlfLineBreaks) {
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    store.add(HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "CPU", .type = "single", .score = 1});
+    const std::string written = testing::read_text(store.path());
+    EXPECT_EQ(written.substr(0, 3), "{\r\n");
+    EXPECT_EQ(written.find("\n"), written.find("\r\n") + 1);  // no bare line feed anywhere
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), std::count(written.begin(), written.end(), '\r'));
+}
+
+TEST(WindowsPaths, HistoryGoesBesideTheExecutableOrIntoLocalAppData) {
+    const std::string exe = executable_path();
+    EXPECT_TRUE(exe.ends_with("\\platform_tests.exe")) << exe;
+    EXPECT_EQ(default_history_path(), exe.substr(0, exe.rfind('\\')) + "\\history.json");
+
+    testing::ScratchDirectory dir;
+    EXPECT_TRUE(directory_is_writable(dir.path()));
+    EXPECT_FALSE(directory_is_writable(dir.file("missing")));
+    ScopedEnvironment local_app_data(L"LOCALAPPDATA", wide_from_utf8(dir.path()));
+    EXPECT_EQ(user_data_directory(), dir.path() + "\\Pyrelite");
+    // A folder where no file can be made sends the history to the user's folder.
+    EXPECT_EQ(writable_history_path(dir.file("missing\\pyrelite.exe")), dir.path() + "\\Pyrelite\\history.json");
+    EXPECT_EQ(writable_history_path(dir.file("pyrelite.exe")), dir.path() + "\\history.json");
+}
+
+TEST(WindowsPaths, ARelativeLocalAppDataIsIgnored) {
+    ScopedEnvironment local_app_data(L"LOCALAPPDATA", L"relative\\folder");
+    const std::string directory = user_data_directory();
+    EXPECT_FALSE(directory.starts_with("relative")) << directory;
+    EXPECT_TRUE(directory.ends_with("\\Pyrelite")) << directory;  // the known folder instead
+}
+
+TEST(WindowsSystemFacts, ProbesGivePlausibleValues) {
+    const SystemInfo info = probe_system();
+    EXPECT_FALSE(info.cpu_name.empty());
+    EXPECT_GE(info.physical_cores, 1);
+    EXPECT_LE(info.physical_cores, info.logical_threads);
+    EXPECT_EQ(info.logical_threads, logical_processor_count());
+    EXPECT_GT(info.base_clock_ghz, 0.1);  // the registry's ~MHz
+    EXPECT_LT(info.base_clock_ghz, 10.0);
+    EXPECT_GT(info.ram_mb, 256u);
+    EXPECT_NE(info.os_name.find("Windows"), std::string::npos) << info.os_name;
+    EXPECT_NE(info.os_name.find("(Build "), std::string::npos) << info.os_name;
+    EXPECT_FALSE(info.computer_name.empty());
+
+    SystemInfo with_gpu = info;
+    probe_gpu(with_gpu);
+    // Without a display there may be no adapter at all; a chosen one has a name and memory.
+    EXPECT_EQ(with_gpu.gpu_name.empty(), with_gpu.vram_mb == 0) << with_gpu.gpu_name;
+}
+
+TEST(WindowsSystemFacts, ProcessorTimesGrowAndKernelIncludesIdle) {
+    const auto before = read_machine_processor_times();
+    ASSERT_TRUE(before.has_value());
+    const auto busy_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < busy_until) {
+    }
+    const auto after = read_machine_processor_times();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GE(before->kernel, before->idle);
+    EXPECT_GT(after->kernel + after->user, before->kernel + before->user);
+}
+
+TEST(WindowsThreads, ThreadsAreNamed) {
+    using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto get_description = reinterpret_cast<GetDescription>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    if (get_description == nullptr) GTEST_SKIP() << "this Windows cannot name threads";
+    std::wstring seen;
+    std::thread([&] {
+        name_this_thread("pyrelite-w12345678");  // no length limit here
+        PWSTR description = nullptr;
+        if (SUCCEEDED(get_description(GetCurrentThread(), &description))) seen = description;
+        LocalFree(description);
+    }).join();
+    EXPECT_EQ(seen, L"pyrelite-w12345678");
+}
+
+TEST(WindowsConsole, CtrlCRequestsACancel) {
+    // Under a test runner the output is a pipe: the process needs a console of its own to get events.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    install_cancel_handlers();
+    ASSERT_FALSE(cancel_was_requested());
+    // Sent to every process of this console; the handler runs on a thread of its own.
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!cancel_was_requested() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(cancel_was_requested());
+}
+
+}  // namespace
+}  // namespace pyrelite
