@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "sysinfo/cpu_topology.h"
 #include "sysinfo/text_file.h"
 
 namespace pyrelite {
@@ -67,6 +68,27 @@ std::optional<std::uint64_t> index_number_of(const std::string& name) {
     return leading_unsigned(digits);
 }
 
+// The caches of one processor, in index order; an index whose level, type or size cannot be read is
+// left out.
+std::vector<CacheEntry> read_caches(const std::filesystem::path& cache_directory) {
+    // The listing order of a directory is arbitrary, so gather (index, path) pairs and sort.
+    std::vector<std::pair<std::uint64_t, std::filesystem::path>> indexes;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(cache_directory, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        if (const auto number = index_number_of(entries->path().filename().string())) {
+            indexes.emplace_back(*number, entries->path());
+        }
+    }
+    std::sort(indexes.begin(), indexes.end());
+
+    std::vector<CacheEntry> caches;
+    for (const auto& [number, path] : indexes) {
+        if (const auto cache = read_cache_index(path)) caches.push_back(*cache);
+    }
+    return caches;
+}
+
 }  // namespace
 
 std::string format_cache_size(std::uint64_t bytes) {
@@ -88,21 +110,12 @@ CacheTexts select_cache_texts(const std::vector<CacheEntry>& caches) {
     return CacheTexts{text_of(sizes[0]), text_of(sizes[1]), text_of(sizes[2])};
 }
 
-std::vector<CacheEntry> read_cpu0_caches(const std::filesystem::path& root) {
-    // The listing order of a directory is arbitrary, so gather (index, path) pairs and sort.
-    std::vector<std::pair<std::uint64_t, std::filesystem::path>> indexes;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(root / "sys/devices/system/cpu/cpu0/cache", error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        if (const auto number = index_number_of(entries->path().filename().string())) {
-            indexes.emplace_back(*number, entries->path());
-        }
-    }
-    std::sort(indexes.begin(), indexes.end());
-
+std::vector<CacheEntry> read_listed_caches(const std::filesystem::path& root) {
     std::vector<CacheEntry> caches;
-    for (const auto& [number, path] : indexes) {
-        if (const auto cache = read_cache_index(path)) caches.push_back(*cache);
+    for (const int number : cpu_numbers(root)) {
+        const auto cpu_caches =
+            read_caches(root / "sys/devices/system/cpu" / ("cpu" + std::to_string(number)) / "cache");
+        caches.insert(caches.end(), cpu_caches.begin(), cpu_caches.end());
     }
     return caches;
 }

@@ -31,8 +31,10 @@ std::string format_cache_size(std::uint64_t bytes);
 // sum. A level with no cache gives "N/A"; a chosen cache of size 0 leaves its text empty.
 CacheTexts select_cache_texts(const std::vector<CacheEntry>& caches);
 
-// The caches of cpu0 from `root`/sys/devices/system/cpu/cpu0/cache/index*, in index order. An index
-// whose level, type or size cannot be read is left out.
-std::vector<CacheEntry> read_cpu0_caches(const std::filesystem::path& root);
+// The caches that the system lists: each processor's (sys/devices/system/cpu/cpuN/cache/index*) in
+// processor order, each processor's in index order, a shared cache once for every processor sharing
+// it. So the last cache of a level is that of the last processor: on a hybrid processor, the
+// last-listed kind of core. An index whose level, type or size cannot be read is left out.
+std::vector<CacheEntry> read_listed_caches(const std::filesystem::path& root);
 
 }  // namespace pyrelite

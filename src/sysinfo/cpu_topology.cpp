@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <utility>
+#include <tuple>
 
 #include "sysinfo/text_file.h"
 
@@ -62,15 +62,26 @@ std::vector<int> cpu_numbers(const std::filesystem::path& root) {
 }
 
 std::int32_t count_physical_cores(const std::filesystem::path& root) {
-    std::set<std::pair<int, int>> cores;  // (package, core)
+    // A core is known by the list of its hardware threads where the kernel gives one. Core numbers
+    // alone do not tell cores apart: on ARM boards they restart in every cluster.
+    std::set<std::string> sibling_lists;
+    std::set<std::tuple<int, int, int>> numbered_cores;  // (package, cluster, core)
     for (const int number : cpu_numbers(root)) {
         const auto cpu = cpu_directory(root) / ("cpu" + std::to_string(number));
         if (!is_online(cpu)) continue;
+        if (const auto siblings = read_text_file(cpu / "topology/thread_siblings_list")) {
+            const std::string_view list = trim_blanks(*siblings);
+            if (!list.empty()) {
+                sibling_lists.emplace(list);
+                continue;
+            }
+        }
         const auto package = read_int_file(cpu / "topology/physical_package_id");
+        const auto cluster = read_int_file(cpu / "topology/cluster_id");
         const auto core = read_int_file(cpu / "topology/core_id");
-        if (package && core) cores.emplace(*package, *core);
+        if (package && core) numbered_cores.emplace(*package, cluster.value_or(-1), *core);
     }
-    return static_cast<std::int32_t>(cores.size());
+    return static_cast<std::int32_t>(sibling_lists.size() + numbered_cores.size());
 }
 
 }  // namespace pyrelite

@@ -4,6 +4,7 @@
 #include "sysinfo/cpu_brand.h"
 #include "sysinfo/cpu_clock.h"
 #include "sysinfo/cpu_topology.h"
+#include "sysinfo/cpuinfo_name.h"
 #include "sysinfo/memory_size.h"
 #include "sysinfo/os_name.h"
 #include "sysinfo/text_file.h"
@@ -11,22 +12,22 @@
 namespace pyrelite {
 namespace {
 
-// Where the processor has no brand-string leaves, the kernel's name for it.
-std::string cpuinfo_model_name(const std::filesystem::path& root) {
-    const auto text = read_text_file(root / "proc/cpuinfo");
-    if (!text) return {};
-    return value_of_key(*text, "model name").value_or(std::string{});
+// Where the processor has no brand-string leaves, the kernel's name for it, or its board's.
+std::string kernel_cpu_name(const std::filesystem::path& root) {
+    const auto cpuinfo = read_text_file(root / "proc/cpuinfo");
+    const auto board = read_text_file(root / "sys/firmware/devicetree/base/model");
+    return cpu_name_from_kernel(cpuinfo.value_or(std::string{}), board.value_or(std::string{}));
 }
 
 }  // namespace
 
 SystemInfo probe_system(const std::filesystem::path& root, const HostFacts& host) {
     SystemInfo info;
-    info.cpu_name = host.cpuid_brand ? without_leading_spaces(*host.cpuid_brand) : cpuinfo_model_name(root);
+    info.cpu_name = host.cpuid_brand ? without_leading_spaces(*host.cpuid_brand) : kernel_cpu_name(root);
     info.physical_cores = count_physical_cores(root);
     info.logical_threads = host.hardware_concurrency;
     info.base_clock_ghz = read_base_clock_ghz(root);
-    const CacheTexts caches = select_cache_texts(read_cpu0_caches(root));
+    const CacheTexts caches = select_cache_texts(read_listed_caches(root));
     info.l1_cache = caches.l1;
     info.l2_cache = caches.l2;
     info.l3_cache = caches.l3;

@@ -63,17 +63,25 @@ TEST(CacheInfo, MissingLevelIsNotAvailableAndZeroSizeIsEmpty) {
     EXPECT_EQ(none.l3, "N/A");
 }
 
-TEST(CacheInfo, ReadsCpu0IndexesInOrder) {
-    const auto root = std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo/desktop-smt";
-    const std::vector<CacheEntry> caches = read_cpu0_caches(root);
-    ASSERT_EQ(caches.size(), 4u);
+// Every processor's caches in processor order, each processor's in index order: on this hybrid
+// processor the efficiency cores (cpu16) come last.
+TEST(CacheInfo, ReadsEveryProcessorsIndexesInOrder) {
+    const auto root = std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo/hybrid-two-l2";
+    const std::vector<CacheEntry> caches = read_listed_caches(root);
+    ASSERT_EQ(caches.size(), 8u);
     EXPECT_EQ(caches[0].level, 1);
     EXPECT_EQ(caches[0].type, CacheType::data);
-    EXPECT_EQ(caches[0].size_bytes, 32 * KiB);
+    EXPECT_EQ(caches[0].size_bytes, 48 * KiB);
     EXPECT_EQ(caches[1].type, CacheType::instruction);
-    EXPECT_EQ(caches[2].level, 2);
+    EXPECT_EQ(caches[2].size_bytes, 1280 * KiB);
     EXPECT_EQ(caches[3].level, 3);
-    EXPECT_EQ(caches[3].size_bytes, 16 * MiB);
+    EXPECT_EQ(caches[4].size_bytes, 32 * KiB);  // cpu16's level-1 data cache
+    EXPECT_EQ(caches[6].size_bytes, 2 * MiB);
+    EXPECT_EQ(caches[7].size_bytes, 25 * MiB);
+
+    const CacheTexts texts = select_cache_texts(caches);
+    EXPECT_EQ(texts.l1, "32 KB");
+    EXPECT_EQ(texts.l2, "2 MB");
 }
 
 }  // namespace

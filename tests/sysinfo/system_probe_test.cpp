@@ -70,8 +70,9 @@ TEST(SystemProbe, VirtualMachineWithoutCpufreq) {
     expect_same(info, expected);
 }
 
-// A hybrid processor whose performance and efficiency cores have different L2 caches: the caches
-// shown are those of cpu0. Its os-release lives only in /usr/lib and has no VERSION.
+// A hybrid processor whose performance and efficiency cores have different caches: the caches shown
+// are the last listed, those of the efficiency cores (cpu16). Its os-release lives only in /usr/lib
+// and has no VERSION.
 TEST(SystemProbe, HybridWithTwoL2Sizes) {
     const SystemInfo info =
         probe_system(machine("hybrid-two-l2"), host("12th Gen Intel(R) Core(TM) i7-12700K", 20, "hybrid"));
@@ -80,8 +81,8 @@ TEST(SystemProbe, HybridWithTwoL2Sizes) {
     expected.physical_cores = 12;
     expected.logical_threads = 20;
     expected.base_clock_ghz = 3600 * 0.001;
-    expected.l1_cache = "48 KB";
-    expected.l2_cache = "1 MB";  // 1280 KiB, truncated to whole MiB
+    expected.l1_cache = "32 KB";
+    expected.l2_cache = "2 MB";
     expected.l3_cache = "25 MB";
     expected.ram_mb = 65598860 >> 10;
     expected.os_name = "Arch Linux (Build 6.8.9-arch1-1)";
@@ -89,10 +90,48 @@ TEST(SystemProbe, HybridWithTwoL2Sizes) {
     expect_same(info, expected);
 }
 
+// An ARM server: no brand string and no "model name", so the cores are named from their part
+// number; no "cpu MHz" either, and the firmware's nominal clock comes before the maximum.
+TEST(SystemProbe, ArmServer) {
+    const SystemInfo info = probe_system(machine("arm-server"), host(std::nullopt, 4, "altra"));
+    SystemInfo expected;
+    expected.cpu_name = "ARM Neoverse-N1";
+    expected.physical_cores = 4;
+    expected.logical_threads = 4;
+    expected.base_clock_ghz = 2800 * 0.001;
+    expected.l1_cache = "64 KB";
+    expected.l2_cache = "1 MB";
+    expected.l3_cache = "32 MB";
+    expected.ram_mb = 131596288 >> 10;
+    expected.os_name = "Ubuntu 24.04.1 LTS (Noble Numbat) (Build 6.8.0-45-generic)";
+    expected.computer_name = "altra";
+    expect_same(info, expected);
+}
+
+// A board with two kinds of core in three clusters whose core numbers restart in each cluster: all
+// eight cores count, both kinds are named, the caches are those of the big cores listed last, and
+// the clock is cpu0's rated maximum, the only figure its kernel gives.
+TEST(SystemProbe, ArmBoardWithTwoKindsOfCore) {
+    const SystemInfo info = probe_system(machine("arm-board"), host(std::nullopt, 8, "rock5b"));
+    SystemInfo expected;
+    expected.cpu_name = "ARM Cortex-A55 + Cortex-A76";
+    expected.physical_cores = 8;
+    expected.logical_threads = 8;
+    expected.base_clock_ghz = 1800 * 0.001;
+    expected.l1_cache = "64 KB";
+    expected.l2_cache = "512 KB";
+    expected.l3_cache = "3 MB";
+    expected.ram_mb = 16139836 >> 10;
+    expected.os_name = "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-1025-rockchip)";
+    expected.computer_name = "rock5b";
+    expect_same(info, expected);
+}
+
 // Missing and malformed files: each field falls back on its own, and what can be read still is.
 TEST(SystemProbe, MissingAndMalformedFilesFallBack) {
     const SystemInfo info = probe_system(machine("broken"), host(std::nullopt, 4, ""));
     SystemInfo expected;
+    expected.cpu_name = "ARM Cortex-A72";  // its cpuinfo, that of a Raspberry Pi 4, is sound
     expected.logical_threads = 4;
     expected.l1_cache = "N/A";     // the data cache's size is garbage, the instruction cache does not count
     expected.l2_cache = "512 KB";
