@@ -3,6 +3,14 @@
 #include <cstdio>
 
 namespace pyrelite {
+namespace {
+
+// An empty cell would look like a fault of the panel.
+std::string gpu_text(const std::string& gpu_name) {
+    return gpu_name.empty() ? "none found" : gpu_name;
+}
+
+}  // namespace
 
 std::string cores_text(std::int32_t physical_cores, std::int32_t logical_threads) {
     return std::to_string(physical_cores) + "C / " + std::to_string(logical_threads) + "T";
@@ -31,7 +39,7 @@ std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info) {
             {"L3", info.l3_cache},
         },
         {
-            {"GPU", info.gpu_name},
+            {"GPU", gpu_text(info.gpu_name)},
             {"VRAM", megabytes_text(info.vram_mb)},
             {"RAM", megabytes_text(info.ram_mb)},
         },

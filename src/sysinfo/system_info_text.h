@@ -25,7 +25,8 @@ std::string clock_text(double ghz);
 std::string megabytes_text(std::uint64_t megabytes);
 
 // The rows in display order, in three groups shown with a little space between them: processor
-// (CPU, Cores, Freq, L1, L2, L3), graphics and memory (GPU, VRAM, RAM), system (OS, PC).
+// (CPU, Cores, Freq, L1, L2, L3), graphics and memory (GPU, VRAM, RAM), system (OS, PC). Where the
+// probe chose no graphics adapter the GPU row says "none found".
 std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info);
 
 }  // namespace pyrelite

@@ -26,18 +26,40 @@ TEST(GpuChoice, OfEqualMemoryTheFirstListedWins) {
     EXPECT_EQ(chosen->name, "first");
 }
 
-TEST(GpuChoice, SoftwareAndMemorylessDevicesAreNeverChosen) {
-    // A CPU rasteriser reports the machine's memory as device-local; it must not beat a real GPU.
-    const auto chosen = choose_gpu({
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", GpuDeviceType::cpu, 32 * GiB},
-        {"Intel(R) UHD Graphics 630", GpuDeviceType::integrated, 2 * GiB},
-    });
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->name, "Intel(R) UHD Graphics 630");
-
-    EXPECT_FALSE(choose_gpu({{"llvmpipe", GpuDeviceType::cpu, 32 * GiB}}).has_value());
-    EXPECT_FALSE(choose_gpu({{"no memory", GpuDeviceType::other, 0}}).has_value());
-    EXPECT_FALSE(choose_gpu({}).has_value());
+// Which device is shown and what memory is shown for it.
+TEST(GpuChoice, IntegratedNeverOutranksDedicatedAndShowsNoMemoryOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::vector<GpuDevice> devices;
+        const char* name;  // nullptr: none is chosen
+        std::uint64_t vram_mb;
+    };
+    const Case cases[] = {
+        // A Vulkan integrated GPU reports a large share of the system's memory as device-local.
+        {"laptop with a small discrete GPU",
+         {{"Intel(R) UHD Graphics 630", GpuDeviceType::integrated, 16 * GiB},
+          {"GeForce MX450", GpuDeviceType::discrete, 2 * GiB}},
+         "GeForce MX450", 2 * 1024},
+        {"integrated alone",
+         {{"AMD Radeon Graphics (RADV RENOIR)", GpuDeviceType::integrated, 2 * GiB},
+          {"Second integrated", GpuDeviceType::integrated, 4 * GiB}},
+         "AMD Radeon Graphics (RADV RENOIR)", 0},
+        // A CPU rasteriser reports the machine's memory as device-local; it must not beat a real GPU.
+        {"software rasteriser beside an integrated GPU",
+         {{"llvmpipe (LLVM 15.0.6, 256 bits)", GpuDeviceType::cpu, 32 * GiB},
+          {"Intel(R) UHD Graphics 630", GpuDeviceType::integrated, 2 * GiB}},
+         "Intel(R) UHD Graphics 630", 0},
+        {"virtual GPU with memory", {{"Virtio-GPU Venus", GpuDeviceType::virtual_gpu, 1 * GiB}}, "Virtio-GPU Venus", 1024},
+        {"software rasteriser alone", {{"llvmpipe", GpuDeviceType::cpu, 32 * GiB}}, nullptr, 0},
+        {"device without memory", {{"no memory", GpuDeviceType::other, 0}}, nullptr, 0},
+        {"nothing", {}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SystemInfo info;
+        probe_gpu(info, c.devices);
+        EXPECT_EQ(info.gpu_name, c.name ? c.name : "") << c.what;
+        EXPECT_EQ(info.vram_mb, c.vram_mb) << c.what;
+    }
 }
 
 TEST(GpuChoice, NoQualifyingDeviceLeavesTheFieldsAlone) {
@@ -49,11 +71,13 @@ TEST(GpuChoice, NoQualifyingDeviceLeavesTheFieldsAlone) {
     EXPECT_EQ(info.vram_mb, 7u);
 }
 
-// Whatever the machine has, probing returns and leaves either nothing or a device with memory.
+// Whatever the machine has, probing returns, and memory is only ever shown for a named device.
 TEST(GpuChoice, ProbingThisMachineDoesNotFail) {
     SystemInfo info;
     probe_gpu(info);
-    EXPECT_EQ(info.gpu_name.empty(), info.vram_mb == 0);
+    if (info.gpu_name.empty()) {
+        EXPECT_EQ(info.vram_mb, 0u);
+    }
 }
 
 }  // namespace
