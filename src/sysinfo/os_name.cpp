@@ -76,9 +76,13 @@ std::string read_os_name(const std::filesystem::path& root) {
         version.clear();
     }
 
-    const auto kernel_release = read_text_file(root / "proc/sys/kernel/osrelease");
-    const std::string build = kernel_release ? std::string(trim_blanks(*kernel_release)) : std::string{};
-    return compose_os_name(product, version, build);
+    std::string text = compose_os_name(product, version, "");
+    // What a Windows name calls its build is, on Linux, the kernel release: said in Linux's words.
+    if (const auto kernel_release = read_text_file(root / "proc/sys/kernel/osrelease")) {
+        const std::string_view release = trim_blanks(*kernel_release);
+        if (!release.empty()) text += " (kernel " + std::string(release) + ")";
+    }
+    return text;
 }
 
 }  // namespace pyrelite

@@ -19,7 +19,7 @@ std::map<std::string, std::string> parse_os_release(std::string_view text);
 
 // The product is NAME and the display version VERSION of /etc/os-release (or /usr/lib/os-release);
 // where either is missing, PRETTY_NAME, when given, is the product and there is no separate version.
-// The build is the kernel release. Empty when no os-release file can be read.
+// The kernel release follows as " (kernel 6.1.0-18-amd64)". Empty when no os-release file can be read.
 std::string read_os_name(const std::filesystem::path& root);
 
 }  // namespace pyrelite

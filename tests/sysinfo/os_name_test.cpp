@@ -17,7 +17,6 @@ TEST(OsName, JoiningLeavesOutEmptyParts) {
         {"Windows 10 Pro", "", "22631", "Windows 10 Pro (Build 22631)"},  // the Windows 11 rule is Windows's own
         {"", "23H2", "22000", " 23H2 (Build 22000)"},
         {"", "", "", ""},
-        {"Debian GNU/Linux", "12 (bookworm)", "6.1.0-18-amd64", "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compose_os_name(c.product, c.version, c.build), c.expected)

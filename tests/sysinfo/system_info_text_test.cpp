@@ -25,7 +25,7 @@ TEST(SystemInfoText, RowsInPanelOrderAndGroups) {
     info.l2_cache = "1 MB";
     info.l3_cache = "32 MB";
     info.ram_mb = 31949;
-    info.os_name = "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)";
+    info.os_name = "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)";
     info.computer_name = "tower";
 
     const auto groups = system_info_rows(info);
@@ -39,7 +39,7 @@ TEST(SystemInfoText, RowsInPanelOrderAndGroups) {
         "CPU=AMD Ryzen 7 7700X 8-Core Processor", "Cores=8C / 16T", "Freq=4.50 GHz", "L1=32 KB",
         "L2=1 MB", "L3=32 MB", "--",
         "GPU=none found", "VRAM=0 MB", "RAM=31949 MB", "--",  // no adapter: said so, and 0 MB
-        "OS=Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)", "PC=tower", "--",
+        "OS=Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)", "PC=tower", "--",
     };
     EXPECT_EQ(lines, expected);
 }

@@ -48,7 +48,7 @@ TEST(SystemProbe, DesktopWithSmt) {
     expected.l2_cache = "256 KB";
     expected.l3_cache = "16 MB";
     expected.ram_mb = 32792548 >> 10;
-    expected.os_name = "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)";
+    expected.os_name = "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)";
     expected.computer_name = "tower";
     expect_same(info, expected);
 }
@@ -65,7 +65,7 @@ TEST(SystemProbe, VirtualMachineWithoutCpufreq) {
     expected.l2_cache = "N/A";
     expected.l3_cache = "N/A";
     expected.ram_mb = 24683544 >> 10;
-    expected.os_name = "Ubuntu 22.04.4 LTS (Jammy Jellyfish) (Build 5.15.0-105-generic)";
+    expected.os_name = "Ubuntu 22.04.4 LTS (Jammy Jellyfish) (kernel 5.15.0-105-generic)";
     expected.computer_name = "vm";
     expect_same(info, expected);
 }
@@ -85,7 +85,7 @@ TEST(SystemProbe, HybridWithTwoL2Sizes) {
     expected.l2_cache = "2 MB";
     expected.l3_cache = "25 MB";
     expected.ram_mb = 65598860 >> 10;
-    expected.os_name = "Arch Linux (Build 6.8.9-arch1-1)";
+    expected.os_name = "Arch Linux (kernel 6.8.9-arch1-1)";
     expected.computer_name = "hybrid";
     expect_same(info, expected);
 }
@@ -103,7 +103,7 @@ TEST(SystemProbe, ArmServer) {
     expected.l2_cache = "1 MB";
     expected.l3_cache = "32 MB";
     expected.ram_mb = 131596288 >> 10;
-    expected.os_name = "Ubuntu 24.04.1 LTS (Noble Numbat) (Build 6.8.0-45-generic)";
+    expected.os_name = "Ubuntu 24.04.1 LTS (Noble Numbat) (kernel 6.8.0-45-generic)";
     expected.computer_name = "altra";
     expect_same(info, expected);
 }
@@ -122,7 +122,7 @@ TEST(SystemProbe, ArmBoardWithTwoKindsOfCore) {
     expected.l2_cache = "512 KB";
     expected.l3_cache = "3 MB";
     expected.ram_mb = 16139836 >> 10;
-    expected.os_name = "Debian GNU/Linux 12 (bookworm) (Build 6.1.0-1025-rockchip)";
+    expected.os_name = "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-1025-rockchip)";
     expected.computer_name = "rock5b";
     expect_same(info, expected);
 }
