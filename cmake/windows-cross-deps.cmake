@@ -15,18 +15,9 @@ foreach(target nlohmann_json::nlohmann_json CLI11::CLI11)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${cross_include})
 endforeach()
-# Debian's Linux build of stb is a shared library; here its PNG writer is compiled from the header.
-file(WRITE ${PROJECT_BINARY_DIR}/stb_image_write.cpp
-  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n")
-add_library(pyrelite_stb_image_write STATIC ${PROJECT_BINARY_DIR}/stb_image_write.cpp)
-target_include_directories(pyrelite_stb_image_write SYSTEM PUBLIC ${cross_include}/stb)
-add_library(PkgConfig::STB INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_LINK_LIBRARIES pyrelite_stb_image_write)
-
+include(${CMAKE_CURRENT_LIST_DIR}/debian-sources.cmake)
+pyrelite_stb_from_header(${cross_include}/stb)
 if(PYRELITE_BUILD_TESTS)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # It defines GTest::gtest and GTest::gtest_main itself.
+  pyrelite_gtest_from_sources()
 endif()

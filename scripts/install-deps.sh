@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Pyrelite builds, tests and runs with. Safe to run again: it only
 # calls apt-get when something is missing.
-# Usage: scripts/install-deps.sh [--windows]   (--windows: also the MinGW-w64 cross compiler and Wine)
+# Usage: scripts/install-deps.sh [--windows] [--arm64]
+#   --windows: also the MinGW-w64 cross compiler and Wine; --arm64: also the ARM64 cross compiler and
+#   its emulator
 set -euo pipefail
 
 packages=(
@@ -12,11 +14,16 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri
 )
-if [ "${1:-}" = --windows ]; then
-  # The -posix compiler: the win32 thread model has no std::thread. GoogleTest is built from its
-  # Debian sources for Windows; zip packs the programs.
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest zip)
-fi
+for extra in "$@"; do
+  case "$extra" in
+    # The -posix compiler: the win32 thread model has no std::thread. GoogleTest is built from its
+    # Debian sources for Windows; zip packs the programs.
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest zip) ;;
+    # GoogleTest is built from its Debian sources for ARM64 too.
+    --arm64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
+    *) echo "install-deps.sh: unknown option '$extra' (--windows, --arm64)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pyrelite and runs every test: the Release build (the one users run), the engine's tests under
-# ThreadSanitizer, everything under AddressSanitizer and UBSan, and the Windows build under Wine.
+# ThreadSanitizer, everything under AddressSanitizer and UBSan, the Windows build under Wine and the
+# ARM64 build under emulation.
 # Usage: scripts/test.sh            (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,9 @@ ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
 stage "Windows: cross-build, tests and the runner under Wine"
 scripts/build-windows.sh --tests
 scripts/test-windows.sh
+
+stage "ARM64: cross-build, then golden and unit tests and a small image under emulation"
+scripts/test-arm64.sh
 
 stage "Fuzzing the history file reader (60 s)"
 scripts/fuzz.sh 60

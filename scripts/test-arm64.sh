@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The ARM64 build, tested on this machine under user-mode emulation (qemu-aarch64): the cross-build
+# and its package (scripts/build-arm64.sh), the kernel's golden tests and the unit tests that do not
+# depend on the machine, the packaged runner's `info`, and a small image whose digest must equal the
+# one this machine's own build computes. Emulation is 30 to 40 times slower than this machine, so
+# only small work runs under it. Called by scripts/test.sh; runs on its own as well.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --arm64
+jobs=$(nproc)
+
+scripts/build-arm64.sh
+cmake --build build-arm64 -j "$jobs"  # the test programs, in the same statically linked build
+ctest --test-dir build-arm64 --output-on-failure -j "$jobs"
+
+version=$(sed -n 's/^project(Pyrelite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+tar -C "$unpacked" -xzf "dist/pyrelite-$version-linux-arm64.tar.gz"
+arm_cli="$unpacked/pyrelite-$version-linux-arm64/pyrelite-cli"
+
+info=$(qemu-aarch64 "$arm_cli" info)
+printf '%s\n' "$info"
+for row in CPU Cores RAM OS; do
+  grep -q "^$row " <<<"$info" || { echo "test-arm64.sh: no $row row in 'info'" >&2; exit 1; }
+done
+
+# This machine's digest of the same small image, from the Release build that scripts/test.sh made.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs" --target pyrelite-cli
+small=(run --width 160 --height 90 --samples 8 --no-history --json)
+digest_of() { sed -n 's/.*"sha256":"\([0-9a-f]*\)".*/\1/p'; }
+native=$(build/bin/pyrelite-cli "${small[@]}" 2>/dev/null | digest_of)
+emulated=$(qemu-aarch64 "$arm_cli" "${small[@]}" | digest_of)
+echo "160 x 90, 8 samples: x86-64 $native, ARM64 $emulated"
+if [ -z "$native" ] || [ "$native" != "$emulated" ]; then
+  echo "test-arm64.sh: the ARM64 build computes a different image" >&2
+  exit 1
+fi
