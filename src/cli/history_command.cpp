@@ -1,6 +1,7 @@
 #include "cli/history_command.h"
 
 #include "cli/exit_status.h"
+#include "cli/printable_text.h"
 #include "history/history.h"
 #include "history/history_json.h"
 
@@ -30,13 +31,13 @@ std::string table_row(std::size_t number, const HistoryEntry& entry) {
     char row[96];
     std::snprintf(row, sizeof row, "%5zu  %-4s %9d %9.1fs  ", number, run_kind(entry).c_str(), entry.score,
                   entry.time_seconds);
-    return row + entry.date;
+    return row + printable(entry.date);
 }
 
 // Runs are numbered as the window numbers them: 1 is the oldest, so a run keeps its number when newer
 // runs are recorded and `--delete N` still means the run the user saw; the newest is listed first.
 void print_table(const HistoryStore& store, std::ostream& out) {
-    out << "History file: " << store.path() << '\n';
+    out << "History file: " << printable(store.path()) << '\n';
     const auto& entries = store.entries();
     if (entries.empty()) {
         out << "No results yet\n";
@@ -58,13 +59,13 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
     const HistoryEntry deleted = store.entries()[static_cast<std::size_t>(number) - 1];
     store.remove(static_cast<std::size_t>(number) - 1);
     if (!store.set_aside_path().empty()) {
-        err << "warning: the unreadable history file was moved to " << store.set_aside_path() << '\n';
+        err << "warning: the unreadable history file was moved to " << printable(store.set_aside_path()) << '\n';
     }
     if (store.save_failed()) {
-        err << "error: could not write " << store.path() << "; run " << number << " was not deleted\n";
+        err << "error: could not write " << printable(store.path()) << "; run " << number << " was not deleted\n";
         return exit_status::kFailure;
     }
-    out << "Deleted run " << number << ": " << run_kind(deleted) << ' ' << deleted.score << ' ' << deleted.date
+    out << "Deleted run " << number << ": " << run_kind(deleted) << ' ' << deleted.score << ' ' << printable(deleted.date)
         << '\n';
     return exit_status::kSuccess;
 }
@@ -80,7 +81,7 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
     HistoryStore store(history_path);
     store.load();
     if (store.load_failed()) {
-        err << "warning: " << store.path()
+        err << "warning: " << printable(store.path())
             << " does not hold a readable history; it is kept as it is until a run is next recorded, "
                "which moves it aside\n";
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/printable_text.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
@@ -30,7 +31,7 @@ void write_rows(const std::vector<std::vector<InfoRow>>& groups, std::ostream& o
         if (!first_group) out << '\n';  // the panel's space between groups
         first_group = false;
         for (const InfoRow& row : group) {
-            out << row.label << std::string(label_width + 2 - row.label.size(), ' ') << row.value << '\n';
+            out << row.label << std::string(label_width + 2 - row.label.size(), ' ') << printable(row.value) << '\n';
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/history_command.h"
 #include "cli/info_command.h"
+#include "cli/printable_text.h"
 #include "cli/run_command.h"
 
 namespace {
@@ -19,7 +20,7 @@ int usage_error(const CLI::App& app, const std::string& message) {
     const CLI::App* sub = nullptr;
     for (const CLI::App* s : app.get_subcommands()) sub = s;
     const std::string help = sub ? "pyrelite-cli " + sub->get_name() + " --help" : "pyrelite-cli --help";
-    std::cerr << "pyrelite-cli: " << message << ". See '" << help << "'.\n";
+    std::cerr << "pyrelite-cli: " << pyrelite::printable(message) << ". See '" << help << "'.\n";
     return pyrelite::exit_status::kUsage;
 }
 

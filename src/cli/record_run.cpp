@@ -1,5 +1,6 @@
 #include "cli/record_run.h"
 
+#include "cli/printable_text.h"
 #include "history/history_store.h"
 
 namespace pyrelite {
@@ -9,13 +10,13 @@ bool record_run(const HistoryEntry& entry, const std::string& history_path, std:
     store.load();
     store.add(entry);
     if (!store.set_aside_path().empty()) {
-        human << "The history file could not be read; it was kept as " << store.set_aside_path() << '\n';
+        human << "The history file could not be read; it was kept as " << printable(store.set_aside_path()) << '\n';
     }
     if (store.save_failed()) {
-        human << "pyrelite-cli: could not write the history file " << store.path() << "; this run was not recorded\n";
+        human << "pyrelite-cli: could not write the history file " << printable(store.path()) << "; this run was not recorded\n";
         return false;
     }
-    human << "Recorded in " << store.path() << '\n';
+    human << "Recorded in " << printable(store.path()) << '\n';
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
 #include "cli/png_file.h"
+#include "cli/printable_text.h"
 #include "cli/progress.h"
 #include "cli/record_run.h"
 #include "history/history_path.h"
@@ -224,7 +225,7 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         return exit_status::kUsage;
     }
     if (options.environment_warnings) {
-        for (const std::string& warning : benchmark_environment_warnings()) err << "warning: " << warning << '\n';
+        for (const std::string& warning : benchmark_environment_warnings()) err << "warning: " << printable(warning) << '\n';
     }
 
     SystemInfo system = probe_system();
@@ -274,9 +275,9 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         const std::span<const std::uint8_t> frame(engine.pixels(),
                                                   std::size_t{4} * engine.frame_width() * engine.frame_height());
         if (write_png(options.image_path, frame, engine.frame_width(), engine.frame_height())) {
-            human << "Image written to " << options.image_path << '\n';
+            human << "Image written to " << printable(options.image_path) << '\n';
         } else {
-            err << "pyrelite-cli: could not write the image to " << options.image_path << '\n';
+            err << "pyrelite-cli: could not write the image to " << printable(options.image_path) << '\n';
             if (status == exit_status::kSuccess) status = exit_status::kFailure;
         }
     }

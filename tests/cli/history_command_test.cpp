@@ -3,6 +3,7 @@
 #include "history/history_path.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -117,6 +118,35 @@ TEST_F(HistoryCommand, DeleteRemovesTheRunWithTheListedNumber) {
     const Outcome after = run({.json = true});
     EXPECT_EQ(after.out.find("\"score\": 905"), std::string::npos);
     EXPECT_LT(after.out.find("\"score\": 790"), after.out.find("\"score\": 812"));
+}
+
+// A history file copied from elsewhere can carry escape sequences; printed raw, they would rewrite
+// what the terminal shows (here: a fake row and a new window title).
+TEST_F(HistoryCommand, ControlCharactersInTheFileNeverReachTheTerminal) {
+    const std::string hostile_date = "\\u001b[1A\\u001b[2K    9  MC     99999\\u001b]0;owned\\u0007\\u009b2J\\u007f";
+    write_history(R"({"runs": [{"type": "multi", "score": 905, "date": ")" + hostile_date + R"("},)"
+                  R"({"type": "single", "score": 812, "date": "2024-05-03T12:00:00"}]})");
+    auto has_control = [](const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return true;
+            if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return true;
+        }
+        return false;
+    };
+    const Outcome listed = run({});
+    EXPECT_FALSE(has_control(listed.out)) << listed.out;
+    EXPECT_NE(listed.out.find("s  ?[1A?[2K    9  MC     99999?]0;owned??2J?\n"), std::string::npos) << listed.out;
+    const Outcome deleted = run({.delete_number = 1});
+    EXPECT_EQ(deleted.status, 0);
+    EXPECT_FALSE(has_control(deleted.out)) << deleted.out;
+    EXPECT_NE(deleted.out.find("Deleted run 1: MC 905 ?[1A"), std::string::npos) << deleted.out;
+
+    // Output for programs keeps the text exactly (JSON escapes it).
+    write_history(R"({"runs": [{"date": ")" + hostile_date + R"("}]})");
+    const Outcome printed = run({.json = true});
+    EXPECT_EQ(nlohmann::json::parse(printed.out)["runs"][0]["date"],
+              nlohmann::json::parse("\"" + hostile_date + "\""));
 }
 
 TEST_F(HistoryCommand, ABadNumberDeletesNothing) {

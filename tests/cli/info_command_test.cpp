@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 #include <thread>
@@ -82,6 +83,31 @@ TEST(InfoCommand, TextRowsLikeThePanel) {
               "\n"
               "Governor  powersave\n"
               "Load      0.52, 0.58, 0.59\n");
+}
+
+// Every text the machine reports is shown with its control characters replaced; JSON keeps it exact.
+TEST(InfoCommand, ControlCharactersInTheFactsNeverReachTheTerminal) {
+    const std::string hostile = "x\x1b]0;owned\x07\xc2\x9b" "2J\x7f";
+    SystemInfo info = sample_info();
+    for (std::string* text : {&info.cpu_name, &info.l1_cache, &info.l2_cache, &info.l3_cache, &info.gpu_name,
+                              &info.os_name, &info.computer_name}) {
+        *text = hostile;
+    }
+    BenchmarkEnvironment environment = sample_environment();
+    environment.governors = {hostile};
+    std::ostringstream out;
+    write_info(info, environment, false, out);
+    const std::string shown = out.str();
+    for (char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int(byte) << " in\n" << shown;
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 16) << shown;  // nothing broke a line
+    EXPECT_EQ(shown.find("x?]0;owned??2J?"), 10u) << shown;
+
+    std::ostringstream json;
+    write_info(info, environment, true, json);
+    EXPECT_EQ(nlohmann::json::parse(json.str())["computer_name"], hostile);
 }
 
 TEST(InfoCommand, JsonOutputAddsGovernorsAndLoadAverage) {
