@@ -85,8 +85,8 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
             << " does not hold a readable history; it is kept as it is until a run is next recorded, "
                "which moves it aside\n";
     }
-    if (options.delete_number != 0) {
-        const int status = delete_run(store, options.delete_number, out, err);
+    if (options.delete_number) {
+        const int status = delete_run(store, *options.delete_number, out, err);
         if (status != exit_status::kSuccess) return status;
     }
     if (options.json) {

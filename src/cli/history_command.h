@@ -1,6 +1,7 @@
 // `pyrelite-cli history`: lists the recorded runs, prints the history document, or deletes a run.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -8,7 +9,7 @@ namespace pyrelite {
 
 struct HistoryCommandOptions {
     bool json = false;      // print the history document instead of the table
-    int delete_number = 0;  // the run numbered so in the listing is deleted first; 0: list only
+    std::optional<int> delete_number = std::nullopt;  // the run numbered so in the listing is deleted first
 };
 
 // Lists (or deletes from) the history file that default_history_path() names. Returns the exit status:

@@ -1,7 +1,10 @@
 // pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/compare_command.h"
@@ -13,6 +16,8 @@
 
 namespace {
 
+using namespace pyrelite;
+
 constexpr const char* kVersion = "pyrelite-cli 1.1.0";
 
 // One line naming the problem and where to read more; never CLI11's multi-line default.
@@ -20,14 +25,54 @@ int usage_error(const CLI::App& app, const std::string& message) {
     const CLI::App* sub = nullptr;
     for (const CLI::App* s : app.get_subcommands()) sub = s;
     const std::string help = sub ? "pyrelite-cli " + sub->get_name() + " --help" : "pyrelite-cli --help";
-    std::cerr << "pyrelite-cli: " << pyrelite::printable(message) << ". See '" << help << "'.\n";
-    return pyrelite::exit_status::kUsage;
+    std::cerr << "pyrelite-cli: " << printable(message) << ". See '" << help << "'.\n";
+    return exit_status::kUsage;
 }
 
-}  // namespace
+// "run, verify, info, history": the subcommands in the order of --help.
+std::string subcommand_list(const CLI::App& app) {
+    std::string list;
+    for (const CLI::App* sub : app.get_subcommands({})) list += (list.empty() ? "" : ", ") + sub->get_name();
+    return list;
+}
 
-int main(int argc, char** argv) {
-    using namespace pyrelite;
+// A first argument that is neither an option nor a subcommand is a mistyped subcommand.
+std::string subcommand_error(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2) return "no subcommand given (" + subcommand_list(app) + ")";
+    const std::string first = argv[1];
+    if (first.empty() || first[0] != '-') {
+        for (const CLI::App* sub : app.get_subcommands({})) {
+            if (sub->check_name(first)) return {};
+        }
+        return "unknown subcommand '" + first + "' (" + subcommand_list(app) + ")";
+    }
+    return {};
+}
+
+// An option given an empty value ("--image ''", usually an unset shell variable) is a mistake: taking
+// it as "not given" would quietly do something else, like rendering the whole image for --tiles "".
+std::string empty_value_error(const CLI::App& sub) {
+    for (const CLI::Option* option : sub.get_options()) {
+        if (option->get_expected_min() == 0 && option->get_type_size_max() == 0) continue;  // a flag
+        for (const std::string& value : option->results()) {
+            if (value.empty()) return option->get_name() + " needs a value, not an empty text";
+        }
+    }
+    return {};
+}
+
+// Everything printed to standard output is flushed and checked: a full disk or a closed pipe must not
+// pass for success, or a script would take a truncated or empty output for the whole.
+int checked_output(int status) {
+    std::cout.flush();
+    if (std::cout) return status;
+    const int error = errno;
+    std::cerr << "pyrelite-cli: could not write to standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return status == exit_status::kSuccess ? exit_status::kFailure : status;
+}
+
+int run_cli(int argc, char** argv) {
     CLI::App app{"Pyrelite CPU benchmark: renders a fixed path-traced scene and scores the time it takes.",
                  "pyrelite-cli"};
     app.set_version_flag("--version", kVersion);
@@ -37,18 +82,17 @@ int main(int argc, char** argv) {
     std::string tiles_text;
     CLI::App* run_cmd = app.add_subcommand("run", "Run the benchmark (1920 x 1080, 128 samples, depth 50) and score it");
     bool single_flag = false, multi_flag = false, both_flag = false;
-    auto* single = run_cmd->add_flag("--single", single_flag, "One worker thread");
-    auto* multi = run_cmd->add_flag("--multi", multi_flag, "One worker per logical processor (the default)");
-    auto* both = run_cmd->add_flag("--both", both_flag, "Single-core, then multi-core, as the window's Run Both");
-    single->excludes(multi)->excludes(both);
-    multi->excludes(both);
+    run_cmd->add_flag("--single", single_flag, "One worker thread");
+    run_cmd->add_flag("--multi", multi_flag, "One worker per logical processor (the default)");
+    run_cmd->add_flag("--both", both_flag, "Single-core, then multi-core, as the window's Run Both");
     run_cmd->add_option("--threads", run.threads, "Worker threads of the multi-core run");
     run_cmd->add_option("--width", run.width, "Custom image width (not a benchmark score)");
     run_cmd->add_option("--height", run.height, "Custom image height (not a benchmark score)");
     run_cmd->add_option("--samples", run.samples, "Custom samples per pixel (not a benchmark score)");
     run_cmd->add_option("--depth", run.depth, "Custom maximum bounces (not a benchmark score)");
     run_cmd->add_option("--tile", run.tile_size, "Custom tile size (not a benchmark score)");
-    run_cmd->add_option("--tiles", tiles_text, "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
+    CLI::Option* tiles_option =
+        run_cmd->add_option("--tiles", tiles_text, "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
     run_cmd->add_option("--image", run.image_path, "Write the final image to this PNG file");
     run_cmd->add_flag("--json", run.json, "Print each completed run as one JSON line; human text goes to stderr");
     bool no_history = false;
@@ -85,15 +129,21 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return usage_error(app, e.what());
+        const std::string subcommand = subcommand_error(app, argc, argv);
+        return usage_error(app, subcommand.empty() ? e.what() : subcommand);
+    }
+    for (const CLI::App* sub : app.get_subcommands()) {
+        if (std::string error = empty_value_error(*sub); !error.empty()) return usage_error(app, error);
     }
 
     if (run_cmd->parsed()) {
+        if (single_flag + multi_flag + both_flag > 1) return usage_error(app, "choose one of --single, --multi and --both");
         if (single_flag) run.mode = RunMode::single;
         if (both_flag) run.mode = RunMode::both;
-        if (!tiles_text.empty()) {
+        if (tiles_option->count() > 0) {
+            if (std::string error = run_options_error(run, 1); !error.empty()) return usage_error(app, error);
             std::string error;
-            if (!parse_tile_list(tiles_text, run.tiles, error)) return usage_error(app, error);
+            if (!parse_tile_list(tiles_text, image_tile_count(run), run.tiles, error)) return usage_error(app, error);
         }
         run.record_history = !no_history;
         return run_benchmark_command(run, std::cout, std::cerr);
@@ -107,4 +157,17 @@ int main(int argc, char** argv) {
         return run_compare_command(compare, std::cin, std::cout, std::cerr);
     }
     return exit_status::kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return checked_output(run_cli(argc, argv));
+    } catch (const std::bad_alloc&) {
+        // A custom image too large for the memory the machine (or a limit) allows: a plain message,
+        // not an abort with a core dump.
+        std::cerr << "pyrelite-cli: out of memory: this run needs more memory than is available\n";
+        return exit_status::kFailure;
+    }
 }

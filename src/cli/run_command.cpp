@@ -181,22 +181,44 @@ std::string run_options_error(const RunOptions& o, std::int32_t logical_processo
     return {};
 }
 
-bool parse_tile_list(const std::string& text, std::vector<std::int32_t>& tiles, std::string& error) {
-    auto parse_index = [&](std::string_view part, std::int32_t& value) {
+std::int64_t image_tile_count(const RunOptions& options) {
+    RunOptions image_only;
+    image_only.width = options.width;
+    image_only.height = options.height;
+    image_only.tile_size = options.tile_size;
+    if (!run_options_error(image_only, 1).empty()) return 0;
+    const BenchmarkConfig config = run_configs(image_only, 1).front();
+    return tile_count_for(config.width, config.height, config.tile_size);
+}
+
+bool parse_tile_list(std::string_view text, std::int64_t tile_count, std::vector<std::int32_t>& tiles,
+                     std::string& error) {
+    const std::string last_tile = std::to_string(tile_count - 1);
+    auto parse_index = [&](std::string_view part, std::int64_t& value) {
         const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (ec == std::errc::result_out_of_range && end == part.data() + part.size() && part.front() != '-') {
+            error = "--tiles: tile " + std::string(part) + " does not exist; this image has tiles 0 to " + last_tile;
+            return false;
+        }
         if (ec != std::errc() || end != part.data() + part.size() || value < 0) {
             error = "--tiles: '" + std::string(part) + "' is not a tile index (a whole number from 0)";
             return false;
         }
+        if (value >= tile_count) {
+            error = "--tiles: tile " + std::to_string(value) + " does not exist; this image has tiles 0 to " + last_tile;
+            return false;
+        }
         return true;
     };
-    std::string_view rest = text;
+    // Ranges first, merged, then expanded: repeating a range costs nothing, and the list that comes
+    // out holds each of the image's tiles at most once.
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     while (true) {
-        const std::size_t comma = rest.find(',');
-        const std::string_view item = rest.substr(0, comma);
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
         const std::size_t dash = item.find('-');
-        std::int32_t first = 0, last = 0;
-        if (dash == std::string_view::npos) {
+        std::int64_t first = 0, last = 0;
+        if (dash == std::string_view::npos || dash == 0) {
             if (!parse_index(item, first)) return false;
             last = first;
         } else if (!parse_index(item.substr(0, dash), first) || !parse_index(item.substr(dash + 1), last)) {
@@ -204,16 +226,18 @@ bool parse_tile_list(const std::string& text, std::vector<std::int32_t>& tiles, 
         } else if (last < first) {
             error = "--tiles: the range '" + std::string(item) + "' runs backwards";
             return false;
-        } else if (last - first > 1'000'000) {
-            error = "--tiles: the range '" + std::string(item) + "' is larger than any image";
-            return false;
         }
-        for (std::int32_t i = first; i <= last; ++i) tiles.push_back(i);
+        ranges.emplace_back(first, last);
         if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
+        text.remove_prefix(comma + 1);
     }
-    std::sort(tiles.begin(), tiles.end());
-    tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+    std::sort(ranges.begin(), ranges.end());
+    tiles.clear();
+    std::int64_t next = 0;  // every tile below this one is in `tiles` already, or was never asked for
+    for (auto [first, last] : ranges) {
+        for (std::int64_t i = std::max(first, next); i <= last; ++i) tiles.push_back(static_cast<std::int32_t>(i));
+        next = std::max(next, last + 1);
+    }
     return true;
 }
 

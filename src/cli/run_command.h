@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/records.h"
@@ -31,8 +32,15 @@ std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t
 // Why the options cannot run, or empty. Checked before anything starts.
 std::string run_options_error(const RunOptions& options, std::int32_t logical_processors);
 
-// Parses "0,5,990-995" into tile indices. Returns false (and says why in `error`) on malformed text.
-bool parse_tile_list(const std::string& text, std::vector<std::int32_t>& tiles, std::string& error);
+// The number of tiles of the image the options ask for (the standard image unless its size or tiling is
+// changed); 0 when those options are out of range.
+std::int64_t image_tile_count(const RunOptions& options);
+
+// Parses "0,5,990-995" into the tile indices of an image of `tile_count` tiles, sorted, without
+// duplicates. Returns false (and says why in `error`) on malformed text or a tile the image does not
+// have; the work and memory it takes never exceed what the image's own tiles need.
+bool parse_tile_list(std::string_view text, std::int64_t tile_count, std::vector<std::int32_t>& tiles,
+                     std::string& error);
 
 // Runs the benchmark as asked. Human text (progress, results, warnings) goes to `err` with --json and to
 // `out` otherwise; JSON lines go to `out`. Returns the exit status.

@@ -91,6 +91,13 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"run", "--single", "--multi"},
         {"run", "--tiles", "2040"},
         {"run", "--tiles", "x"},
+        {"run", "--tiles", "2147483647"},
+        {"run", "--tiles", "0-99999999999999999999"},
+        // An empty value (an unset shell variable) is never taken for "not given".
+        {"run", "--tiles", ""},
+        {"run", "--image", ""},
+        {"run", "--threads", ""},
+        {"history", "--delete", ""},
         {"history", "--delete", "many"},
         {"frobnicate"},
         {"compare"},
@@ -108,6 +115,8 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         EXPECT_EQ(o.err.find("tiles  "), std::string::npos) << "no run may start: " << shown;
     }
     EXPECT_FALSE(history_written());
+    EXPECT_EQ(run({"bench"}).err,
+              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history). See 'pyrelite-cli --help'.\n");
 }
 
 TEST_F(CliProcess, HelpAndVersion) {
@@ -118,6 +127,7 @@ TEST_F(CliProcess, HelpAndVersion) {
     const Outcome run_help = run({"run", "--help"});
     EXPECT_EQ(run_help.status, 0);
     EXPECT_NE(run_help.out.find("--tiles"), std::string::npos);
+    EXPECT_EQ(run_help.out.find("Excludes"), std::string::npos) << run_help.out;
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("1.1"), std::string::npos);

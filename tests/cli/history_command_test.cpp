@@ -151,7 +151,7 @@ TEST_F(HistoryCommand, ControlCharactersInTheFileNeverReachTheTerminal) {
 
 TEST_F(HistoryCommand, ABadNumberDeletesNothing) {
     write_history(three_runs);
-    for (int number : {-1, 4, 1000}) {
+    for (int number : {-1, 0, 4, 1000}) {
         const Outcome refused = run({.delete_number = number});
         EXPECT_EQ(refused.status, 2) << number;
         EXPECT_NE(refused.err.find("no run numbered " + std::to_string(number)), std::string::npos) << refused.err;

@@ -11,17 +11,61 @@ namespace {
 TEST(ParseTileList, AcceptsIndicesAndRangesSortedWithoutDuplicates) {
     std::vector<std::int32_t> tiles;
     std::string error;
-    ASSERT_TRUE(parse_tile_list("990-993,5,0,991", tiles, error)) << error;
-    EXPECT_EQ(tiles, (std::vector<std::int32_t>{0, 5, 990, 991, 992, 993}));
+    ASSERT_TRUE(parse_tile_list("990-993,5,0,991,2039", 2040, tiles, error)) << error;
+    EXPECT_EQ(tiles, (std::vector<std::int32_t>{0, 5, 990, 991, 992, 993, 2039}));
+    ASSERT_TRUE(parse_tile_list("3-5,0-4,4", 6, tiles, error)) << error;
+    EXPECT_EQ(tiles, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
 }
 
-TEST(ParseTileList, RefusesMalformedText) {
-    for (const char* text : {"", "a", "-1", "1,,2", "5-3", "1-", "3.5", "1 2", "99999999999"}) {
+// Bounds are checked in 64 bits against the image while parsing: no 32-bit counter can wrap into an
+// endless loop, and no range is expanded before it is known to fit.
+TEST(ParseTileList, RefusesMalformedTextAndTilesTheImageDoesNotHave) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"", "'' is not a tile index"},
+        {"a", "'a' is not a tile index"},
+        {"-1", "'-1' is not a tile index"},
+        {"1,,2", "'' is not a tile index"},
+        {"5-3", "'5-3' runs backwards"},
+        {"1-", "'' is not a tile index"},
+        {"3.5", "'3.5' is not a tile index"},
+        {"1 2", "'1 2' is not a tile index"},
+        {"2040", "tile 2040 does not exist; this image has tiles 0 to 2039"},
+        {"0-2147483647", "tile 2147483647 does not exist"},
+        {"0-2147483648", "tile 2147483648 does not exist"},
+        {"9223372036854775807", "tile 9223372036854775807 does not exist"},
+        {"99999999999999999999", "tile 99999999999999999999 does not exist"},
+    };
+    for (const auto& c : cases) {
         std::vector<std::int32_t> tiles;
         std::string error;
-        EXPECT_FALSE(parse_tile_list(text, tiles, error)) << "'" << text << "'";
-        EXPECT_NE(error.find("--tiles"), std::string::npos) << error;
+        EXPECT_FALSE(parse_tile_list(c.text, 2040, tiles, error)) << "'" << c.text << "'";
+        EXPECT_NE(error.find(std::string("--tiles: ")), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(ParseTileList, RepeatedRangesCostNoMoreThanTheImage) {
+    std::string text = "0-2039";
+    for (int i = 0; i < 5000; ++i) text += ",0-2039";
+    std::vector<std::int32_t> tiles;
+    std::string error;
+    ASSERT_TRUE(parse_tile_list(text, 2040, tiles, error)) << error;
+    EXPECT_EQ(tiles.size(), 2040u);
+    EXPECT_LT(tiles.capacity(), 4096u) << "tiles were collected before the duplicates went";
+}
+
+TEST(ParseTileList, TheImageSizeOptionsDecideTheCount) {
+    EXPECT_EQ(image_tile_count(RunOptions{}), 2040);
+    RunOptions custom;
+    custom.width = 64;
+    custom.height = 40;
+    custom.tile_size = 16;
+    EXPECT_EQ(image_tile_count(custom), 12);
+    custom.width = 0;
+    EXPECT_EQ(image_tile_count(custom), 0);
 }
 
 TEST(RunOptions, ConfigurationsFollowTheMode) {
