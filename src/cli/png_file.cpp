@@ -2,11 +2,50 @@
 
 #include <stb_image_write.h>
 
-namespace pyrelite {
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
-bool write_png(const std::string& path, std::span<const std::uint8_t> rgba, std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0 || rgba.size() < std::size_t{4} * width * height) return false;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), 4 * width) != 0;
+#include "history/file_io.h"
+
+namespace pyrelite {
+namespace {
+
+extern "C" void append_to_string(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+std::string encode_png(std::span<const std::uint8_t> rgba, std::int32_t width, std::int32_t height) {
+    std::string bytes;
+    if (width <= 0 || height <= 0 || rgba.size() < std::size_t{4} * width * height) return bytes;
+    if (stbi_write_png_to_func(append_to_string, &bytes, width, height, 4, rgba.data(), 4 * width) == 0) bytes.clear();
+    return bytes;
+}
+
+std::string write_png_file(const std::string& path, std::span<const std::uint8_t> rgba, std::int32_t width,
+                           std::int32_t height) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string target = path;
+    // Replacing a link would put a file where the link was; replacing a device or a FIFO (as root, even
+    // /dev/full) would put a file where the device was. Neither is what writing an image means.
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        target = fs::canonical(path, error).string();
+        if (error) return "the link leads to no file";
+    }
+    const fs::file_status status = fs::status(target, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a regular file";
+
+    const std::string png = encode_png(rgba, width, height);
+    if (png.empty()) return "the image could not be encoded";
+    errno = 0;
+    if (!write_file_atomically(target, png)) {
+        return errno != 0 ? std::strerror(errno) : "the file could not be written";
+    }
+    return {};
 }
 
 }  // namespace pyrelite

@@ -298,10 +298,12 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     if (!options.image_path.empty()) {
         const std::span<const std::uint8_t> frame(engine.pixels(),
                                                   std::size_t{4} * engine.frame_width() * engine.frame_height());
-        if (write_png(options.image_path, frame, engine.frame_width(), engine.frame_height())) {
+        const std::string error = write_png_file(options.image_path, frame, engine.frame_width(), engine.frame_height());
+        if (error.empty()) {
             human << "Image written to " << printable(options.image_path) << '\n';
         } else {
-            err << "pyrelite-cli: could not write the image to " << printable(options.image_path) << '\n';
+            err << "pyrelite-cli: could not write the image to " << printable(options.image_path) << ": " << error
+                << '\n';
             if (status == exit_status::kSuccess) status = exit_status::kFailure;
         }
     }

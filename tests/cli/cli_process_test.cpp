@@ -2,10 +2,14 @@
 // file it would write beside itself lands there), its exit status, standard output and error.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,11 +49,13 @@ protected:
 
     // Starts the runner; `after_start` may signal it while it runs.
     Outcome run(std::vector<std::string> args, const std::function<void(pid_t)>& after_start = {}) {
-        const fs::path out_path = dir_ / "stdout", err_path = dir_ / "stderr";
+        const fs::path out_path = stdout_target_.empty() ? dir_ / "stdout" : stdout_target_;
+        const fs::path err_path = dir_ / "stderr";
         const pid_t pid = fork();
         if (pid == 0) {
             std::freopen(out_path.c_str(), "w", stdout);
             std::freopen(err_path.c_str(), "w", stderr);
+            if (in_child_) in_child_();
             std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -61,15 +67,44 @@ protected:
         waitpid(pid, &wait_status, 0);
         Outcome o;
         o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-        o.out = read_file(out_path);
+        if (stdout_target_.empty()) o.out = read_file(out_path);
         o.err = read_file(err_path);
         return o;
+    }
+
+    // The files the runner left in its folder, apart from itself and the captured streams.
+    std::vector<std::string> files_left() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "pyrelite-cli" && name != "stdout" && name != "stderr") names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     bool history_written() const { return fs::exists(dir_ / "history.json"); }
 
     fs::path dir_, exe_;
+    fs::path stdout_target_;           // where the runner's standard output goes instead of a file to read
+    std::function<void()> in_child_;  // runs in the child just before the runner starts
 };
+
+// A disk that is full after `bytes`, for this process and its children: writes beyond it fail with
+// EFBIG (the signal that would kill the writer is ignored, as a full disk sends none).
+void limit_file_size(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// A small custom image: a run of it takes a moment, and its PNG file about 20 KB.
+const std::vector<std::string> kTinyRun = {"run", "--width", "96", "--height", "96", "--samples", "1", "--depth", "3"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 std::vector<nlohmann::json> json_lines(const std::string& text) {
     std::vector<nlohmann::json> lines;
@@ -180,11 +215,81 @@ TEST_F(CliProcess, SpotCheckOfStandardTilesIsVerifiedAndWritesThePng) {
     EXPECT_EQ(be32(20), 1080u);
 }
 
-TEST_F(CliProcess, UnwritableImageIsAFailure) {
-    const Outcome o = run({"run", "--width", "32", "--height", "32", "--samples", "1", "--depth", "1", "--image",
-                           (dir_ / "no-such-dir" / "x.png").string()});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("could not write the image"), std::string::npos) << o.err;
+// An image that cannot be written whole is a failure that says why, and leaves no partial file behind:
+// neither a truncated image nor a temporary one, and an image already there keeps its content.
+TEST_F(CliProcess, AnImageThatCannotBeWrittenIsAFailureAndLeavesNoPartialFile) {
+    const std::string old_image = "an image from an earlier run";
+    std::ofstream(dir_ / "kept.png") << old_image;
+    const struct {
+        std::string path;
+        rlim_t file_size_limit;  // 0: none
+        const char* says;
+    } cases[] = {
+        {"/dev/full", 0, "not a regular file"},
+        {(dir_ / "no-such-dir" / "x.png").string(), 0, "No such file or directory"},
+        {dir_.string(), 0, "not a regular file"},
+        {(dir_ / "new.png").string(), 4000, "File too large"},  // the disk fills up during the write
+        {(dir_ / "kept.png").string(), 4000, "File too large"},
+    };
+    for (const auto& c : cases) {
+        in_child_ = [&] {
+            if (c.file_size_limit) limit_file_size(c.file_size_limit);
+        };
+        const Outcome o = run(kTinyRun + std::vector<std::string>{"--image", c.path});
+        EXPECT_EQ(o.status, 1) << c.path;
+        EXPECT_NE(o.err.find("could not write the image to " + c.path + ": "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("Image written"), std::string::npos) << o.out;
+        EXPECT_EQ(files_left(), std::vector<std::string>{"kept.png"}) << c.path;
+    }
+    EXPECT_EQ(read_file(dir_ / "kept.png"), old_image);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(CliProcess, AnImageReplacesTheFileALinkNames) {
+    fs::create_directory(dir_ / "images");
+    std::ofstream(dir_ / "images" / "latest.png") << "old";
+    fs::create_symlink("images/latest.png", dir_ / "link.png");
+    const Outcome o = run(kTinyRun + std::vector<std::string>{"--image", (dir_ / "link.png").string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+    EXPECT_EQ(read_file(dir_ / "images" / "latest.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// Output that a script reads must not vanish into a full disk while the exit status says all is well.
+TEST_F(CliProcess, AFailedWriteToStandardOutputIsAFailure) {
+    std::ofstream(dir_ / "history.json") << R"({"runs": [{"type": "single", "score": 812}]})";
+    const std::vector<std::vector<std::string>> cases = {
+        kTinyRun + std::vector<std::string>{"--json"},
+        kTinyRun,
+        {"history", "--json"},
+        {"history"},
+        {"info", "--json"},
+        {"info"},
+    };
+    stdout_target_ = "/dev/full";
+    for (const auto& args : cases) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 1) << args[0];
+        EXPECT_NE(o.err.find("pyrelite-cli: could not write to standard output: No space left on device\n"),
+                  std::string::npos)
+            << o.err;
+    }
+}
+
+TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit allows";
+#endif
+    in_child_ = [] {
+        const rlimit limit{768u << 20, 768u << 20};  // 768 MB of address space; the frame alone needs 1 GB
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    const Outcome o = run({"run", "--width", "16384", "--height", "16384", "--samples", "1", "--depth", "1"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    const std::string last_line = o.err.substr(o.err.rfind('\n', o.err.size() - 2) + 1);
+    EXPECT_EQ(last_line.rfind("pyrelite-cli: out of memory", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.find("terminate"), std::string::npos) << o.err;
 }
 
 TEST_F(CliProcess, InterruptCancelsTheRunWithStatus130AndRecordsNothing) {
