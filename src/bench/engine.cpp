@@ -145,6 +145,7 @@ void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig&
         tiles[index].status = TileStatus::Rendering;
         tile = tiles[index];
     }
+    ++tiles_rendering;
     // No engine lock while rendering: tiles never overlap, and pixels are stored atomically.
     const Scene& scene = scene_of_this_worker(config);
     render_tile(framebuffer.data(), config.width, config.height, tile.x, tile.y, tile.width, tile.height,
@@ -154,6 +155,7 @@ void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig&
         tiles[index].status = TileStatus::Done;
     }
     ++tiles_done;
+    --tiles_rendering;
 }
 
 const Scene& BenchmarkEngine::scene_of_this_worker(const BenchmarkConfig& config) {

@@ -65,6 +65,8 @@ public:
 
     std::int32_t tiles_completed() const { return tiles_done; }
     std::int32_t tile_count() const { return total_tiles; }
+    // The tiles being rendered at this moment: after a cancel, the ones the run still waits for.
+    std::int32_t tiles_in_progress() const { return tiles_rendering; }
     // When the timed interval of the latest run began; the clock's epoch before the first run.
     std::chrono::steady_clock::time_point run_started_at() const;
 
@@ -95,6 +97,7 @@ private:
     std::atomic<bool> result_ready{false};
     std::atomic<std::int32_t> tiles_done{0};
     std::atomic<std::int32_t> total_tiles{0};
+    std::atomic<std::int32_t> tiles_rendering{0};
     std::int32_t width = 1920;
     std::int32_t height = 1080;
     std::vector<std::uint8_t> framebuffer;  // RGBA, row by row, top row first

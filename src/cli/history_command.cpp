@@ -23,13 +23,13 @@ std::string score_or_dashes(std::int32_t score) {
 
 std::string table_header() {
     char header[64];
-    std::snprintf(header, sizeof header, "%5s  %-4s %9s %10s  %s", "#", "Type", "Score", "Time", "Date");
+    std::snprintf(header, sizeof header, "%5s  %-4s %9s %11s  %s", "#", "Type", "Score", "Time", "Date");
     return header;
 }
 
 std::string table_row(std::size_t number, const HistoryEntry& entry) {
     char row[96];
-    std::snprintf(row, sizeof row, "%5zu  %-4s %9d %9.1fs  ", number, run_kind(entry).c_str(), entry.score,
+    std::snprintf(row, sizeof row, "%5zu  %-4s %9d %9.1f s  ", number, run_kind(entry).c_str(), entry.score,
                   entry.time_seconds);
     return row + printable(entry.date);
 }

@@ -1,6 +1,6 @@
 #include "cli/progress.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace pyrelite {
@@ -8,29 +8,27 @@ namespace pyrelite {
 std::string format_duration(double seconds) {
     char text[32];
     if (!(seconds >= 0.0)) seconds = 0.0;
-    if (seconds < 60.0) {
-        std::snprintf(text, sizeof text, "%.1fs", seconds);
+    if (seconds < 59.95) {  // what would round to "60.0 s" is a minute
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
         return text;
     }
-    const long long whole = static_cast<long long>(seconds);
+    const long long whole = std::max(60LL, static_cast<long long>(seconds));
     if (whole < 3600) {
-        std::snprintf(text, sizeof text, "%lldm %02llds", whole / 60, whole % 60);
+        std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
     } else {
-        std::snprintf(text, sizeof text, "%lldh %02lldm %02llds", whole / 3600, whole / 60 % 60, whole % 60);
+        std::snprintf(text, sizeof text, "%lld h %02lld min %02lld s", whole / 3600, whole / 60 % 60, whole % 60);
     }
     return text;
 }
 
-std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds) {
+std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds,
+                            std::optional<double> seconds_left) {
     const double percent = total > 0 ? 100.0 * done / total : 0.0;
     char text[96];
     std::snprintf(text, sizeof text, "%5d/%d tiles  %5.1f %%   elapsed %s", done, total, percent,
                   format_duration(elapsed_seconds).c_str());
     std::string line = text;
-    if (done > 0 && done < total) {
-        const double left = elapsed_seconds * (total - done) / done;
-        line += "   left ~" + format_duration(left);
-    }
+    if (seconds_left) line += "   left ~" + format_duration(*seconds_left);
     return line;
 }
 
@@ -38,9 +36,10 @@ ProgressReporter::ProgressReporter(std::ostream& out, bool is_terminal,
                                    std::chrono::steady_clock::duration quiet_interval)
     : out_(out), is_terminal_(is_terminal), quiet_interval_(quiet_interval) {}
 
-void ProgressReporter::update(std::int32_t done, std::int32_t total, double elapsed_seconds) {
+void ProgressReporter::update(std::int32_t done, std::int32_t total, double elapsed_seconds,
+                              std::optional<double> seconds_left) {
     const auto now = std::chrono::steady_clock::now();
-    const std::string line = format_progress(done, total, elapsed_seconds);
+    const std::string line = format_progress(done, total, elapsed_seconds, seconds_left);
     if (is_terminal_) {
         // Pad with spaces over whatever the previous, longer line left behind.
         const std::size_t pad = last_width_ > line.size() ? last_width_ - line.size() : 0;

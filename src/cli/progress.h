@@ -3,16 +3,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
 namespace pyrelite {
 
-// "  812/2040 tiles   39.8 %   elapsed 1m 04s   left ~1m 37s". The estimate is left out until a
-// tile has finished.
-std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds);
+// "  812/2040 tiles   39.8 %   elapsed 1 min 04 s   left ~1 min 37 s". The estimate of the time left
+// is shown when there is one.
+std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds,
+                            std::optional<double> seconds_left = std::nullopt);
 
-// "1m 04s", "12.3s" below a minute, "1h 02m 03s" from an hour on.
+// "12.3 s" below a minute, "1 min 04 s", "1 h 02 min 03 s" from an hour on.
 std::string format_duration(double seconds);
 
 // Writes the progress line: rewritten in place on a terminal, and on anything else (a log file, a
@@ -22,7 +24,8 @@ public:
     ProgressReporter(std::ostream& out, bool is_terminal,
                      std::chrono::steady_clock::duration quiet_interval = std::chrono::seconds(5));
 
-    void update(std::int32_t done, std::int32_t total, double elapsed_seconds);
+    void update(std::int32_t done, std::int32_t total, double elapsed_seconds,
+                std::optional<double> seconds_left = std::nullopt);
     // Ends the line on a terminal so that what follows starts on a fresh one.
     void finish();
 

@@ -12,6 +12,7 @@
 #include "bench/engine.h"
 #include "bench/run_verdict.h"
 #include "bench/standard_image.h"
+#include "bench/time_estimate.h"
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
 #include "cli/png_file.h"
@@ -19,6 +20,8 @@
 #include "cli/progress.h"
 #include "cli/record_run.h"
 #include "history/history_path.h"
+#include "history/history_store.h"
+#include "history/past_runs.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
@@ -38,14 +41,20 @@ constexpr std::int32_t kMaxTileSize = 4096;
 // 100 KB). The default, one worker per logical processor, is never limited.
 constexpr std::int32_t kMaxTypedThreads = 1024;
 
-std::string run_title(const BenchmarkConfig& c, std::size_t tile_total, bool partial) {
+// "Multi-core run: 2 threads, 1920 x 1080, 128 samples, depth 50, 2 of 2040 tiles".
+std::string run_title(const BenchmarkConfig& c, std::size_t tiles_rendered, bool partial) {
+    const std::int64_t image_tiles = tile_count_for(c.width, c.height, c.tile_size);
     char text[200];
-    std::snprintf(text, sizeof text, "%s run: %d thread%s, %d x %d, %d samples, depth %d, %zu %stile%s",
-                  c.threads == 1 ? "Single-core" : "Multi-core", c.threads, c.threads == 1 ? "" : "s",
-                  c.width, c.height, c.samples, c.max_depth, tile_total, partial ? "of the " : "",
-                  tile_total == 1 ? "" : "s");
-    return text;
+    std::snprintf(text, sizeof text, "%s run: %d thread%s, %d x %d, %d samples, depth %d, ",
+                  c.threads == 1 ? "Single-core" : "Multi-core", c.threads, c.threads == 1 ? "" : "s", c.width,
+                  c.height, c.samples, c.max_depth);
+    std::string title = text;
+    if (partial) title += std::to_string(tiles_rendered) + " of ";
+    title += std::to_string(image_tiles) + (image_tiles == 1 ? " tile" : " tiles");
+    return title;
 }
+
+std::string tiles_text(std::int32_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
 
 // What one finished run produced, as reported to the user and to scripts.
 struct RunReport {
@@ -113,14 +122,26 @@ RunEnd run_and_watch(BenchmarkEngine& engine, const BenchmarkConfig& config, con
     const auto total = static_cast<std::int32_t>(
         tiles.empty() ? tile_count_for(config.width, config.height, config.tile_size) : std::ssize(tiles));
     ProgressReporter progress(progress_out, is_terminal(StandardStream::error));
+    const TimeLeftEstimator estimator(config, tiles);
     const auto asked_at = std::chrono::steady_clock::now();
     engine.start(config, tiles);
+    bool cancelling = false;
     while (engine.is_running()) {
-        if (cancel_was_requested()) engine.cancel();
-        // Until the run thread has begun its timed interval, run_started_at() still holds the last run's.
-        const auto started = std::max(engine.run_started_at(), asked_at);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        progress.update(engine.tiles_completed(), total, elapsed);
+        if (cancel_was_requested() && !cancelling) {
+            // Said at once: with many workers on few processors the tiles in progress can take long.
+            engine.cancel();
+            cancelling = true;
+            progress.finish();
+            progress_out << "Cancelling: waiting for the " << tiles_text(engine.tiles_in_progress())
+                         << " in progress; Ctrl-C again quits at once.\n" << std::flush;
+        }
+        if (!cancelling) {
+            // Until the run thread has begun its timed interval, run_started_at() still holds the last run's.
+            const auto started = std::max(engine.run_started_at(), asked_at);
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const std::int32_t done = engine.tiles_completed();
+            progress.update(done, total, elapsed, estimator.seconds_left(done, elapsed));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (engine.has_result()) {
@@ -132,6 +153,25 @@ RunEnd run_and_watch(BenchmarkEngine& engine, const BenchmarkConfig& config, con
 }
 
 }  // namespace
+
+std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool partial,
+                             const std::vector<HistoryEntry>& history, std::string_view cpu) {
+    std::string line = "Ctrl-C cancels.";
+    if (partial) return line;
+    std::vector<std::string> took;
+    for (const BenchmarkConfig& config : configs) {
+        if (!renders_standard_image(config)) continue;
+        const std::string type = run_type_for(config.threads);
+        if (const auto last = latest_run_like(history, type, config.threads, cpu)) {
+            took.push_back((type == "single" ? "the single-core run " : "the multi-core run ") +
+                           std::string(took.empty() ? "took " : "") + format_duration(last->time_seconds));
+        }
+    }
+    if (took.empty()) return line;
+    line += " Last time on this machine " + took[0];
+    if (took.size() > 1) line += " and " + took[1];
+    return line + ".";
+}
 
 std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t logical_processors) {
     BenchmarkConfig base = standard_config(1);
@@ -248,18 +288,28 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
         return exit_status::kUsage;
     }
+    const std::vector<BenchmarkConfig> configs = run_configs(options, logical);
+
+    SystemInfo system = probe_system();
+    HistoryStore history(default_history_path());
+    history.load();
+    human << run_opening_line(configs, !options.tiles.empty(), history.entries(), system.cpu_name) << '\n' << std::flush;
+
+    if (options.threads && *options.threads > logical && logical > 0) {
+        err << "warning: " << *options.threads << " worker threads on " << logical
+            << " logical processors: the workers take turns, so the run takes longer than it needs to\n";
+    }
     if (options.environment_warnings) {
         for (const std::string& warning : benchmark_environment_warnings()) err << "warning: " << printable(warning) << '\n';
     }
 
-    SystemInfo system = probe_system();
     probe_gpu(system);
     const nlohmann::json system_json = system_info_json(system);
 
     install_cancel_handlers();
     BenchmarkEngine engine;
     int status = exit_status::kSuccess;
-    for (const BenchmarkConfig& config : run_configs(options, logical)) {
+    for (const BenchmarkConfig& config : configs) {
         RunReport report;
         report.config = config;
         report.partial = !options.tiles.empty();

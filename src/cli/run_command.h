@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/records.h"
+#include "history/history_entry.h"
 
 namespace pyrelite {
 
@@ -35,6 +36,12 @@ std::string run_options_error(const RunOptions& options, std::int32_t logical_pr
 // The number of tiles of the image the options ask for (the standard image unless its size or tiling is
 // changed); 0 when those options are out of range.
 std::int64_t image_tile_count(const RunOptions& options);
+
+// The runner's first line: how to cancel and, when the history holds the same run (standard, same
+// worker count) on this processor, how long it took last time. Nothing about partial or custom runs,
+// which are never recorded.
+std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool partial,
+                             const std::vector<HistoryEntry>& history, std::string_view cpu);
 
 // Parses "0,5,990-995" into the tile indices of an image of `tile_count` tiles, sorted, without
 // duplicates. Returns false (and says why in `error`) on malformed text or a tile the image does not

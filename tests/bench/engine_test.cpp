@@ -206,8 +206,18 @@ TEST(BenchmarkEngine, CancelEndsTheRunWithoutResultAndKeepsThePartialImage) {
     engine.start(endless_run(2));
     wait_for_tiles(engine, 2);
     ASSERT_TRUE(engine.is_running());
+    // Each worker is on a tile nearly all the time: the count a cancel waits for.
+    std::int32_t most_in_progress = 0;
+    for (int i = 0; i < 50; ++i) {
+        const std::int32_t in_progress = engine.tiles_in_progress();
+        EXPECT_LE(in_progress, 2);
+        most_in_progress = std::max(most_in_progress, in_progress);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GE(most_in_progress, 1);
     engine.cancel();
     wait_for_end(engine);
+    EXPECT_EQ(engine.tiles_in_progress(), 0);
 
     EXPECT_FALSE(engine.has_result());
     EXPECT_EQ(engine.run_error(), "");

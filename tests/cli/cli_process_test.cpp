@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +302,49 @@ TEST_F(CliProcess, InterruptCancelsTheRunWithStatus130AndRecordsNothing) {
     });
     EXPECT_EQ(o.status, 130) << o.err;
     EXPECT_NE(o.err.find("Cancelled"), std::string::npos) << o.err;
+    EXPECT_FALSE(history_written());
+}
+
+// With far more workers than processors the tiles in progress take long to finish: the first Ctrl-C
+// says at once what the run waits for, and a second one quits without waiting.
+TEST_F(CliProcess, TheFirstInterruptSaysWhatItWaitsForAndASecondQuitsAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    const fs::path err_path = dir_ / "stderr";
+    auto wait_for_text = [&](const std::string& text) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (read_file(err_path).find(text) == std::string::npos && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return read_file(err_path).find(text) != std::string::npos;
+    };
+    bool acknowledged = false;
+    Clock::duration acknowledgement{}, quitting{};
+    Clock::time_point second_signal;
+    // 64 tiles in progress, each several seconds of one processor's work.
+    const Outcome o = run({"run", "--threads", "64", "--width", "512", "--height", "512", "--samples", "256"},
+                          [&](pid_t pid) {
+                              if (!wait_for_text(" tiles ")) return;
+                              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                              const auto first_signal = Clock::now();
+                              kill(pid, SIGINT);
+                              acknowledged = wait_for_text("Cancelling: waiting for the ");
+                              acknowledgement = Clock::now() - first_signal;
+                              second_signal = Clock::now();
+                              kill(pid, SIGINT);
+                          });
+    quitting = Clock::now() - second_signal;
+    EXPECT_TRUE(acknowledged) << o.err;
+    // Every worker is on a tile once it has had its turn to start; on a busy machine not all have yet.
+    const std::size_t said = o.err.find("Cancelling: waiting for the ");
+    ASSERT_NE(said, std::string::npos) << o.err;
+    const int in_progress = std::atoi(o.err.c_str() + said + std::strlen("Cancelling: waiting for the "));
+    EXPECT_GE(in_progress, 1) << o.err;
+    EXPECT_LE(in_progress, 64) << o.err;
+    EXPECT_NE(o.err.find(" in progress; Ctrl-C again quits at once.\n", said), std::string::npos) << o.err;
+    EXPECT_LT(acknowledgement, std::chrono::seconds(5)) << "the tiles in progress take far longer";
+    EXPECT_LT(quitting, std::chrono::seconds(5)) << "the tiles in progress take far longer";
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_NE(o.err.find("warning: 64 worker threads on "), std::string::npos) << o.err;
     EXPECT_FALSE(history_written());
 }
 

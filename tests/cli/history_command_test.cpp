@@ -63,10 +63,10 @@ TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithTheBestScores) {
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(listed.out, "History file: " + path_ + "\n" +
-                              "    #  Type     Score       Time  Date\n"
-                              "    3  SC         812     147.8s  2024-05-03T12:00:00\n"
-                              "    2  MC         905       9.9s  2024-05-02T11:00:00\n"
-                              "    1  SC         790     151.9s  2024-05-01T10:00:00\n"
+                              "    #  Type     Score        Time  Date\n"
+                              "    3  SC         812     147.8 s  2024-05-03T12:00:00\n"
+                              "    2  MC         905       9.9 s  2024-05-02T11:00:00\n"
+                              "    1  SC         790     151.9 s  2024-05-01T10:00:00\n"
                               "Best: SC 812  MC 905\n");
     EXPECT_EQ(history_text(), three_runs);  // listing writes nothing
 }

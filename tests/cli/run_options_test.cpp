@@ -5,6 +5,10 @@
 #include "cli/progress.h"
 #include "cli/run_command.h"
 
+#include <cmath>
+
+#include "bench/standard_image.h"
+
 namespace pyrelite {
 namespace {
 
@@ -145,11 +149,49 @@ TEST(VerifySample, SpreadsAboutTwoPercentOverTheWholeImage) {
 }
 
 TEST(Progress, LineShowsTilesPercentElapsedAndEstimate) {
-    EXPECT_EQ(format_progress(510, 2040, 30.0), "  510/2040 tiles   25.0 %   elapsed 30.0s   left ~1m 30s");
-    // No estimate before the first tile or after the last.
-    EXPECT_EQ(format_progress(0, 2040, 1.0), "    0/2040 tiles    0.0 %   elapsed 1.0s");
-    EXPECT_EQ(format_progress(8, 8, 4000.0), "    8/8 tiles  100.0 %   elapsed 1h 06m 40s");
-    EXPECT_EQ(format_progress(0, 0, 0.0), "    0/0 tiles    0.0 %   elapsed 0.0s");
+    EXPECT_EQ(format_progress(510, 2040, 30.0, 90.4), "  510/2040 tiles   25.0 %   elapsed 30.0 s   left ~1 min 30 s");
+    EXPECT_EQ(format_progress(0, 2040, 1.0), "    0/2040 tiles    0.0 %   elapsed 1.0 s");
+    EXPECT_EQ(format_progress(8, 8, 4000.0), "    8/8 tiles  100.0 %   elapsed 1 h 06 min 40 s");
+    EXPECT_EQ(format_progress(0, 0, 0.0), "    0/0 tiles    0.0 %   elapsed 0.0 s");
+}
+
+TEST(Progress, DurationsInOneStyle) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{0.0, "0.0 s"},          {19.46, "19.5 s"},        {59.94, "59.9 s"}, {59.96, "1 min 00 s"},
+                 {64.9, "1 min 04 s"},    {3599.9, "59 min 59 s"},  {3600.0, "1 h 00 min 00 s"},
+                 {-1.0, "0.0 s"},         {std::nan(""), "0.0 s"}};
+    for (const auto& c : cases) EXPECT_EQ(format_duration(c.seconds), c.text) << c.seconds;
+}
+
+TEST(RunOpeningLine, SaysHowToCancelAndHowLongTheSameRunTookHere) {
+    auto entry = [](const char* type, std::int32_t threads, double seconds, const char* cpu = "Test CPU") {
+        HistoryEntry e;
+        e.type = type;
+        e.threads = threads;
+        e.time_seconds = seconds;
+        e.cpu = cpu;
+        return e;
+    };
+    HistoryEntry custom = entry("multi", 2, 1.0);
+    custom.samples = 16;
+    const std::vector<HistoryEntry> history = {
+        entry("single", 1, 1170.0), entry("multi", 2, 640.0), entry("multi", 2, 592.4),
+        entry("multi", 4, 300.0),   entry("multi", 2, 100.0, "Other CPU"), custom,
+    };
+    const std::vector<BenchmarkConfig> both = {standard_config(1), standard_config(2)};
+    EXPECT_EQ(run_opening_line(both, false, history, "Test CPU"),
+              "Ctrl-C cancels. Last time on this machine the single-core run took 19 min 30 s and the multi-core "
+              "run 9 min 52 s.");
+    EXPECT_EQ(run_opening_line({standard_config(2)}, false, history, "Test CPU"),
+              "Ctrl-C cancels. Last time on this machine the multi-core run took 9 min 52 s.");
+    EXPECT_EQ(run_opening_line({standard_config(8)}, false, history, "Test CPU"), "Ctrl-C cancels.");
+    EXPECT_EQ(run_opening_line({standard_config(2)}, false, history, "New CPU"), "Ctrl-C cancels.");
+    EXPECT_EQ(run_opening_line({standard_config(2)}, true, history, "Test CPU"), "Ctrl-C cancels.");
+    BenchmarkConfig small = standard_config(2);
+    small.samples = 16;
+    EXPECT_EQ(run_opening_line({small}, false, history, "Test CPU"), "Ctrl-C cancels.");
 }
 
 TEST(Progress, TerminalRewritesOneLinePipesGetFewLines) {
