@@ -153,7 +153,7 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
     }
     EXPECT_FALSE(history_written());
     EXPECT_EQ(run({"bench"}).err,
-              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history). See 'pyrelite-cli --help'.\n");
+              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, compare). See 'pyrelite-cli --help'.\n");
 }
 
 TEST_F(CliProcess, HelpAndVersion) {
