@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "history/file_io.h"
+#include "platform/file_io.h"
 
 namespace pyrelite {
 namespace {

@@ -1,6 +1,7 @@
-// The user's request to stop, from outside the program: Ctrl-C and SIGTERM on Linux; Ctrl-C,
-// Ctrl-Break and closing the console on Windows. The handler only raises a flag, which whoever runs
-// the benchmark polls and turns into a cancel, the way the window's Cancel button does.
+// The user's request to stop, from outside the program: Ctrl-C, SIGTERM and SIGHUP (the terminal was
+// closed) on Linux; Ctrl-C, Ctrl-Break and closing the console on Windows. The handler only raises a
+// flag, which whoever runs the benchmark polls and turns into a cancel, the way the window's Cancel
+// button does.
 #pragma once
 
 namespace pyrelite {

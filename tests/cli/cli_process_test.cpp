@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Outcome {
-    int status = -1;
+    int status = -1;         // the exit status, or 128 + the signal that ended the process
+    bool signalled = false;  // ended by a signal rather than by exiting
     std::string out, err;
 };
 
@@ -53,6 +54,7 @@ protected:
     Outcome run(std::vector<std::string> args, const std::function<void(pid_t)>& after_start = {}) {
         const fs::path out_path = stdout_target_.empty() ? dir_ / "stdout" : stdout_target_;
         const fs::path err_path = dir_ / "stderr";
+        fs::remove(err_path);  // what an earlier run said must not pass for this one's
         const pid_t pid = fork();
         if (pid == 0) {
             std::freopen(out_path.c_str(), "w", stdout);
@@ -69,6 +71,7 @@ protected:
         waitpid(pid, &wait_status, 0);
         Outcome o;
         o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+        o.signalled = WIFSIGNALED(wait_status);
         if (stdout_target_.empty()) o.out = read_file(out_path);
         o.err = read_file(err_path);
         return o;
@@ -86,6 +89,16 @@ protected:
     }
 
     bool history_written() const { return fs::exists(dir_ / "history.json"); }
+
+    // Waits until the running runner has written `text` to its standard error, for at most 30 s.
+    bool wait_for_error_output(const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (read_file(dir_ / "stderr").find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
 
     fs::path dir_, exe_;
     fs::path stdout_target_;           // where the runner's standard output goes instead of a file to read
@@ -294,40 +307,37 @@ TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {
     EXPECT_EQ(o.err.find("terminate"), std::string::npos) << o.err;
 }
 
-TEST_F(CliProcess, InterruptCancelsTheRunWithStatus130AndRecordsNothing) {
-    // About a hundred slow tiles: far longer than the test waits.
-    const Outcome o = run({"run", "--single", "--width", "320", "--height", "320", "--samples", "256"}, [](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        kill(pid, SIGINT);
-    });
-    EXPECT_EQ(o.status, 130) << o.err;
-    EXPECT_NE(o.err.find("Cancelled"), std::string::npos) << o.err;
-    EXPECT_FALSE(history_written());
+// Ctrl-C, SIGTERM and a closed terminal (SIGHUP) all cancel the run as the window's Cancel does.
+TEST_F(CliProcess, ASignalCancelsTheRunWithStatus130AndRecordsNothing) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // About a hundred slow tiles: far longer than the test waits.
+        const Outcome o = run({"run", "--single", "--width", "320", "--height", "320", "--samples", "256"},
+                              [&](pid_t pid) {
+                                  wait_for_error_output(" tiles ");  // the run has started
+                                  kill(pid, signal);
+                              });
+        EXPECT_EQ(o.status, 130) << strsignal(signal) << "\n" << o.err;
+        EXPECT_FALSE(o.signalled) << strsignal(signal);
+        EXPECT_NE(o.err.find("Cancelled after "), std::string::npos) << o.err;
+        EXPECT_FALSE(history_written());
+    }
 }
 
 // With far more workers than processors the tiles in progress take long to finish: the first Ctrl-C
 // says at once what the run waits for, and a second one quits without waiting.
 TEST_F(CliProcess, TheFirstInterruptSaysWhatItWaitsForAndASecondQuitsAtOnce) {
     using Clock = std::chrono::steady_clock;
-    const fs::path err_path = dir_ / "stderr";
-    auto wait_for_text = [&](const std::string& text) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (read_file(err_path).find(text) == std::string::npos && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return read_file(err_path).find(text) != std::string::npos;
-    };
     bool acknowledged = false;
     Clock::duration acknowledgement{}, quitting{};
     Clock::time_point second_signal;
     // 64 tiles in progress, each several seconds of one processor's work.
     const Outcome o = run({"run", "--threads", "64", "--width", "512", "--height", "512", "--samples", "256"},
                           [&](pid_t pid) {
-                              if (!wait_for_text(" tiles ")) return;
+                              if (!wait_for_error_output(" tiles ")) return;
                               std::this_thread::sleep_for(std::chrono::milliseconds(500));
                               const auto first_signal = Clock::now();
                               kill(pid, SIGINT);
-                              acknowledged = wait_for_text("Cancelling: waiting for the ");
+                              acknowledged = wait_for_error_output("Cancelling: waiting for the ");
                               acknowledgement = Clock::now() - first_signal;
                               second_signal = Clock::now();
                               kill(pid, SIGINT);
@@ -344,16 +354,9 @@ TEST_F(CliProcess, TheFirstInterruptSaysWhatItWaitsForAndASecondQuitsAtOnce) {
     EXPECT_LT(acknowledgement, std::chrono::seconds(5)) << "the tiles in progress take far longer";
     EXPECT_LT(quitting, std::chrono::seconds(5)) << "the tiles in progress take far longer";
     EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_FALSE(o.signalled);
     EXPECT_NE(o.err.find("warning: 64 worker threads on "), std::string::npos) << o.err;
     EXPECT_FALSE(history_written());
-}
-
-TEST_F(CliProcess, TermCancelsToo) {
-    const Outcome o = run({"run", "--width", "320", "--height", "320", "--samples", "256"}, [](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        kill(pid, SIGTERM);
-    });
-    EXPECT_EQ(o.status, 130) << o.err;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/cancel_signals.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 
@@ -10,17 +12,22 @@ namespace {
 std::atomic<bool> g_cancel_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
-extern "C" void on_cancel_signal(int) { g_cancel_requested.store(true); }
+// 128 + SIGINT, the status of a cancelled run, whichever signal asked.
+constexpr int kCancelledStatus = 130;
+
+extern "C" void on_cancel_signal(int) {
+    // The second request quits at once, without the tiles in progress and without recording anything.
+    if (g_cancel_requested.exchange(true)) _exit(kCancelledStatus);
+}
 
 }  // namespace
 
 void install_cancel_handlers() {
     struct sigaction action {};
     action.sa_handler = on_cancel_signal;
-    action.sa_flags = SA_RESETHAND;  // the next signal is not caught
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // SIGHUP: the terminal was closed. Ending the run in an orderly way beats being killed mid-write.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool cancel_was_requested() { return g_cancel_requested.load(); }
