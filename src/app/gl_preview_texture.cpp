@@ -51,6 +51,18 @@ void GlPreviewTexture::upload(const std::uint8_t* rgba) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+void GlPreviewTexture::upload_rect(const std::uint8_t* rgba, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height) {
+    if (texture_ == 0 || rgba == nullptr || width <= 0 || height <= 0) return;
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    // The rectangle's rows lie a whole frame row apart in the buffer.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    const std::uint8_t* first = rgba + 4 * (static_cast<std::size_t>(y) * width_ + x);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 ImTextureID GlPreviewTexture::id() const {
     // The library's OpenGL back end takes the texture name, carried in the pointer-sized identifier.
     return texture_ == 0 ? nullptr : reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_));

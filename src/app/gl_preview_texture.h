@@ -1,4 +1,4 @@
-// The preview texture as an OpenGL texture: RGBA8, one level, filled whole from the frame buffer.
+// The preview texture as an OpenGL texture: RGBA8, one level, filled from the frame buffer.
 // Every call needs the window's GL context to be current on the calling thread (the interface
 // thread), and release() must run before that context goes away.
 #pragma once
@@ -19,6 +19,8 @@ public:
 
     void create(std::int32_t width, std::int32_t height) override;
     void upload(const std::uint8_t* rgba) override;
+    void upload_rect(const std::uint8_t* rgba, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height) override;
     ImTextureID id() const override;
     std::int32_t width() const override { return width_; }
     std::int32_t height() const override { return height_; }

@@ -60,6 +60,12 @@ void BenchmarkEngine::start(const BenchmarkConfig& config, std::vector<std::int3
     // Reuses the storage while the image does not grow. Resized before the size is recorded, so
     // that a failed allocation changes nothing.
     framebuffer.assign(static_cast<std::size_t>(config.width) * config.height * 4, 0);
+    const std::size_t tile_total = only_tiles.empty()
+                                       ? static_cast<std::size_t>(tile_count_for(config.width, config.height, config.tile_size))
+                                       : only_tiles.size();
+    auto order = std::make_unique<std::atomic<std::int32_t>[]>(tile_total);
+    for (std::size_t i = 0; i < tile_total; ++i) order[i].store(-1, std::memory_order_relaxed);
+    finished_order = std::move(order);
     width = config.width;
     height = config.height;
 
@@ -87,6 +93,26 @@ std::chrono::steady_clock::time_point BenchmarkEngine::run_started_at() const {
 
 void BenchmarkEngine::copy_pixels(std::uint8_t* dst) const {
     copy_frame_pixels(framebuffer.data(), dst, framebuffer.size());
+}
+
+void BenchmarkEngine::copy_pixels(std::uint8_t* dst, std::int32_t x, std::int32_t y, std::int32_t w,
+                                  std::int32_t h) const {
+    for (std::int32_t row = y; row < y + h; ++row) {
+        const std::size_t offset = 4 * (static_cast<std::size_t>(row) * width + x);
+        copy_frame_pixels(framebuffer.data() + offset, dst + offset, 4 * static_cast<std::size_t>(w));
+    }
+}
+
+std::int32_t BenchmarkEngine::finished_tiles(std::int32_t from, std::vector<std::int32_t>& out) const {
+    const std::int32_t counted = tiles_done;
+    std::int32_t position = std::max(from, 0);
+    for (; position < counted; ++position) {
+        // Acquire pairs with the worker's release: the tile's pixel stores are visible from here on.
+        const std::int32_t index = finished_order[position].load(std::memory_order_acquire);
+        if (index < 0) break;  // counted, not yet published: the next call takes it
+        out.push_back(index);
+    }
+    return position;
 }
 
 void BenchmarkEngine::run_internal(BenchmarkConfig config, std::vector<std::int32_t> only_tiles) {
@@ -154,7 +180,8 @@ void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig&
         std::lock_guard lock(tiles_mutex);
         tiles[index].status = TileStatus::Done;
     }
-    ++tiles_done;
+    const std::int32_t position = tiles_done++;
+    finished_order[position].store(index, std::memory_order_release);
     --tiles_rendering;
 }
 

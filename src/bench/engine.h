@@ -78,6 +78,17 @@ public:
     // taken while workers may be writing it. A pixel being written may appear partly written.
     void copy_pixels(std::uint8_t* dst) const;
 
+    // The same for one rectangle of the frame, written into `dst` at the same place: `dst` is laid
+    // out as the frame is, frame_width() x frame_height() x 4 bytes.
+    void copy_pixels(std::uint8_t* dst, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const;
+
+    // The tiles of the latest run in the order they finished, from position `from` of that order:
+    // appends their indices to `out` and returns the position after the last one appended (pass
+    // it as `from` next time; 0 starts over). A tile is listed once every one of its pixels is
+    // stored, so a copy of it taken afterwards shows it whole. Call it on the thread that calls
+    // start.
+    std::int32_t finished_tiles(std::int32_t from, std::vector<std::int32_t>& out) const;
+
     // The frame buffer itself, for callers that know no run is writing it (after a run has ended).
     const std::uint8_t* pixels() const { return framebuffer.data(); }
 
@@ -102,6 +113,9 @@ private:
     std::int32_t height = 1080;
     std::vector<std::uint8_t> framebuffer;  // RGBA, row by row, top row first
     std::vector<Tile> tiles;                // guarded by tiles_mutex during a run
+    // Slot k holds the index of the k-th tile finished, or -1 until its worker publishes it. Sized
+    // by start, before the run thread exists.
+    std::unique_ptr<std::atomic<std::int32_t>[]> finished_order;
     std::mutex tiles_mutex;
     BenchmarkResult last_result;
     std::string last_run_error;

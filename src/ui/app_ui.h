@@ -78,8 +78,12 @@ private:
     ImageReference reference_;
     BenchmarkConfig started_config_{};  // the configuration of the latest run started
     std::optional<RunVerdict> last_verdict_;
-    std::vector<std::uint8_t> preview_copy_;  // reused every frame: the upload allocates nothing
+    std::vector<std::uint8_t> preview_copy_;  // the frame as uploaded; reused, so uploads allocate nothing
     bool preview_behind_ = false;             // tiles may have finished since the last upload
+    bool preview_whole_upload_ = false;       // the texture is new: upload the whole frame first
+    std::vector<Tile> preview_tiles_;         // the latest run's tiles, for their rectangles
+    std::int32_t preview_position_ = 0;       // how many finished tiles have been uploaded
+    std::vector<std::int32_t> fresh_tiles_;   // reused: the tiles finished since the last upload
 };
 
 // The title of a panel in `color`, then a separator line.

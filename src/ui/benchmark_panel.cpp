@@ -16,6 +16,9 @@ void AppUi::start_benchmark(std::int32_t threads) {
     engine.start(config);
     started_config_ = config;
     last_verdict_.reset();
+    preview_tiles_ = build_tiles(config.width, config.height, config.tile_size);
+    preview_position_ = 0;
+    preview_whole_upload_ = true;
 }
 
 const RunVerdict& AppUi::take_result(ResultKind kind) {

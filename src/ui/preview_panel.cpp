@@ -23,14 +23,38 @@ PreviewFit fit_preview(ImVec2 avail, float aspect) {
     return fit;
 }
 
+// Uploads what changed since the last upload: the tiles finished meanwhile, each on its own, or the
+// whole frame when the texture is new or when so much is new that one large upload costs less than
+// many small ones. Copies are race-free: workers keep writing other tiles, and neither side waits.
 void AppUi::upload_preview() {
     const std::int32_t w = engine.frame_width(), h = engine.frame_height();
-    if (w != graphics->width() || h != graphics->height()) graphics->create(w, h);
+    if (w != graphics->width() || h != graphics->height()) {
+        graphics->create(w, h);
+        preview_whole_upload_ = true;
+    }
     if (!graphics->id()) return;
-    // A race-free copy: workers keep writing other tiles meanwhile, and neither side waits.
     preview_copy_.resize(static_cast<std::size_t>(w) * h * 4);
-    engine.copy_pixels(preview_copy_.data());
-    graphics->upload(preview_copy_.data());
+    fresh_tiles_.clear();
+    preview_position_ = engine.finished_tiles(preview_position_, fresh_tiles_);
+    std::int64_t fresh_pixels = 0;
+    for (std::int32_t index : fresh_tiles_) {
+        if (static_cast<std::size_t>(index) >= preview_tiles_.size()) {
+            preview_whole_upload_ = true;  // a run this panel did not start: its tiles are unknown
+            break;
+        }
+        fresh_pixels += std::int64_t{preview_tiles_[index].width} * preview_tiles_[index].height;
+    }
+    if (preview_whole_upload_ || 2 * fresh_pixels > std::int64_t{w} * h) {
+        engine.copy_pixels(preview_copy_.data());
+        graphics->upload(preview_copy_.data());
+        preview_whole_upload_ = false;
+        return;
+    }
+    for (std::int32_t index : fresh_tiles_) {
+        const Tile& t = preview_tiles_[index];
+        engine.copy_pixels(preview_copy_.data(), t.x, t.y, t.width, t.height);
+        graphics->upload_rect(preview_copy_.data(), t.x, t.y, t.width, t.height);
+    }
 }
 
 void AppUi::draw_preview() {

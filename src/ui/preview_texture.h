@@ -17,6 +17,9 @@ public:
     virtual void create(std::int32_t width, std::int32_t height) = 0;
     // Fills the whole texture from width x height x 4 bytes of RGBA, top row first.
     virtual void upload(const std::uint8_t* rgba) = 0;
+    // Fills one rectangle of the texture from the same place of such a buffer.
+    virtual void upload_rect(const std::uint8_t* rgba, std::int32_t x, std::int32_t y, std::int32_t width,
+                             std::int32_t height) = 0;
 
     virtual ImTextureID id() const = 0;  // null while there is no texture
     virtual std::int32_t width() const = 0;

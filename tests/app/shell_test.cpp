@@ -16,29 +16,12 @@
 #include <unistd.h>
 
 #include "history/history_store.h"
+#include "support/fake_preview_texture.h"
 
 namespace pyrelite {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakePreviewTexture final : public PreviewTexture {
-public:
-    void create(std::int32_t width, std::int32_t height) override {
-        width_ = width;
-        height_ = height;
-        exists_ = true;
-    }
-    void upload(const std::uint8_t*) override {}
-    ImTextureID id() const override { return exists_ ? reinterpret_cast<ImTextureID>(std::uintptr_t{1}) : nullptr; }
-    std::int32_t width() const override { return width_; }
-    std::int32_t height() const override { return height_; }
-
-private:
-    bool exists_ = false;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-};
 
 // What the window saw, in order, with the library's state at the moments that tell the order apart.
 struct WindowLog {
@@ -117,7 +100,7 @@ public:
         log_.context_at_graphics_release = ImGui::GetCurrentContext() != nullptr;
     }
 
-    FakePreviewTexture preview_;
+    testing::FakePreviewTexture preview_;
     bool fail_in_render = false;
 
 private:

@@ -333,6 +333,42 @@ TEST(BenchmarkEngine, PollingDuringARunSeesConsistentProgressImageAndResult) {
     }
 }
 
+// What a preview does to show only what is new: the tiles finished since its last look, each copied
+// on its own. A listed tile is always whole, and every tile is listed once.
+TEST(BenchmarkEngine, FinishedTilesAreListedOnceEachAndOnlyWhenWhole) {
+    BenchmarkEngine engine;
+    const BenchmarkConfig config{.samples = 2, .max_depth = 4, .tile_size = 8, .threads = 3, .width = 64, .height = 44};
+    std::vector<std::uint8_t> copy(64 * 44 * 4, 0);
+    std::vector<std::int32_t> listed;
+    std::int32_t position = 0;
+    engine.start(config);
+    const std::vector<Tile> tiles = build_tiles(64, 44, 8);
+    for (bool running = true; running;) {
+        running = engine.is_running();  // read first: a run seen ended has published every tile
+        const std::size_t before = listed.size();
+        position = engine.finished_tiles(position, listed);
+        for (std::size_t k = before; k < listed.size(); ++k) {
+            const Tile& tile = tiles[listed[k]];
+            engine.copy_pixels(copy.data(), tile.x, tile.y, tile.width, tile.height);
+            ASSERT_TRUE(tile_is(copy, 64, tile, true)) << "tile " << tile.index << " listed before it was whole";
+        }
+    }
+    EXPECT_EQ(position, 48);
+    std::vector<std::int32_t> sorted = listed;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::int32_t> all(48);
+    for (std::int32_t i = 0; i < 48; ++i) all[i] = i;
+    EXPECT_EQ(sorted, all);
+    EXPECT_EQ(copy, frame_after_run(engine)) << "the tiles' copies make the whole image";
+
+    // A partial run lists its own tiles only, from position 0 again.
+    listed.clear();
+    run_to_end(engine, config, {5, 40});
+    EXPECT_EQ(engine.finished_tiles(0, listed), 2);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::int32_t>{5, 40}));
+}
+
 TEST(BenchmarkEngine, DestroyingItDuringARunStopsTheRun) {
     auto engine = std::make_unique<BenchmarkEngine>();
     engine->start(endless_run(2));

@@ -10,6 +10,7 @@
 
 #include "history/history_json.h"
 #include "imgui_harness.h"
+#include "support/fake_preview_texture.h"
 #include "support/reference_image.h"
 #include "support/scratch_directory.h"
 #include "ui/app_ui.h"
@@ -189,6 +190,24 @@ TEST_F(Panels, SingleCoreRunIsRecordedAndShownInTheFrameItIsTaken) {
     HistoryStore on_disk(history_path());
     on_disk.load();
     EXPECT_EQ(on_disk.entries(), app->history.entries());
+}
+
+TEST_F(Panels, ThePreviewReceivesTheFinishedTilesAndEndsAsTheWholeImage) {
+    auto app = make_app();
+    testing::FakePreviewTexture texture;
+    app->graphics = &texture;
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    draw_until_idle(*app);
+
+    EXPECT_EQ(texture.width(), 128);
+    EXPECT_EQ(texture.pixels, *small_frame_) << "the texture misses tiles of the finished run";
+    // The whole frame at least once, for the new texture; otherwise the tiles as they finish, each
+    // on its own and once (a whole upload takes those finished before it).
+    EXPECT_GE(texture.whole_uploads, 1);
+    EXPECT_GT(texture.rect_uploads, 0);
+    EXPECT_LE(texture.rect_uploads, 40);
+    app->graphics = nullptr;
 }
 
 TEST_F(Panels, AWrongImageIsShownInRedNotRecordedAndStopsRunBoth) {
