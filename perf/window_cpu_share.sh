@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# How much processor time the desktop window takes from a multi-core benchmark run.
+# How much processor time the desktop window takes, idle and during a multi-core benchmark run.
 #
-# Runs the window under Xvfb, starts a multi-core run with a click and reads the CPU time of every
-# thread from /proc while it runs. Everything that is not a benchmark worker (pyrelite-w*) counts
-# against the window: the interface thread, the GL driver's threads (llvmpipe renders on the CPU
-# here) and the X server. The target is at most 2 % of the machine's CPU time (wall time x logical
-# processors). In the full mode the run completes, and its score is compared with a run of the
-# headless runner straight after, which must agree within noise. Other programs running at the same
-# time take processor time from either run: how much they took is printed for both, since on a
-# shared machine that, not the window, is then what separates the two scores.
+# Runs the window under Xvfb. Idle: with nobody touching it, the window and the X server together
+# may take at most 0.5 % of one processor over 20 seconds. Then it starts a multi-core run with a
+# click and reads the CPU time of every thread from /proc while it runs. Everything that is not a
+# benchmark worker (pyrelite-w*) counts against the window: the interface thread, the GL driver's
+# threads (llvmpipe renders on the CPU here) and the X server. The target is at most 1 % of the
+# machine's CPU time (wall time x logical processors). In the full mode the run completes, and its
+# score is compared with a run of the headless runner straight after, which must agree within
+# noise. Other programs running at the same time take processor time from either run: how much they
+# took is printed for both, since on a shared machine that, not the window, is then what separates
+# the two scores.
 #
 # Usage: perf/window_cpu_share.sh [--quick SECONDS] [BUILD_DIR]
 #   BUILD_DIR   a build holding bin/pyrelite and bin/pyrelite-cli (default: build)
 #   --quick N   measure N seconds of the run, then close the window (no score comparison)
-# Exit status: 0 when the window's share is within 2 %, 1 when it is not, 2 on a setup problem.
+# Exit status: 0 when both shares are within their targets, 1 when one is not, 2 on a setup problem.
 # Run it on an otherwise quiet machine: a full multi-core run takes minutes, twice.
 set -uo pipefail
 
@@ -31,7 +33,9 @@ source "$root/scripts/gui-xvfb.sh"
 program="$build/bin/pyrelite"
 runner="$build/bin/pyrelite-cli"
 wm_close="$build/tests/app/pyrelite-wm-close"
-target_percent=2
+target_percent=1
+idle_target_percent=0.5
+idle_seconds=20
 title="Pyrelite v1.1 - CPU Benchmark"
 
 missing=$(gui_tools_missing)
@@ -96,6 +100,20 @@ for i in $(seq 60); do
 done
 row=$(gui_start_button_row idle.png 2)
 [ -n "$row" ] || { echo "no Multi-Core button found" >&2; exit 2; }
+
+# Idle: the pointer away from the window, a moment for the last frames, then nothing but waiting.
+xdotool mousemove 0 0
+sleep 2
+idle_before="$(awk '{print $1}' /proc/uptime) $(ticks_of "/proc/$app_pid/stat") $(ticks_of "/proc/$GUI_XVFB_PID/stat")"
+sleep "$idle_seconds"
+idle_after="$(awk '{print $1}' /proc/uptime) $(ticks_of "/proc/$app_pid/stat") $(ticks_of "/proc/$GUI_XVFB_PID/stat")"
+idle_share=$(echo "$idle_before $idle_after" | awk -v hz="$hz" '{
+  wall = $4 - $1; app = ($5 - $2) / hz; x = ($6 - $3) / hz
+  printf "idle for %.1f s: window %.2f CPU-s, X server %.2f CPU-s\n", wall, app, x
+  printf "idle share: %.2f %% of one processor\n", 100 * (app + x) / wall }')
+echo "$idle_share"
+idle_share=$(echo "$idle_share" | awk '/^idle share/ {print $3}')
+
 gui_click "$window" 140 "$row"
 for i in $(seq 100); do workers_alive && break; sleep 0.1; done
 workers_alive || { echo "the run did not start" >&2; exit 2; }
@@ -183,9 +201,17 @@ if [ -z "$quick" ]; then
   fi
 fi
 
-if awk -v s="$share" -v t="$target_percent" 'BEGIN { exit !(s <= t) }'; then
-  echo "within the target of $target_percent %"
-  exit 0
+status=0
+if awk -v s="$idle_share" -v t="$idle_target_percent" 'BEGIN { exit !(s <= t) }'; then
+  echo "idle: within the target of $idle_target_percent % of one processor"
+else
+  echo "idle: above the target of $idle_target_percent % of one processor"
+  status=1
 fi
-echo "above the target of $target_percent %"
-exit 1
+if awk -v s="$share" -v t="$target_percent" 'BEGIN { exit !(s <= t) }'; then
+  echo "running: within the target of $target_percent % of the machine"
+else
+  echo "running: above the target of $target_percent % of the machine"
+  status=1
+fi
+exit $status

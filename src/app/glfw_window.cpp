@@ -1,6 +1,7 @@
 #include "app/glfw_window.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -87,7 +88,11 @@ public:
     void poll_events() override { glfwPollEvents(); }
 
     void wait_events(double seconds) override {
-        if (seconds > 0.0) glfwWaitEventsTimeout(seconds);
+        if (std::isinf(seconds)) {
+            glfwWaitEvents();
+        } else if (seconds > 0.0) {
+            glfwWaitEventsTimeout(seconds);
+        }
     }
 
     bool take_input_seen() override {

@@ -4,6 +4,8 @@
 #include "app/font_lookup.h"
 #include "app/glfw_window.h"
 #include "app/shell.h"
+#include "app/thread_cpu_time.h"
+#include "bench/thread_pool.h"
 #include "bench/standard_image.h"
 #include "history/history_path.h"
 
@@ -16,5 +18,7 @@ int main() {
     setup.history_path = default_history_path();
     // The thread count of each run comes from the button that starts it.
     setup.run_config = standard_config(0);
+    ThreadCpuTime window_threads(worker_thread_name_prefix);
+    setup.window_cpu_seconds = [&window_threads] { return window_threads.seconds(); };
     return run_shell(setup, std::cerr);
 }

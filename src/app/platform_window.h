@@ -28,7 +28,8 @@ public:
 
     // Handles every event already waiting, without blocking.
     virtual void poll_events() = 0;
-    // Handles events as they come for up to `seconds`; returns early after the first batch.
+    // Handles events as they come for up to `seconds`; returns early after the first batch. An
+    // infinite time waits for the first batch however long it takes.
     virtual void wait_events(double seconds) = 0;
     // Input or expose events handled since the last call: a frame should follow soon.
     virtual bool take_input_seen() = 0;

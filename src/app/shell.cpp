@@ -1,7 +1,9 @@
 #include "app/shell.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 #include <ostream>
 #include <utility>
 
@@ -40,21 +42,29 @@ void fill_application(AppUi& ui, PlatformWindow& window, const ShellSetup& setup
     ui.multi_score = ui.history.best_score("multi");
 }
 
+std::int32_t logical_processors() { return static_cast<std::int32_t>(std::thread::hardware_concurrency()); }
+
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// How often a run is checked for its end while the loop waits: a finished run is shown, and its
+// result taken, within this time even when the next frame is seconds away.
+constexpr double run_end_check_interval = 0.1;
+
 // Handles events until the next frame is due. Returns false when the user closed the window.
 bool wait_for_next_frame(PlatformWindow& window, const AppUi& ui, std::chrono::steady_clock::time_point frame_start,
-                         FramePacer& pacer) {
+                         bool running_at_frame, FramePacer& pacer) {
     for (;;) {
         window.poll_events();
         if (window.take_input_seen()) pacer.note_input();
         if (window.close_requested()) return false;
+        const bool running = ui.engine.is_running();
+        if (running != running_at_frame) return true;  // the run ended: show it and take its result now
         const double since_start = seconds_between(frame_start, std::chrono::steady_clock::now());
-        const double wait = pacer.seconds_until_next_frame(ui.engine.is_running(), since_start);
+        const double wait = pacer.seconds_until_next_frame(running, since_start);
         if (wait <= 0.0) return true;
-        window.wait_events(wait);
+        window.wait_events(running ? std::min(wait, run_end_check_interval) : wait);
     }
 }
 
@@ -88,20 +98,29 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
     return session;
 }
 
-void run_frame_loop(Session& session) {
+void run_frame_loop(Session& session, const std::function<double()>& window_cpu_seconds) {
     PlatformWindow& window = *session.window;
     AppUi& ui = *session.ui;
-    FramePacer pacer;
+    FramePacer pacer(logical_processors());
+    // The processor time of the window between two frame starts is the cost of the frame between
+    // them: while it waits, the window does next to nothing.
+    auto cpu_now = [&] { return window_cpu_seconds ? window_cpu_seconds() : -1.0; };
+    double cpu_at_frame_start = cpu_now();
     // The first frame is due at once.
     auto frame_start = std::chrono::steady_clock::now() - std::chrono::hours(1);
-    while (wait_for_next_frame(window, ui, frame_start, pacer)) {
+    bool running_at_frame = ui.engine.is_running();
+    while (wait_for_next_frame(window, ui, frame_start, running_at_frame, pacer)) {
         frame_start = std::chrono::steady_clock::now();
+        const double cpu = cpu_now();
+        if (cpu >= 0.0 && cpu_at_frame_start >= 0.0) pacer.note_frame_cost(cpu - cpu_at_frame_start);
+        cpu_at_frame_start = cpu;
         pacer.frame_started();
-        const bool was_running = ui.engine.is_running();
         draw_frame(window, ui);
         // A run started by this frame changes what the window shows: the next frame comes at once,
         // so RUNNING... and Cancel appear promptly.
-        if (ui.engine.is_running() != was_running) pacer.request_frame();
+        const bool running = ui.engine.is_running();
+        if (running != running_at_frame) pacer.request_frame();
+        running_at_frame = running;
     }
 }
 
@@ -125,7 +144,7 @@ int run_shell(const ShellSetup& setup, std::ostream& errors) {
     }
     int status = 0;
     try {
-        run_frame_loop(session);
+        run_frame_loop(session, setup.window_cpu_seconds);
     } catch (const std::exception& failure) {
         // A run that cannot start its threads: report it, but still stop the run, close the window
         // and save the library's settings in order.

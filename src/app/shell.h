@@ -26,6 +26,10 @@ struct ShellSetup {
     BenchmarkConfig run_config;  // every run the window starts, its thread count set by the button
     // What finished runs are judged against; it must outlive the shell. Only tests change it.
     ImageReference reference = standard_reference();
+    // The processor seconds this program's threads other than the benchmark's workers have used so
+    // far (the interface and the renderer): what paces the frames during a run. Empty, or negative,
+    // where it cannot be told; frames are then taken to cost what a software renderer's do.
+    std::function<double()> window_cpu_seconds;
 };
 
 // Everything that lives from start-up to shutdown. The members are destroyed explicitly, in
@@ -43,8 +47,9 @@ Session start_shell(const ShellSetup& setup, std::string& error);
 
 // Draws frames until the user closes the window: events, a pending resize, a library frame around
 // AppUi::draw() in the interface font, clear, render, present, then a wait for the next frame as
-// the frame pacing allows (handling events while waiting).
-void run_frame_loop(Session& session);
+// the frame pacing allows (handling events while waiting), measuring what each frame cost with
+// `window_cpu_seconds` where it is given.
+void run_frame_loop(Session& session, const std::function<double()>& window_cpu_seconds = {});
 
 // Asks a run in progress to stop, tears down the back ends and the library, frees the graphics
 // objects, closes the window, then destroys the application object (which waits for its run).

@@ -12,7 +12,7 @@ namespace {
 thread_local std::size_t this_worker_index = 0;
 
 void name_worker_thread(std::size_t index) {
-    name_this_thread("pyrelite-w" + std::to_string(index));
+    name_this_thread(worker_thread_name_prefix + std::to_string(index));
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 
 namespace pyrelite {
 
+// Every worker's name begins with this: what tells a benchmark worker from the program's other threads.
+inline constexpr const char* worker_thread_name_prefix = "pyrelite-w";
+
 class ThreadPool {
 public:
     // Starts `thread_count` workers, named "pyrelite-w0", "pyrelite-w1", ... so that a debugger,

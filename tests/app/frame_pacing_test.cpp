@@ -5,75 +5,67 @@
 namespace pyrelite {
 namespace {
 
-TEST(FramePacing, IntervalsForARunAndForInput) {
+TEST(FramePacing, ARunsFramesKeepTheWindowToOnePercentOfTheMachineWithinLimits) {
     struct Case {
-        bool running;
-        bool input;
+        double frame_cost;
+        int processors;
         double interval;
-    };
-    const Case cases[] = {
-        {false, true, 1.0 / 60.0},  // idle, the user acting: as smooth as a display
-        {false, false, 0.25},       // idle and quiet
-        {true, true, 0.2},          // a run, the user acting
-        {true, false, 1.5},         // a run, nobody at the window
+    } cases[] = {
+        {0.028, 2, 1.75},           // a software renderer on two processors: 28 ms every 1.75 s is 0.8 %
+        {0.004, 2, 0.25},
+        {0.028, 16, 0.21875},
+        {0.0005, 16, 1.0 / 30.0},   // a GPU: no faster than 30 frames a second
+        {0.1, 2, 2.0},              // never slower than one frame every 2 s
+        {0.0, 1, 1.0 / 30.0},
+        {0.008, 0, 1.0},            // a machine that cannot tell its processors counts as one
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(frame_interval(c.running, c.input), c.interval) << "running " << c.running << ", input " << c.input;
+        EXPECT_DOUBLE_EQ(running_frame_interval(c.frame_cost, c.processors), c.interval)
+            << c.frame_cost << " s on " << c.processors;
     }
 }
 
-TEST(FramePacing, WaitsForWhatIsLeftOfTheInterval) {
-    FramePacer pacer;
-    pacer.frame_started();
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.0), 0.25);
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.1), 0.15);
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.3), 1.2);
+TEST(FramePacing, IdleTheLoopSettlesAFewFramesAfterInputThenWaitsForEvents) {
+    FramePacer pacer(2);
+    for (int frame = 0; frame < settle_frames; ++frame) {
+        EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.0), idle_input_frame_interval) << frame;
+        pacer.frame_started();
+    }
+    EXPECT_EQ(pacer.seconds_until_next_frame(false, 0.0), never);
+    // Unless the interface will change by itself in a while.
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.0, 4.5), 4.5);
+
+    pacer.note_input();
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.01), idle_input_frame_interval - 0.01);
+    EXPECT_EQ(pacer.seconds_until_next_frame(false, 0.5), 0.0) << "a frame that took its interval is followed at once";
+}
+
+TEST(FramePacing, ARunsIntervalFollowsTheMeasuredCostAndInputShortensIt) {
+    FramePacer pacer(2);
+    for (int frame = 0; frame < settle_frames; ++frame) pacer.frame_started();
+    for (int frame = 0; frame < 40; ++frame) pacer.note_frame_cost(0.016);
+    EXPECT_NEAR(pacer.frame_cost(), 0.016, 1e-4);
+    EXPECT_NEAR(pacer.seconds_until_next_frame(true, 0.25), 0.75, 1e-2);
+    // One slow frame moves the average a quarter of the way; nonsense readings are ignored.
+    pacer.note_frame_cost(0.096);
+    EXPECT_NEAR(pacer.frame_cost(), 0.036, 1e-4);
+    pacer.note_frame_cost(-1.0);
+    EXPECT_NEAR(pacer.frame_cost(), 0.036, 1e-4);
+
+    pacer.note_input();
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.05), running_input_frame_interval - 0.05);
     // A clock read before the frame start must not make a longer wait.
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, -3.0), 1.5);
-}
-
-TEST(FramePacing, AFrameThatTookItsIntervalOrMoreIsFollowedAtOnce) {
-    // This is what happens where the swap waits for a 60 Hz display: the loop is not slowed further.
-    FramePacer pacer;
-    for (const bool input : {false, true}) {
-        if (input) pacer.note_input();
-        for (const bool running : {false, true}) {
-            const double interval = frame_interval(running, input);
-            EXPECT_EQ(pacer.seconds_until_next_frame(running, interval), 0.0);
-            EXPECT_EQ(pacer.seconds_until_next_frame(running, interval + 0.5), 0.0);
-        }
-    }
-}
-
-TEST(FramePacing, InputDuringTheWaitBringsTheNextFrameForward) {
-    FramePacer pacer;
-    pacer.frame_started();
-    const double quiet = pacer.seconds_until_next_frame(true, 0.05);
-    pacer.note_input();
-    const double after_input = pacer.seconds_until_next_frame(true, 0.05);
-    EXPECT_DOUBLE_EQ(quiet, 1.45);
-    EXPECT_DOUBLE_EQ(after_input, 0.15);
-}
-
-TEST(FramePacing, TheFrameAfterAFrameWithInputStillComesAtTheInputRate) {
-    // A click's press and release arrive together; the press is seen in one frame and the release,
-    // which makes the click, in the next. That one must not wait the quiet interval of a run.
-    FramePacer pacer;
-    pacer.note_input();
-    pacer.frame_started();  // the frame that sees the press
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), running_input_frame_interval);
-    pacer.frame_started();  // the frame that sees the release
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), running_quiet_frame_interval);
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, -3.0), running_input_frame_interval);
 }
 
 TEST(FramePacing, ARequestedFrameComesAtOnceAndOnlyOnce) {
     // The frame that starts a run asks for the next one at once, so that the run shows without delay.
-    FramePacer pacer;
-    pacer.frame_started();
+    FramePacer pacer(2);
+    for (int frame = 0; frame < settle_frames; ++frame) pacer.frame_started();
     pacer.request_frame();
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(false, 0.0), 0.0);
     pacer.frame_started();
-    EXPECT_DOUBLE_EQ(pacer.seconds_until_next_frame(true, 0.0), running_quiet_frame_interval);
+    EXPECT_EQ(pacer.seconds_until_next_frame(false, 0.0), never);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // holds when the first frame begins, the frame loop, and shutdown order.
 #include "app/shell.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <imgui.h>
 #include <unistd.h>
 
+#include "app/frame_pacing.h"
 #include "history/history_store.h"
 #include "support/fake_preview_texture.h"
 
@@ -65,11 +68,17 @@ public:
         log_.context_at_backend_shutdown = ImGui::GetCurrentContext() != nullptr;
     }
     void poll_events() override {}
+    // A wait without a time limit ends with the user closing the window: nothing else would end it.
     void wait_events(double seconds) override {
+        if (std::isinf(seconds)) {
+            log_.steps.push_back("wait for an event");
+            closed_ = true;
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
     bool take_input_seen() override { return false; }
-    bool close_requested() const override { return frames_ >= frames_before_close_; }
+    bool close_requested() const override { return closed_ || frames_ >= frames_before_close_; }
     void apply_pending_resize() override { log_.steps.push_back("resize"); }
     void begin_frame() override {
         log_.steps.push_back("begin frame");
@@ -108,6 +117,7 @@ private:
     float scale_;
     int frames_before_close_;
     int frames_ = 0;
+    bool closed_ = false;
 };
 
 HistoryEntry entry(const std::string& type, std::int32_t score) {
@@ -236,6 +246,16 @@ TEST_F(ShellTest, EachFrameAppliesTheResizeThenDrawsRendersAndPresentsUntilTheWi
         "shut down back ends", "release graphics", "destroy window"};
     EXPECT_EQ(log_.steps, expected);
     EXPECT_EQ(log_.frames_with_drawing, 3) << "AppUi::draw() left nothing to render";
+}
+
+TEST_F(ShellTest, AnIdleWindowDrawsTheFramesThatSettleItAndThenWaitsForEvents) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 100), error);
+    ASSERT_TRUE(session.ui) << error;
+    run_frame_loop(session);
+    shut_down(session);
+    EXPECT_EQ(std::count(log_.steps.begin(), log_.steps.end(), "present"), settle_frames);
+    EXPECT_EQ(std::count(log_.steps.begin(), log_.steps.end(), "wait for an event"), 1);
 }
 
 TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {

@@ -1,0 +1,65 @@
+#include "app/thread_cpu_time.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace pyrelite {
+
+namespace {
+
+std::string first_line(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// User plus system time in clock ticks from a task's stat line, or -1. The name, in parentheses,
+// may hold spaces and parentheses itself: the fields are counted from the last ')'.
+long long stat_ticks(const std::string& stat) {
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    long long user = -1, system = -1;
+    // After the name: state (3), then fields 4 to 13, then utime (14) and stime (15).
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::atoll(field.c_str());
+        if (number == 15) system = std::atoll(field.c_str());
+    }
+    return user < 0 || system < 0 ? -1 : user + system;
+}
+
+}  // namespace
+
+ThreadCpuTime::ThreadCpuTime(std::string excluded_name_prefix, std::string task_directory)
+    : prefix_(std::move(excluded_name_prefix)),
+      task_directory_(std::move(task_directory)),
+      ticks_per_second_(::sysconf(_SC_CLK_TCK)) {}
+
+double ThreadCpuTime::seconds() {
+    if (ticks_per_second_ <= 0) return -1.0;
+    std::error_code error;
+    std::filesystem::directory_iterator tasks(task_directory_, error);
+    if (error) return -1.0;
+    std::unordered_set<std::string> still_excluded;
+    long long ticks = 0;
+    for (const auto& task : tasks) {
+        const std::string id = task.path().filename().string();
+        if (excluded_.count(id) || first_line(task.path() / "comm").rfind(prefix_, 0) == 0) {
+            still_excluded.insert(id);
+            continue;
+        }
+        const long long used = stat_ticks(first_line(task.path() / "stat"));
+        if (used > 0) ticks += used;  // a thread that ended meanwhile has no stat to read
+    }
+    excluded_ = std::move(still_excluded);  // forgets threads that ended, whose ids may come again
+    return static_cast<double>(ticks) / static_cast<double>(ticks_per_second_);
+}
+
+}  // namespace pyrelite
