@@ -12,11 +12,12 @@ gui_tools_missing() {
   echo "${missing[*]}"
 }
 
-# Starts Xvfb on a free display with a 1920 x 1080 screen; sets DISPLAY and GUI_XVFB_PID.
-# $1: a scratch directory for its log.
+# Starts Xvfb on a free display; sets DISPLAY and GUI_XVFB_PID. The server keeps its state when its
+# last client leaves (-noreset): a property set on the root window stays for the program started next.
+# $1: a scratch directory for its log. $2: the screen's size (default 1920x1080).
 gui_start_xvfb() {
-  local dir=$1 i
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/xvfb-display" 2>"$dir/xvfb.log" &
+  local dir=$1 size=${2:-1920x1080} i
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/xvfb-display" 2>"$dir/xvfb.log" &
   GUI_XVFB_PID=$!
   for i in $(seq 100); do
     if [ -s "$dir/xvfb-display" ]; then
@@ -30,6 +31,12 @@ gui_start_xvfb() {
   echo "Xvfb did not start:" >&2
   cat "$dir/xvfb.log" >&2
   return 1
+}
+
+# Tells programs started afterwards that the screen has $1 dots per inch, as a desktop's display
+# settings do (the Xft.dpi resource; 96 is a scale of 1, 192 a scale of 2).
+gui_set_dpi() {
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"
 }
 
 gui_stop_xvfb() {

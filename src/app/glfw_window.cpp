@@ -46,9 +46,51 @@ constexpr float clear_grey = 0.051f;
 // Window managers pick the size they need; a large and a small image cover title bars and task lists.
 constexpr std::array<int, 2> icon_sizes{32, 16};
 
+// The monitor that holds the centre of the window, or the primary one.
+GLFWmonitor* monitor_of(GLFWwindow* window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &width, &height);
+    const int centre_x = x + width / 2, centre_y = y + height / 2;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+        int mx = 0, my = 0;
+        glfwGetMonitorPos(monitors[i], &mx, &my);
+        if (mode && centre_x >= mx && centre_x < mx + mode->width && centre_y >= my && centre_y < my + mode->height) {
+            return monitors[i];
+        }
+    }
+    return glfwGetPrimaryMonitor();
+}
+
+// The window's place on `monitor`'s usable area at `scale`, allowing for the frame the window manager
+// draws around it (known once the window exists; none before).
+WindowRect placement_on(GLFWmonitor* monitor, GLFWwindow* window, int design_width, int design_height, float scale) {
+    ScreenRect work;
+    glfwGetMonitorWorkarea(monitor, &work.x, &work.y, &work.width, &work.height);
+    if (work.width <= 0 || work.height <= 0) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        glfwGetMonitorPos(monitor, &work.x, &work.y);
+        work.width = mode ? mode->width : design_width;
+        work.height = mode ? mode->height : design_height;
+    }
+    FrameExtents frame;
+    if (window) glfwGetWindowFrameSize(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
+    return place_window(work, design_width, design_height, scale, frame);
+}
+
+float monitor_scale(GLFWmonitor* monitor) {
+    float x = 1.0f, y = 1.0f;
+    if (monitor) glfwGetMonitorContentScale(monitor, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
 class GlfwWindow final : public PlatformWindow {
 public:
-    explicit GlfwWindow(GLFWwindow* window) : window_(window) {
+    GlfwWindow(GLFWwindow* window, int design_width, int design_height)
+        : window_(window), design_width_(design_width), design_height_(design_height) {
         glfwSetWindowUserPointer(window_, this);
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         software_renderer_ = renderer && is_software_renderer(renderer);
@@ -93,6 +135,25 @@ public:
         } else if (seconds > 0.0) {
             glfwWaitEventsTimeout(seconds);
         }
+    }
+
+    bool take_scale_change() override {
+        const bool changed = scale_changed_;
+        scale_changed_ = false;
+        return changed;
+    }
+
+    void fit_to_scale(float scale) override {
+        GLFWmonitor* monitor = monitor_of(window_);
+        if (!monitor) return;
+        const WindowRect rect = placement_on(monitor, window_, design_width_, design_height_, scale);
+        glfwSetWindowSize(window_, rect.width, rect.height);
+        glfwSetWindowPos(window_, rect.x, rect.y);
+    }
+
+    void fonts_changed() override {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
     }
 
     bool take_input_seen() override {
@@ -163,9 +224,17 @@ private:
         glfwSetKeyCallback(window_, [](GLFWwindow* w, int, int, int, int) { note_input(w); });
         glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned int) { note_input(w); });
         glfwSetWindowCloseCallback(window_, [](GLFWwindow* w) { note_input(w); });
+        // Moved to a monitor of another scale, or the desktop's scale changed.
+        glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) {
+            of(w).scale_changed_ = true;
+            note_input(w);
+        });
     }
 
     GLFWwindow* window_;
+    int design_width_;
+    int design_height_;
+    bool scale_changed_ = false;
     ResizeRequest resize_;
     SurfaceSize surface_;
     bool input_seen_ = true;  // the first frame is due at once
@@ -173,18 +242,6 @@ private:
     bool software_renderer_ = false;
     GLuint unfiltered_font_texture_ = 0;
 };
-
-void place_on_primary_monitor(GLFWwindow* window, int width, int height) {
-    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
-    if (!mode) return;  // no monitor known: the window system places it
-    ScreenRect screen;
-    glfwGetMonitorPos(monitor, &screen.x, &screen.y);
-    screen.width = mode->width;
-    screen.height = mode->height;
-    const WindowOrigin origin = centred_origin(screen, width, height);
-    glfwSetWindowPos(window, origin.x, origin.y);
-}
 
 void set_icon(GLFWwindow* window) {
     std::array<IconImage, icon_sizes.size()> icons;
@@ -210,14 +267,18 @@ OpenedWindow open_glfw_window(const WantedWindow& wanted) {
     // The interface is flat: no depth or stencil buffer to allocate.
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    // Hidden until it stands at its final place, and sized in physical pixels whatever the DPI.
+    // Hidden until it stands at its final place, and sized by this program in physical pixels.
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_FALSE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, wanted.class_name.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "pyrelite");
 
+    // Sized for the interface scale of the primary monitor, where it opens.
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const WindowRect first_guess = monitor ? placement_on(monitor, nullptr, wanted.width, wanted.height, monitor_scale(monitor))
+                                           : WindowRect{0, 0, wanted.width, wanted.height};
     last_glfw_error = {};
-    GLFWwindow* window = glfwCreateWindow(wanted.width, wanted.height, wanted.title.c_str(), nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(first_guess.width, first_guess.height, wanted.title.c_str(), nullptr, nullptr);
     if (!window) {
         const bool no_context =
             last_glfw_error.code == GLFW_VERSION_UNAVAILABLE || last_glfw_error.code == GLFW_API_UNAVAILABLE ||
@@ -230,9 +291,14 @@ OpenedWindow open_glfw_window(const WantedWindow& wanted) {
 
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
-    place_on_primary_monitor(window, wanted.width, wanted.height);
+    if (monitor) {
+        // Now that the window exists, the window manager can tell the size of its frame.
+        const WindowRect rect = placement_on(monitor, window, wanted.width, wanted.height, monitor_scale(monitor));
+        glfwSetWindowSize(window, rect.width, rect.height);
+        glfwSetWindowPos(window, rect.x, rect.y);
+    }
     set_icon(window);
-    return OpenedWindow{std::make_unique<GlfwWindow>(window), {}};
+    return OpenedWindow{std::make_unique<GlfwWindow>(window, wanted.width, wanted.height), {}};
 }
 
 }  // namespace pyrelite

@@ -18,6 +18,10 @@ public:
 
     // The window's content scale: 1.0 at 96 DPI.
     virtual float content_scale() const = 0;
+    // The content scale changed since the last call (the window went to a monitor of another DPI).
+    virtual bool take_scale_change() = 0;
+    // Sizes and places the window for the interface at `scale` on the monitor it is on.
+    virtual void fit_to_scale(float scale) = 0;
 
     // The window is created hidden, so that it first appears at its final place.
     virtual void show() = 0;
@@ -40,6 +44,8 @@ public:
     virtual void apply_pending_resize() = 0;
     // The back ends' part of starting a library frame (display size, input, font texture).
     virtual void begin_frame() = 0;
+    // The library's fonts were built anew: the font texture is made again from them.
+    virtual void fonts_changed() = 0;
     // Clears the surface to the window background and draws the library's draw data.
     virtual void render(ImDrawData* draw_data) = 0;
     // Shows the drawn frame (double buffering, synchronised with the display where it can be).
@@ -51,7 +57,8 @@ public:
     virtual void release_graphics() = 0;
 };
 
-// What the program asks of its window. Sizes are pixels of the client area, not scaled by DPI.
+// What the program asks of its window. The size is the design's, in pixels at 96 DPI: the window is
+// that times the interface scale, as far as the screen's usable area allows.
 struct WantedWindow {
     std::string title;
     std::string class_name;  // the window class the desktop groups and matches the program by

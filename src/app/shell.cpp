@@ -25,16 +25,31 @@ void set_up_library(PlatformWindow& window) {
     window.init_backends();
 }
 
-void fill_application(AppUi& ui, PlatformWindow& window, const ShellSetup& setup) {
-    ui.graphics = &window.preview_texture();
-    const float scale = window.content_scale();
-    const Fonts fonts = load_fonts(scale, setup.find_fonts());
+// Builds the fonts at `scale` and scales the theme's metrics, which are written in pixels at 96 DPI.
+void set_interface_scale(AppUi& ui, float scale, const FontFiles& files) {
+    const Fonts fonts = load_fonts(scale, files);
     ui.ui_font = fonts.ui_font;
     ui.mono_font = fonts.mono_font;
     ui.score_font = fonts.score_font;
     ui.title_font = fonts.title_font;
     ImGui::GetStyle().ScaleAllSizes(scale);
     ui.scale = scale;
+}
+
+// The window moved to a monitor of another scale: the fonts are built anew, the theme applied and
+// scaled again from its unscaled values, and the window sized for the new scale.
+void change_interface_scale(Session& session, float scale) {
+    ImGui::GetIO().Fonts->Clear();
+    ImGui::GetStyle() = ImGuiStyle();
+    apply_theme();
+    set_interface_scale(*session.ui, scale, session.font_files);
+    session.window->fonts_changed();
+    session.window->fit_to_scale(scale);
+}
+
+void fill_application(AppUi& ui, PlatformWindow& window, const FontFiles& font_files) {
+    ui.graphics = &window.preview_texture();
+    set_interface_scale(ui, window.content_scale(), font_files);
     ui.system_info = probe_system();
     probe_gpu(ui.system_info);
     ui.history.load();
@@ -94,7 +109,8 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
     session.window->show();
     set_up_library(*session.window);
     session.ui = std::make_unique<AppUi>(setup.history_path, setup.run_config, setup.reference);
-    fill_application(*session.ui, *session.window, setup);
+    session.font_files = setup.find_fonts();
+    fill_application(*session.ui, *session.window, session.font_files);
     return session;
 }
 
@@ -115,6 +131,10 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
         if (cpu >= 0.0 && cpu_at_frame_start >= 0.0) pacer.note_frame_cost(cpu - cpu_at_frame_start);
         cpu_at_frame_start = cpu;
         pacer.frame_started();
+        if (window.take_scale_change()) {
+            const float scale = window.content_scale();
+            if (scale != ui.scale) change_interface_scale(session, scale);
+        }
         draw_frame(window, ui);
         // A run started by this frame changes what the window shows: the next frame comes at once,
         // so RUNNING... and Cancel appear promptly.

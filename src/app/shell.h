@@ -37,6 +37,7 @@ struct ShellSetup {
 struct Session {
     std::unique_ptr<PlatformWindow> window;
     std::unique_ptr<AppUi> ui;
+    FontFiles font_files;  // found once; the fonts are built from them again when the scale changes
 };
 
 // Opens the window and shows it, sets up the library (context, keyboard navigation, theme, back
@@ -45,7 +46,8 @@ struct Session {
 // and `error` says why.
 Session start_shell(const ShellSetup& setup, std::string& error);
 
-// Draws frames until the user closes the window: events, a pending resize, a library frame around
+// Draws frames until the user closes the window: events, a new interface scale when the window's
+// changed (fonts, style and window size follow it), a pending resize, a library frame around
 // AppUi::draw() in the interface font, clear, render, present, then a wait for the next frame as
 // the frame pacing allows (handling events while waiting), measuring what each frame cost with
 // `window_cpu_seconds` where it is given.

@@ -1,6 +1,8 @@
 // The main window layout: a header line, then three bordered columns side by side.
 #include "ui/app_ui.h"
 
+#include <algorithm>
+
 #include "ui/cpu_usage_panel.h"
 #include "ui/theme.h"
 
@@ -14,6 +16,54 @@ void draw_section_title(const char* title, const ImVec4& color) {
     ImGui::TextUnformatted(title);
     ImGui::PopStyleColor();
     ImGui::Separator();
+}
+
+ColumnWidths column_widths(float available, float scale) {
+    // The history's date column must hold a date and the delete button beside its four fixed
+    // columns: at 320 pixels the button was clipped out of reach, so the right column is 400 wide.
+    ColumnWidths w{280 * scale, 0, 400 * scale};
+    const float gaps = 24 * scale;  // the two item spacings between the columns
+    // A window smaller than the design (a small screen, or a large scale on a screen of ordinary
+    // size) takes the room from the side columns, whose contents wrap, rather than from the preview.
+    const float room_for_sides = std::max(0.0f, available - gaps - available / 3);
+    if (w.left + w.right > room_for_sides) {
+        const float shrink = room_for_sides / (w.left + w.right);
+        w.left *= shrink;
+        w.right *= shrink;
+    }
+    w.centre = available - w.left - w.right - gaps;
+    return w;
+}
+
+// System facts, then the benchmark controls and the scores. When the column is too low for all of
+// them, the buttons first lose the design's extra height, and then the facts scroll in a region of
+// their own, down to nothing: the buttons and the scores always show whole. The heights come from
+// the previous frame; the first frames settle them.
+void AppUi::draw_left_column() {
+    const float avail = ImGui::GetContentRegionAvail().y;
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float few_facts = 4 * ImGui::GetTextLineHeightWithSpacing();
+    const float tall_controls = controls_height_ + (compact_buttons_ ? button_saving_ : 0);
+    compact_buttons_ = controls_height_ > 0 && tall_controls + spacing + few_facts > avail;
+    const float controls = tall_controls - (compact_buttons_ ? button_saving_ : 0);
+    const float facts = std::min(facts_height_ > 0 ? facts_height_ : avail, avail - spacing - controls);
+    if (facts >= ImGui::GetTextLineHeight()) {  // with less room than a line, the facts wait for more
+        // The region spans the column from its left edge with the column's own side padding, so that
+        // the facts' value column stands where it would without it.
+        ImGui::SetCursorPosX(0);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(ImGui::GetStyle().WindowPadding.x, 0));
+        ImGui::BeginChild("##facts", ImVec2(ImGui::GetWindowWidth(), facts), false,
+                          ImGuiWindowFlags_AlwaysUseWindowPadding);
+        ImGui::PopStyleVar();
+        const float facts_top = ImGui::GetCursorPosY();
+        draw_system_info(mono_font);
+        facts_height_ = ImGui::GetCursorPosY() - facts_top - spacing;
+        ImGui::EndChild();
+    }
+    const float controls_top = ImGui::GetCursorPosY();
+    draw_benchmark_panel();
+    draw_score_panel(score_font);
+    controls_height_ = ImGui::GetCursorPosY() - controls_top;
 }
 
 void AppUi::draw() {
@@ -31,35 +81,27 @@ void AppUi::draw() {
     ImGui::TextColored(ImVec4(0.4f, 0.4f, 0.4f, 1.0f), "v1.1");
     if (title_font) ImGui::PopFont();
 
-    // A fixed 200 pixels from the right edge, not scaled.
-    ImGui::SameLine(ImGui::GetWindowWidth() - 200);
+    // 200 pixels at 96 DPI from the right edge, so that the mark fits at every scale.
+    ImGui::SameLine(ImGui::GetWindowWidth() - 200 * scale);
     if (engine.is_running()) ImGui::TextColored(accent_teal, "RUNNING...");
     ImGui::Separator();
     ImGui::Spacing();
 
-    // The history's four fixed columns take 200 unscaled pixels, and its date column must still hold
-    // a date and the delete button at 96 DPI: 320 pixels left the button clipped out of reach, so the
-    // right column is 400 wide.
-    const float available = ImGui::GetContentRegionAvail().x;
-    const float left_width = 280 * scale;
-    const float right_width = 400 * scale;
-    const float centre_width = available - 280 * scale - 400 * scale - 24 * scale;
+    const ColumnWidths widths = column_widths(ImGui::GetContentRegionAvail().x, scale);
 
-    ImGui::BeginChild("##left", ImVec2(left_width, -1), true);
-    draw_system_info(mono_font);
-    draw_benchmark_panel();
-    draw_score_panel(score_font);
+    ImGui::BeginChild("##left", ImVec2(widths.left, -1), true);
+    draw_left_column();
     ImGui::EndChild();
 
     ImGui::SameLine();
-    ImGui::BeginChild("##center", ImVec2(centre_width, -1), true);
+    ImGui::BeginChild("##center", ImVec2(widths.centre, -1), true);
     draw_preview();
     draw_progress(mono_font);
     update_and_draw_cpu_usage(cpu_monitor, mono_font, engine);
     ImGui::EndChild();
 
     ImGui::SameLine();
-    ImGui::BeginChild("##right", ImVec2(right_width, -1), true);
+    ImGui::BeginChild("##right", ImVec2(widths.right, -1), true);
     draw_history();
     ImGui::EndChild();
 

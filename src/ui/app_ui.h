@@ -64,6 +64,7 @@ private:
     // `kind` and is recorded in the history; any other changes neither and is only shown.
     const RunVerdict& take_result(ResultKind kind);
 
+    void draw_left_column();
     void draw_system_info(ImFont* font);
     void draw_benchmark_panel();
     void draw_score_panel(ImFont* font);
@@ -74,6 +75,10 @@ private:
 
     void draw_verdict();
 
+    float facts_height_ = 0;     // the system facts' height in the last frame; 0 before the first
+    float controls_height_ = 0;  // the benchmark controls' and the scores' height in the last frame
+    bool compact_buttons_ = false;  // the buttons are as high as their text needs, not the design's
+    float button_saving_ = 0;       // what compact buttons saved, or would have saved, in the last frame
     BenchmarkConfig run_config_;
     ImageReference reference_;
     BenchmarkConfig started_config_{};  // the configuration of the latest run started
@@ -85,6 +90,13 @@ private:
     std::int32_t preview_position_ = 0;       // how many finished tiles have been uploaded
     std::vector<std::int32_t> fresh_tiles_;   // reused: the tiles finished since the last upload
 };
+
+// The widths of the three columns in a content region `available` pixels wide: 280 and 400 times
+// the scale at the sides, the rest in the centre, which keeps at least a third of the width.
+struct ColumnWidths {
+    float left, centre, right;
+};
+ColumnWidths column_widths(float available, float scale);
 
 // The title of a panel in `color`, then a separator line.
 void draw_section_title(const char* title, const ImVec4& color);

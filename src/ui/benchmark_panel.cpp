@@ -69,19 +69,24 @@ void AppUi::draw_benchmark_panel() {
 
     ImGui::BeginDisabled(running);
     const float button_width = ImGui::GetContentRegionAvail().x;
+    // The design's heights, or in a column too low for them, the height the label needs.
+    const float compact = ImGui::GetFrameHeight();
+    const float start_height = compact_buttons_ ? compact : 35 * scale;
+    const float cancel_height = compact_buttons_ ? compact : 30 * scale;
+    button_saving_ = 3 * (35 * scale - compact) + (running ? 30 * scale - compact : 0);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.5f, 0.4f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.65f, 0.52f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
-    if (ImGui::Button("  Single-Core  ", ImVec2(button_width, 35)) && !engine.is_running()) start_benchmark(1);
+    if (ImGui::Button("  Single-Core  ", ImVec2(button_width, start_height)) && !engine.is_running()) start_benchmark(1);
     char multi_label[64];
     std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", logical_processor_count());
-    if (ImGui::Button(multi_label, ImVec2(button_width, 35))) start_benchmark(logical_processor_count());
+    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_benchmark(logical_processor_count());
     ImGui::PopStyleColor(3);
 
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.25f, 0.1f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.75f, 0.32f, 0.12f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.9f, 0.4f, 0.15f, 1.0f));
-    if (ImGui::Button("  Run Both  ", ImVec2(button_width, 35))) {
+    if (ImGui::Button("  Run Both  ", ImVec2(button_width, start_height))) {
         run_both_pending = true;
         run_both_second_stage = false;
         start_benchmark(1);
@@ -91,7 +96,7 @@ void AppUi::draw_benchmark_panel() {
 
     if (running) {
         ImGui::Spacing();
-        if (ImGui::Button("  Cancel  ", ImVec2(button_width, 30))) {
+        if (ImGui::Button("  Cancel  ", ImVec2(button_width, cancel_height))) {
             engine.cancel();
             run_both_pending = false;
         }

@@ -50,11 +50,11 @@ void AppUi::draw_history() {
         return;
     }
     constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
-    if (!ImGui::BeginTable("##history", 5, flags, ImVec2(0, 200), 0)) return;
-    ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, 30);
-    ImGui::TableSetupColumn("Type", ImGuiTableColumnFlags_WidthFixed, 50);
-    ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 60);
-    ImGui::TableSetupColumn("Time", ImGuiTableColumnFlags_WidthFixed, 60);
+    if (!ImGui::BeginTable("##history", 5, flags, ImVec2(0, 200 * scale), 0)) return;
+    ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, 30 * scale);
+    ImGui::TableSetupColumn("Type", ImGuiTableColumnFlags_WidthFixed, 50 * scale);
+    ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 60 * scale);
+    ImGui::TableSetupColumn("Time", ImGuiTableColumnFlags_WidthFixed, 60 * scale);
     ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableHeadersRow();
 

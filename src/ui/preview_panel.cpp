@@ -90,7 +90,10 @@ void AppUi::draw_preview() {
     draw_list->AddRect(p0, p1, IM_COL32(32, 32, 32, 255), 4, 0, 1);
     const char* hint = "Start a benchmark to render";
     const ImVec2 t = ImGui::CalcTextSize(hint);
-    draw_list->AddText(ImVec2(p0.x + (size.x - t.x) * 0.5f, p0.y + (size.y - t.y) * 0.5f), IM_COL32(64, 64, 64, 255), hint);
+    // Kept inside the box when a narrow column makes the box narrower than the hint.
+    const ImVec4 box(p0.x, p0.y, p1.x, p1.y);
+    draw_list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(p0.x + (size.x - t.x) * 0.5f, p0.y + (size.y - t.y) * 0.5f),
+                       IM_COL32(64, 64, 64, 255), hint, nullptr, 0.0f, &box);
     ImGui::Dummy(size);
 }
 
@@ -120,7 +123,8 @@ void AppUi::draw_progress(ImFont* font) {
     ImDrawList* draw_list = ImGui::GetWindowDrawList();
     const float bar_width = ImGui::GetContentRegionAvail().x - 8;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
-    const ImVec2 p1(p0.x + bar_width, p0.y + 20);
+    const float bar_height = 20 * scale;
+    const ImVec2 p1(p0.x + bar_width, p0.y + bar_height);
     draw_list->AddRectFilled(p0, p1, IM_COL32(21, 21, 21, 255), 4);
     if (fraction > 0) {
         const float fill = bar_width * fraction;
@@ -135,7 +139,7 @@ void AppUi::draw_progress(ImFont* font) {
         }
     }
     draw_list->AddRect(p0, p1, IM_COL32(48, 48, 48, 255), 4, 0, 1);
-    ImGui::Dummy(ImVec2(bar_width, 20));
+    ImGui::Dummy(ImVec2(bar_width, bar_height));
 }
 
 }  // namespace pyrelite

@@ -35,6 +35,7 @@ struct WindowLog {
     int fonts_at_backends = -1;
     float padding_at_first_frame = 0;
     int fonts_at_first_frame = -1;
+    float padding_at_font_change = 0;
     bool context_at_backend_shutdown = false;
     bool context_at_graphics_release = true;
     int frames_with_drawing = 0;
@@ -51,6 +52,19 @@ public:
     }
 
     float content_scale() const override { return scale_; }
+    bool take_scale_change() override {
+        const bool changed = scale_changes_at_frame >= 0 && frames_ == scale_changes_at_frame;
+        if (changed) {
+            scale_ = new_scale;
+            scale_changes_at_frame = -1;
+        }
+        return changed;
+    }
+    void fit_to_scale(float scale) override { log_.steps.push_back("fit to scale " + std::to_string(scale)); }
+    void fonts_changed() override {
+        log_.steps.push_back("fonts changed");
+        log_.padding_at_font_change = ImGui::GetStyle().WindowPadding.x;
+    }
     void show() override {
         log_.steps.push_back("show");
         log_.context_when_shown = ImGui::GetCurrentContext() != nullptr;
@@ -111,6 +125,8 @@ public:
 
     testing::FakePreviewTexture preview_;
     bool fail_in_render = false;
+    int scale_changes_at_frame = -1;  // the frame before which the window reports a new scale
+    float new_scale = 1.0f;
 
 private:
     WindowLog& log_;
@@ -256,6 +272,23 @@ TEST_F(ShellTest, AnIdleWindowDrawsTheFramesThatSettleItAndThenWaitsForEvents) {
     shut_down(session);
     EXPECT_EQ(std::count(log_.steps.begin(), log_.steps.end(), "present"), settle_frames);
     EXPECT_EQ(std::count(log_.steps.begin(), log_.steps.end(), "wait for an event"), 1);
+}
+
+TEST_F(ShellTest, AChangeOfScaleRebuildsTheFontsRescalesTheThemeAndRefitsTheWindow) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 3), error);
+    ASSERT_TRUE(session.ui) << error;
+    fake_->scale_changes_at_frame = 1;
+    fake_->new_scale = 2.0f;
+    run_frame_loop(session);
+    EXPECT_FLOAT_EQ(session.ui->scale, 2.0f);
+    // From the theme's 12 pixels, not from the 12 already scaled at 1.0 and not twice.
+    EXPECT_FLOAT_EQ(log_.padding_at_font_change, 24.0f);
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 2) << "the old fonts are gone";
+    EXPECT_EQ(steps_with_first_frame_only(),
+              (std::vector<std::string>{"show", "init back ends", "resize", "begin frame", "render", "present",
+                                        "fonts changed", "fit to scale 2.000000"}));
+    shut_down(session);
 }
 
 TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {

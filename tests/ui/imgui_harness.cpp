@@ -1,6 +1,7 @@
 #include "imgui_harness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace pyrelite {
@@ -84,6 +85,28 @@ std::optional<ImVec2> ImGuiHarness::find_item(ImGuiID id, ImRect area, float ste
         }
     }
     return std::nullopt;
+}
+
+ImRect ImGuiHarness::reachable_rect(ImGuiID id, ImVec2 inside, ImRect area, const std::function<void()>& body) {
+    auto hovered_at = [&](ImVec2 pos) {
+        move_mouse(pos);
+        // Two frames: with nothing hovered, the library still reports the previous frame's item.
+        quiet_frame(body);
+        quiet_frame(body);
+        return ImGui::GetHoveredID() == id;
+    };
+    // The edge between a hovered point and one outside, to within half a pixel.
+    auto edge = [&](float hovered, float outside, auto point_at) {
+        while (std::abs(outside - hovered) > 0.5f) {
+            const float middle = (hovered + outside) * 0.5f;
+            (hovered_at(point_at(middle)) ? hovered : outside) = middle;
+        }
+        return hovered;
+    };
+    auto on_row = [&](float x) { return ImVec2(x, inside.y); };
+    auto on_column = [&](float y) { return ImVec2(inside.x, y); };
+    return ImRect(edge(inside.x, area.Min.x, on_row), edge(inside.y, area.Min.y, on_column),
+                  edge(inside.x, area.Max.x, on_row), edge(inside.y, area.Max.y, on_column));
 }
 
 void ImGuiHarness::scroll(ImVec2 pos, float wheel, const std::function<void()>& body) {

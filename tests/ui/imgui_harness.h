@@ -42,6 +42,11 @@ public:
     // each position, until the library reports the item hovered. Finds controls from the layout itself.
     std::optional<ImVec2> find_item(ImGuiID id, ImRect area, float step, const std::function<void()>& body);
 
+    // The part of the item with `id` that the mouse can reach: from `inside`, a point where the item
+    // is hovered, its edges are searched within `area` to a pixel. A clipped item gives less than
+    // its size.
+    ImRect reachable_rect(ImGuiID id, ImVec2 inside, ImRect area, const std::function<void()>& body);
+
     // Presses and releases the left button at `pos` over two frames; returns the text of both.
     std::string click(ImVec2 pos, const std::function<void()>& body);
 

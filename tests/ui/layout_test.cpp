@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "bench/standard_image.h"
 #include "imgui_harness.h"
@@ -18,32 +20,89 @@ std::string scratch_history_path() {
     return (std::filesystem::temp_directory_path() / ("pyrelite-ui-layout-" + std::to_string(getpid()) + ".json")).string();
 }
 
-TEST(Layout, ColumnWidthsFollowTheScale) {
+// The fonts a Debian desktop falls back to; the built-in font where they are missing.
+FontFiles desktop_fonts() {
+    FontFiles files{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+    if (!std::filesystem::exists(files.sans) || !std::filesystem::exists(files.mono)) return {};
+    return files;
+}
+
+TEST(Layout, ColumnWidthsFollowTheScaleAndLeaveTheCentreAThird) {
     struct Case {
-        float scale;
-        float left, right, centre;
+        float available, scale;
+        float left, centre, right;
     } cases[] = {
-        // 1600 wide less 2 x 12 of window padding leaves 1576; the centre gets 1576 - 280 - 400 - 24.
-        {1.0f, 280, 400, 872},
-        // At 144 DPI the padding is 18: 1564 - 420 - 600 - 36.
-        {1.5f, 420, 600, 508},
+        // The design: a window of 1600 x 900 times the scale, less twice the window padding.
+        {1576, 1.0f, 280, 872, 400},
+        {2364, 1.5f, 420, 1308, 600},
+        {3152, 2.0f, 560, 1744, 800},
+        // Smaller windows: the sides give up room so that the centre keeps a third.
+        {1342, 1.0f, 280, 638, 400},                  // 1366 wide: still the design's columns
+        {1872, 2.0f, 494.1176f, 624, 705.8824f},      // 1920 wide at scale 2
+        {600, 1.0f, 154.8235f, 200, 221.1765f},
+        {10, 1.0f, 0, -14, 0},                        // no room at all: the library's own rule for the centre
     };
     for (const Case& c : cases) {
-        ImGuiHarness imgui(c.scale);
+        const ColumnWidths w = column_widths(c.available, c.scale);
+        EXPECT_NEAR(w.left, c.left, 1e-3) << c.available << " at " << c.scale;
+        EXPECT_NEAR(w.centre, c.centre, 1e-3) << c.available << " at " << c.scale;
+        EXPECT_NEAR(w.right, c.right, 1e-3) << c.available << " at " << c.scale;
+    }
+}
+
+// The whole window at the scales of ordinary, high and very high DPI, in a window of the design's
+// size and in the largest a smaller screen allows: the columns stand side by side, the centre keeps
+// a third, and the buttons and the scores show whole without scrolling.
+TEST(Layout, AtEveryScaleTheButtonsAndScoresShowWhole) {
+    struct Case {
+        float scale;
+        ImVec2 display;
+    } cases[] = {
+        {1.0f, {1600, 900}}, {1.5f, {2400, 1350}}, {2.0f, {3200, 1800}},
+        {1.0f, {1366, 768}}, {1.5f, {1920, 1080}}, {2.0f, {1920, 1080}}, {2.0f, {1366, 768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display.x << " x " << c.display.y << " at scale " << c.scale);
+        ImGuiHarness imgui(c.scale, c.display, desktop_fonts());
         AppUi app(scratch_history_path(), standard_config(1));
         app.scale = c.scale;
         app.ui_font = imgui.fonts.ui_font;
-        imgui.frame([&] { app.draw(); });
+        app.mono_font = imgui.fonts.mono_font;
+        app.score_font = imgui.fonts.score_font;
+        app.title_font = imgui.fonts.title_font;
+        app.system_info.cpu_name = "AMD Ryzen Threadripper PRO 7995WX 96-Cores";
+        app.system_info.os_name = "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64)";
+        app.single_score = 1234;
+        app.multi_score = 56789;
+        const auto body = [&] { app.draw(); };
+        for (int frame = 0; frame < 3; ++frame) imgui.quiet_frame(body);  // the heights settle
+
         ImGuiWindow* left = imgui.child_window("##left");
         ImGuiWindow* centre = imgui.child_window("##center");
         ImGuiWindow* right = imgui.child_window("##right");
         ASSERT_TRUE(left && centre && right);
-        EXPECT_EQ(left->Size.x, c.left) << "scale " << c.scale;
-        EXPECT_EQ(right->Size.x, c.right) << "scale " << c.scale;
-        EXPECT_EQ(centre->Size.x, c.centre) << "scale " << c.scale;
-        // Side by side, the theme's item spacing apart, all reaching down to the bottom padding.
-        EXPECT_EQ(centre->Pos.x, left->Pos.x + left->Size.x + 8 * c.scale);
-        EXPECT_EQ(left->Pos.y + left->Size.y, right->Pos.y + right->Size.y);
+        const float spacing = ImGui::GetStyle().ItemSpacing.x;
+        EXPECT_NEAR(centre->Pos.x, left->Pos.x + left->Size.x + spacing, 0.5f);
+        EXPECT_NEAR(right->Pos.x, centre->Pos.x + centre->Size.x + spacing, 0.5f);
+        EXPECT_LE(right->Pos.x + right->Size.x, c.display.x);
+        EXPECT_GE(centre->Size.x, (c.display.x - 2 * ImGui::GetStyle().WindowPadding.x) / 3 - 1.5f);
+        EXPECT_EQ(left->ScrollMax.y, 0) << "the left column scrolls: something in it is out of sight";
+
+        const std::string text = imgui.frame(body);
+        EXPECT_NE(text.find("SC: 1234"), std::string::npos) << text;
+        EXPECT_NE(text.find("MC: 56789"), std::string::npos) << text;
+        const ImRect column(left->InnerRect.Min, left->InnerRect.Max);
+        for (const char* label : {"  Single-Core  ", "  Run Both  "}) {
+            const auto at = imgui.find_item(left->GetID(label), ImRect(column.GetCenter().x, column.Min.y, column.GetCenter().x + 1, column.Max.y), 3, body);
+            ASSERT_TRUE(at.has_value()) << label;
+            const ImRect reach = imgui.reachable_rect(left->GetID(label), *at, column, body);
+            // The design's height, or where the column is too low, the height its label needs.
+            const float h = reach.GetHeight();
+            EXPECT_TRUE(std::abs(h - 35 * c.scale) < 1.5f || std::abs(h - ImGui::GetFrameHeight()) < 1.5f)
+                << label << " is clipped: " << h << " pixels high";
+            EXPECT_GT(reach.GetWidth(), ImGui::CalcTextSize(label).x) << label << " is narrower than its label";
+        }
     }
 }
 
