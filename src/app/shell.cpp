@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <thread>
 #include <ostream>
 #include <utility>
 
 #include <imgui.h>
 
 #include "app/frame_pacing.h"
+#include "platform/processor_count.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_probe.h"
 
@@ -56,8 +56,6 @@ void fill_application(AppUi& ui, PlatformWindow& window, const FontFiles& font_f
     ui.single_score = ui.history.best_score("single");
     ui.multi_score = ui.history.best_score("multi");
 }
-
-std::int32_t logical_processors() { return static_cast<std::int32_t>(std::thread::hardware_concurrency()); }
 
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -117,7 +115,7 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
 void run_frame_loop(Session& session, const std::function<double()>& window_cpu_seconds) {
     PlatformWindow& window = *session.window;
     AppUi& ui = *session.ui;
-    FramePacer pacer(logical_processors());
+    FramePacer pacer(logical_processor_count());
     // The processor time of the window between two frame starts is the cost of the frame between
     // them: while it waits, the window does next to nothing.
     auto cpu_now = [&] { return window_cpu_seconds ? window_cpu_seconds() : -1.0; };

@@ -46,8 +46,14 @@ void AppUi::draw_left_column() {
     const float tall_controls = controls_height_ + (compact_buttons_ ? button_saving_ : 0);
     compact_buttons_ = controls_height_ > 0 && tall_controls + spacing + few_facts > avail;
     const float controls = tall_controls - (compact_buttons_ ? button_saving_ : 0);
-    const float facts = std::min(facts_height_ > 0 ? facts_height_ : avail, avail - spacing - controls);
-    if (facts >= ImGui::GetTextLineHeight()) {  // with less room than a line, the facts wait for more
+    const float facts = std::min(facts_height_, avail - spacing - controls);
+    const float facts_top = ImGui::GetCursorPosY();
+    if (facts_height_ == 0 || controls_height_ == 0) {
+        // The first frame, before anything was measured: laid out as the design has it, in one
+        // column, which is also how it looks wherever everything fits.
+        draw_system_info(mono_font);
+        facts_height_ = ImGui::GetCursorPosY() - facts_top - spacing;
+    } else if (facts >= ImGui::GetTextLineHeight()) {  // with less room than a line, the facts wait for more
         // The region spans the column from its left edge with the column's own side padding, so that
         // the facts' value column stands where it would without it.
         ImGui::SetCursorPosX(0);
@@ -55,9 +61,9 @@ void AppUi::draw_left_column() {
         ImGui::BeginChild("##facts", ImVec2(ImGui::GetWindowWidth(), facts), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding);
         ImGui::PopStyleVar();
-        const float facts_top = ImGui::GetCursorPosY();
+        const float top = ImGui::GetCursorPosY();
         draw_system_info(mono_font);
-        facts_height_ = ImGui::GetCursorPosY() - facts_top - spacing;
+        facts_height_ = ImGui::GetCursorPosY() - top - spacing;
         ImGui::EndChild();
     }
     const float controls_top = ImGui::GetCursorPosY();

@@ -75,11 +75,23 @@ wait_for_first_frame() {
   return 1
 }
 
+echo "== --help, --version and other arguments, without opening a window"
+env -u DISPLAY "$work/pyrelite" --help >stdout.txt 2>stderr.txt
+check_eq "exit status of --help" "$?" 0
+grep -q '^Usage: pyrelite' stdout.txt && grep -q 'pyrelite-cli' stdout.txt || fail "--help says: $(cat stdout.txt)"
+env -u DISPLAY "$work/pyrelite" --version >stdout.txt 2>stderr.txt
+check_eq "exit status of --version" "$?" 0
+grep -q '^pyrelite [0-9][0-9.]*$' stdout.txt || fail "--version says: $(cat stdout.txt)"
+env -u DISPLAY "$work/pyrelite" --bench >stdout.txt 2>stderr.txt
+check_eq "exit status of an unknown argument" "$?" 2
+grep -q "unknown argument '--bench'" stderr.txt || fail "an unknown argument: $(cat stderr.txt)"
+
 echo "== without a display"
 env -u DISPLAY "$work/pyrelite" >stdout.txt 2>stderr.txt
 check_eq "exit status without a display" "$?" 1
 check_eq "lines on stderr" "$(wc -l <stderr.txt)" 1
 grep -q '^pyrelite: no display' stderr.txt || fail "stderr says: $(cat stderr.txt)"
+grep -q 'pyrelite-cli runs the benchmark without a window' stderr.txt || fail "no headless way named: $(cat stderr.txt)"
 
 gui_start_xvfb "$work" || exit 1
 echo "display $DISPLAY"

@@ -1,4 +1,4 @@
-#include "app/thread_cpu_time.h"
+#include "platform/thread_cpu_time.h"
 
 #include <unistd.h>
 
@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 #include <utility>
 
 namespace pyrelite {
@@ -27,7 +28,7 @@ long long stat_ticks(const std::string& stat) {
     std::istringstream fields(stat.substr(name_end + 1));
     std::string field;
     long long user = -1, system = -1;
-    // After the name: state (3), then fields 4 to 13, then utime (14) and stime (15).
+    // After the name: the state (field 3), then fields 4 to 13, then utime (14) and stime (15).
     for (int number = 3; number <= 15 && fields >> field; ++number) {
         if (number == 14) user = std::atoll(field.c_str());
         if (number == 15) system = std::atoll(field.c_str());
@@ -37,29 +38,38 @@ long long stat_ticks(const std::string& stat) {
 
 }  // namespace
 
-ThreadCpuTime::ThreadCpuTime(std::string excluded_name_prefix, std::string task_directory)
-    : prefix_(std::move(excluded_name_prefix)),
-      task_directory_(std::move(task_directory)),
-      ticks_per_second_(::sysconf(_SC_CLK_TCK)) {}
+struct ThreadCpuTime::State {
+    std::string prefix;
+    long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    // Threads found to be left out. Only those are remembered: a new thread carries its creator's
+    // name until it names itself, so a thread that counts is looked at again each time.
+    std::unordered_set<std::string> excluded;
+};
+
+ThreadCpuTime::ThreadCpuTime(std::string excluded_name_prefix) : state_(std::make_unique<State>()) {
+    state_->prefix = std::move(excluded_name_prefix);
+}
+
+ThreadCpuTime::~ThreadCpuTime() = default;
 
 double ThreadCpuTime::seconds() {
-    if (ticks_per_second_ <= 0) return -1.0;
+    if (state_->ticks_per_second <= 0) return -1.0;
     std::error_code error;
-    std::filesystem::directory_iterator tasks(task_directory_, error);
+    std::filesystem::directory_iterator tasks("/proc/self/task", error);
     if (error) return -1.0;
     std::unordered_set<std::string> still_excluded;
     long long ticks = 0;
     for (const auto& task : tasks) {
         const std::string id = task.path().filename().string();
-        if (excluded_.count(id) || first_line(task.path() / "comm").rfind(prefix_, 0) == 0) {
+        if (state_->excluded.count(id) || first_line(task.path() / "comm").rfind(state_->prefix, 0) == 0) {
             still_excluded.insert(id);
             continue;
         }
         const long long used = stat_ticks(first_line(task.path() / "stat"));
         if (used > 0) ticks += used;  // a thread that ended meanwhile has no stat to read
     }
-    excluded_ = std::move(still_excluded);  // forgets threads that ended, whose ids may come again
-    return static_cast<double>(ticks) / static_cast<double>(ticks_per_second_);
+    state_->excluded = std::move(still_excluded);  // forgets ended threads, whose ids may come again
+    return static_cast<double>(ticks) / static_cast<double>(state_->ticks_per_second);
 }
 
 }  // namespace pyrelite
