@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Screenshots of the desktop window under Xvfb: idle (docs/window.png, linked from the README) and
-# a few seconds into a multi-core run.
-# Usage: scripts/gui-screenshots.sh [BUILD_DIR] [RUNNING_PNG]
-#   BUILD_DIR     a build holding bin/pyrelite (default: build)
-#   RUNNING_PNG   where the screenshot during a run goes (default: BUILD_DIR/window-running.png)
+# Screenshots of the desktop window under Xvfb, with an empty history: idle at 96 DPI on a 1920 x 1080
+# screen (docs/window.png, shown in the README), idle at 192 DPI on 1366 x 768, 1920 x 1080 and 3840 x 2160
+# screens (the last two in docs/, shown in the README; the first beside the running one), and a few
+# seconds into a multi-core run at 96 DPI.
+# Usage: scripts/gui-screenshots.sh [BUILD_DIR] [OUT_DIR]
+#   BUILD_DIR   a build holding bin/pyrelite (default: build)
+#   OUT_DIR     where the screenshots that are not in docs/ go (default: BUILD_DIR)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-running_png=${2:-$build/window-running.png}
+out=${2:-$build}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 # shellcheck source=gui-xvfb.sh
 source "$root/scripts/gui-xvfb.sh"
 
@@ -28,24 +32,50 @@ trap cleanup EXIT
 cp "$build/bin/pyrelite" "$work/pyrelite"
 cd "$work"
 
-gui_start_xvfb "$work"
-"$work/pyrelite" 2>stderr.txt &
-app_pid=$!
-window=$(gui_wait_window "$title" 30)
-for i in $(seq 60); do
-  gui_screenshot "$window" idle.png
-  [ "$(gui_pixel idle.png 4 4)" = "13 13 13" ] && break
-  sleep 0.5
-done
-sleep 1  # a few more frames, so that nothing is caught half laid out
-gui_screenshot "$window" idle.png
-cp idle.png "$root/docs/window.png"
-echo "idle: docs/window.png"
+# Starts the window on a fresh screen of size $1 at $2 DPI and waits until it is drawn; sets `window`.
+open_window() {
+  gui_start_xvfb "$work" "$1"
+  gui_set_dpi "$2"
+  rm -f history.json
+  "$work/pyrelite" 2>stderr.txt &
+  app_pid=$!
+  window=$(gui_wait_window "$title" 30)
+  for i in $(seq 60); do
+    gui_screenshot "$window" frame.png
+    [ "$(gui_pixel frame.png 4 4)" = "13 13 13" ] && break
+    sleep 0.5
+  done
+  xdotool mousemove 0 0
+  sleep 1  # a few more frames, so that nothing is caught half laid out
+}
 
+close_window() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+  gui_stop_xvfb
+}
+
+# $1 screen size, $2 DPI, $3 where the screenshot goes.
+idle_screenshot() {
+  open_window "$1" "$2"
+  gui_screenshot "$window" "$3"
+  echo "idle at $2 DPI on $1: $3"
+  close_window
+}
+
+idle_screenshot 1920x1080 96 "$root/docs/window.png"
+idle_screenshot 1366x768 192 "$out/window-1366x768-192dpi.png"
+idle_screenshot 1920x1080 192 "$root/docs/window-1920x1080-192dpi.png"
+idle_screenshot 3840x2160 192 "$root/docs/window-3840x2160-192dpi.png"
+
+open_window 1920x1080 96
+gui_screenshot "$window" idle.png
 row=$(gui_start_button_row idle.png 2)
 gui_click "$window" 140 "$row"
 sleep 1
 xdotool mousemove 0 0
 sleep 12
-gui_screenshot "$window" "$running_png"
-echo "running: $running_png"
+gui_screenshot "$window" "$out/window-running.png"
+echo "running: $out/window-running.png"
+close_window
