@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace pyrelite {
 namespace {
@@ -36,8 +37,10 @@ std::string table_row(std::size_t number, const HistoryEntry& entry) {
 
 // Runs are numbered as the window numbers them: 1 is the oldest, so a run keeps its number when newer
 // runs are recorded and `--delete N` still means the run the user saw; the newest is listed first.
-void print_table(const HistoryStore& store, std::ostream& out) {
-    out << "History file: " << printable(store.path()) << '\n';
+void print_table(const HistoryStore& store, std::string_view place, std::ostream& out) {
+    out << "History file: " << printable(store.path());
+    if (!place.empty()) out << " (" << place << ')';
+    out << '\n';
     const auto& entries = store.entries();
     if (entries.empty()) {
         out << "No results yet\n";
@@ -73,11 +76,12 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
 }  // namespace
 
 int run_history_command(const HistoryCommandOptions& options, std::ostream& out, std::ostream& err) {
-    return run_history_command(options, default_history_path(), out, err);
+    const HistoryLocation location = default_history_location();
+    return run_history_command(options, location.path, out, err, describe(location.place));
 }
 
 int run_history_command(const HistoryCommandOptions& options, const std::string& history_path, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, std::string_view place) {
     HistoryStore store(history_path);
     store.load();
     if (store.load_failed()) {
@@ -92,7 +96,7 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
     if (options.json) {
         out << format_history_text(store.entries()) << '\n';
     } else {
-        print_table(store, out);
+        print_table(store, place, out);
     }
     return exit_status::kSuccess;
 }

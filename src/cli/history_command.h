@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace pyrelite {
 
@@ -12,12 +13,12 @@ struct HistoryCommandOptions {
     std::optional<int> delete_number = std::nullopt;  // the run numbered so in the listing is deleted first
 };
 
-// Lists (or deletes from) the history file that default_history_path() names. Returns the exit status:
-// 0 success, 1 the file could not be written, 2 a bad number for --delete.
+// Lists (or deletes from) the history file that default_history_location() names, and says where that
+// is. Returns the exit status: 0 success, 1 the file could not be written, 2 a bad number for --delete.
 int run_history_command(const HistoryCommandOptions& options, std::ostream& out, std::ostream& err);
 
-// The same on the history file at `history_path`.
+// The same on the history file at `history_path`; `place` (when given) says in words where that is.
 int run_history_command(const HistoryCommandOptions& options, const std::string& history_path, std::ostream& out,
-                        std::ostream& err);
+                        std::ostream& err, std::string_view place = {});
 
 }  // namespace pyrelite

@@ -1,11 +1,24 @@
-// Where history.json lives: beside the executable, so that a copied program folder carries its
-// results along, unless that folder is not writable (an installed program); then in the user's data
-// directory, where every save can succeed.
+// Where history.json lives. A copy of the program run from its own folder (a build tree, an unpacked
+// zip or tarball) keeps it beside itself, so that the folder carries its results along; where that
+// folder is not writable, and always for an installed copy (whose folder is shared, like
+// /usr/local/bin), it goes to the user's data folder, where every save can succeed.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pyrelite {
+
+enum class HistoryPlace {
+    beside_program,       // in the executable's folder
+    installed_copy,       // in the user's data folder: the program was installed
+    folder_not_writable,  // in the user's data folder: the executable's folder is not writable
+};
+
+struct HistoryLocation {
+    std::string path;
+    HistoryPlace place = HistoryPlace::beside_program;
+};
 
 // The directory of `exe_path` (everything before its last '/' or '\\'; "." when it has neither)
 // followed by the system's separator ('/' on Linux, '\\' on Windows) and "history.json".
@@ -16,12 +29,25 @@ std::string history_path_for_executable(const std::string& exe_path);
 // Linux; "%LOCALAPPDATA%\Pyrelite\history.json" on Windows. Empty when no such folder is known.
 std::string user_data_history_path();
 
-// history_path_for_executable(exe_path) when that directory is writable, else
-// user_data_history_path() (falling back to the executable's directory when that is empty).
-std::string writable_history_path(const std::string& exe_path);
+// Where installing puts the marker file that tells an installed copy, for the executable at `exe_path`:
+// among the installed data, "../share/pyrelite/installed.txt" from the programs' "bin" folder (as the
+// build was configured). Neither a build tree nor an unpacked folder has it.
+std::string install_marker_path(const std::string& exe_path);
 
-// writable_history_path() for the running executable. The window and the runner both use it, so
-// that they share one file.
+// Whether the executable at `exe_path` is an installed copy: its install marker is in place.
+bool is_installed_copy(const std::string& exe_path);
+
+// The user's data folder for an installed copy or where the executable's directory is not writable,
+// else beside the executable. Without a known data folder, beside the executable all the same.
+HistoryLocation history_location(const std::string& exe_path);
+
+// history_location() of the running executable. The window and the runner both use it, so that they
+// share one file.
+HistoryLocation default_history_location();
 std::string default_history_path();
+
+// Where the file is, in words for people: "beside the program", "in the user's data folder, as an
+// installed copy", ...
+std::string_view describe(HistoryPlace place);
 
 }  // namespace pyrelite

@@ -190,10 +190,14 @@ TEST_F(HistoryCommand, AnUnreadableFileIsReportedAndLeftAlone) {
     EXPECT_EQ(history_text(), "{\"runs\": [ typo");
 }
 
-TEST(HistoryCommandDefault, UsesTheFileTheWindowUses) {
+TEST(HistoryCommandDefault, UsesTheFileTheWindowUsesAndSaysWhereItIs) {
     std::ostringstream out, err;
     run_history_command({}, out, err);
-    EXPECT_EQ(out.str().rfind("History file: " + default_history_path() + "\n", 0), 0u) << out.str();
+    const HistoryLocation location = default_history_location();
+    EXPECT_EQ(location.path, default_history_path());
+    EXPECT_EQ(out.str().rfind("History file: " + location.path + " (" + std::string(describe(location.place)) + ")\n", 0),
+              0u)
+        << out.str();
 }
 
 }  // namespace

@@ -68,18 +68,52 @@ TEST(HistoryPath, UserDataDirectoryFollowsXdgDataHome) {
     }
 }
 
-TEST(HistoryPath, StaysBesideTheExecutableWhereThatDirectoryIsWritable) {
-    testing::ScratchDirectory dir;
-    ScopedEnvironment data("XDG_DATA_HOME", "/data/tester");
-    EXPECT_EQ(writable_history_path(dir.file("pyrelite-cli")), dir.file("history.json"));
+struct LocationCase {
+    const char* name;
+    const char* exe;  // in the scratch folder, which is writable
+    bool installed;   // the install marker is in place
+    HistoryPlace place;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-// Root may write anywhere, so a directory that does not exist stands in for an unwritable one.
-TEST(HistoryPath, MovesToTheUserDataDirectoryWhereTheExecutablesIsNotWritable) {
+class HistoryLocationRule : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(HistoryLocationRule, BesideTheProgramUnlessInstalledOrNotWritable) {
+    const LocationCase& c = GetParam();
     testing::ScratchDirectory dir;
-    ScopedEnvironment data("XDG_DATA_HOME", dir.path().c_str());
-    EXPECT_EQ(writable_history_path("/nonexistent-pyrelite-dir/bin/pyrelite-cli"),
-              dir.file("pyrelite/history.json"));
+    ScopedEnvironment data("XDG_DATA_HOME", dir.file("data").c_str());
+    // Root may write anywhere, so a directory that does not exist stands in for an unwritable one.
+    const bool writable = c.exe[0] != '/';
+    const std::string exe = writable ? dir.file(c.exe) : std::string(c.exe);
+    if (writable) std::filesystem::create_directories(std::filesystem::path(exe).parent_path());
+    if (c.installed) {
+        const std::filesystem::path marker = install_marker_path(exe);
+        std::filesystem::create_directories(marker.parent_path());
+        testing::write_text(marker.string(), "installed");
+    }
+    const HistoryLocation location = history_location(exe);
+    EXPECT_EQ(location.place, c.place);
+    EXPECT_EQ(location.path, c.place == HistoryPlace::beside_program ? history_path_for_executable(exe)
+                                                                      : dir.file("data/pyrelite/history.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryLocationRule,
+    ::testing::Values(
+        LocationCase{"a build tree", "build/bin/pyrelite-cli", false, HistoryPlace::beside_program},
+        LocationCase{"an unpacked folder", "pyrelite-1.1.0-linux-arm64/pyrelite-cli", false,
+                     HistoryPlace::beside_program},
+        LocationCase{"an installed copy", "prefix/bin/pyrelite-cli", true, HistoryPlace::installed_copy},
+        LocationCase{"a folder that is not writable", "/nonexistent-pyrelite-dir/bin/pyrelite-cli", false,
+                     HistoryPlace::folder_not_writable}));
+
+// The marker is where installing puts it, beside the programs' folder, in the layout every prefix has.
+TEST(HistoryPath, TheInstallMarkerIsAmongTheInstalledData) {
+    EXPECT_EQ(std::filesystem::path(install_marker_path("/opt/pyrelite/bin/pyrelite-cli")).lexically_normal(),
+              "/opt/pyrelite/share/pyrelite/installed.txt");
 }
 
 TEST(HistoryPath, DefaultIsBesideTheRunningExecutable) {

@@ -119,8 +119,24 @@ TEST(WindowsPaths, HistoryGoesBesideTheExecutableOrIntoLocalAppData) {
     ScopedEnvironment local_app_data(L"LOCALAPPDATA", wide_from_utf8(dir.path()));
     EXPECT_EQ(user_data_directory(), dir.path() + "\\Pyrelite");
     // A folder where no file can be made sends the history to the user's folder.
-    EXPECT_EQ(writable_history_path(dir.file("missing\\pyrelite.exe")), dir.path() + "\\Pyrelite\\history.json");
-    EXPECT_EQ(writable_history_path(dir.file("pyrelite.exe")), dir.path() + "\\history.json");
+    EXPECT_EQ(history_location(dir.file("missing\\pyrelite.exe")).path, dir.path() + "\\Pyrelite\\history.json");
+    EXPECT_EQ(history_location(dir.file("pyrelite.exe")).path, dir.path() + "\\history.json");
+}
+
+// `cmake --install` puts a marker among the installed data; an unpacked zip has none.
+TEST(WindowsPaths, AnInstalledCopyKeepsItsHistoryInLocalAppData) {
+    testing::ScratchDirectory dir;
+    ScopedEnvironment local_app_data(L"LOCALAPPDATA", wide_from_utf8(dir.path()));
+    const std::string exe = dir.file("Pyrelite\\bin\\pyrelite-cli.exe");
+    std::filesystem::create_directories(std::filesystem::path(wide_from_utf8(exe)).parent_path());
+    EXPECT_EQ(history_location(exe).place, HistoryPlace::beside_program);
+    const std::string marker = install_marker_path(exe);
+    EXPECT_EQ(marker, dir.file("Pyrelite\\bin\\..\\share\\pyrelite\\installed.txt"));
+    std::filesystem::create_directories(std::filesystem::path(wide_from_utf8(marker)).parent_path());
+    testing::write_text(marker, "installed");
+    const HistoryLocation location = history_location(exe);
+    EXPECT_EQ(location.place, HistoryPlace::installed_copy);
+    EXPECT_EQ(location.path, dir.path() + "\\Pyrelite\\history.json");
 }
 
 TEST(WindowsPaths, ARelativeLocalAppDataIsIgnored) {
