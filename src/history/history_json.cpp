@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace pyrelite {
@@ -15,6 +17,14 @@ using nlohmann::json;
 
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+
+// The members of a run's object that HistoryEntry's fields hold, and the document's only one.
+constexpr std::string_view run_member_names[] = {"date",    "cpu",          "type",         "score",  "time_seconds",
+                                                 "threads", "resolution_w", "resolution_h", "samples"};
+constexpr std::string_view runs_member_name = "runs";
+
+// Far beyond the 3 levels of a history, and shallow enough for the serialiser's recursion.
+constexpr int max_unknown_member_depth = 64;
 
 std::int32_t clamp_to_int32(std::int64_t value) {
     if (value < int32_min) return int32_min;
@@ -72,10 +82,54 @@ bool read_member(const json& object, const char* key, Field& field) {
     return member == object.end() || read_value(*member, field);
 }
 
+// Whether `value` nests arrays and objects more than `levels` deep. It stops descending at the limit,
+// so that its own recursion stays bounded whatever the file holds.
+bool nests_deeper_than(const json& value, int levels) {
+    if (!value.is_structured()) return false;
+    if (levels == 0) return true;
+    for (const json& item : value) {
+        if (nests_deeper_than(item, levels - 1)) return true;
+    }
+    return false;
+}
+
+std::string dump(const json& value, int indent) {
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+template <std::size_t count>
+bool is_one_of(const std::string& name, const std::string_view (&names)[count]) {
+    for (const std::string_view known : names) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+// The members of `object` that are not among `known`, as text. False when one nests too deep.
+template <std::size_t count>
+bool read_unknown_members(const json& object, const std::string_view (&known)[count], UnknownMembers& unknown) {
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (is_one_of(member.key(), known)) continue;
+        if (nests_deeper_than(member.value(), max_unknown_member_depth)) return false;
+        unknown[member.key()] = dump(member.value(), -1);
+    }
+    return true;
+}
+
+// Adds the unknown members to `object`, never over one that the program wrote itself.
+void write_unknown_members(const UnknownMembers& unknown, json& object) {
+    for (const auto& [name, text] : unknown) {
+        if (object.contains(name)) continue;
+        json value = json::parse(text, nullptr, false);
+        if (!value.is_discarded()) object[name] = std::move(value);
+    }
+}
+
 }  // namespace
 
 bool read_history_run(const json& object, HistoryEntry& entry) {
-    return object.is_object() && read_member(object, "date", entry.date) &&
+    return object.is_object() && read_unknown_members(object, run_member_names, entry.unknown_members) &&
+           read_member(object, "date", entry.date) &&
            read_member(object, "cpu", entry.cpu) && read_member(object, "type", entry.type) &&
            read_member(object, "score", entry.score) &&
            read_member(object, "time_seconds", entry.time_seconds) &&
@@ -102,11 +156,8 @@ json entry_object(const HistoryEntry& entry) {
     object["resolution_w"] = entry.resolution_w;
     object["resolution_h"] = entry.resolution_h;
     object["samples"] = entry.samples;
+    write_unknown_members(entry.unknown_members, object);
     return object;
-}
-
-std::string dump(const json& value, int indent) {
-    return value.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
 // The serialiser replaces each invalid sequence with U+FFFD; reading its output back gives the text
@@ -124,27 +175,33 @@ ParsedHistory parse_history_text(std::string_view text) {
     try {
         stream >> document;
     } catch (const json::exception&) {
-        return {HistoryTextKind::malformed, {}};
+        return {HistoryTextKind::malformed, {}, {}};
     }
-    const auto runs = document.find("runs");  // end() for anything but an object
+    const auto runs = document.find(runs_member_name);  // end() for anything but an object
     if (runs == document.end() || !runs->is_array()) {
-        return {HistoryTextKind::not_history, {}};
+        return {HistoryTextKind::not_history, {}, {}};
     }
-    ParsedHistory parsed{HistoryTextKind::history, {}};
+    ParsedHistory parsed{HistoryTextKind::history, {}, {}};
+    const std::string_view document_member_names[] = {runs_member_name};
+    if (!read_unknown_members(document, document_member_names, parsed.unknown_members)) {
+        return {HistoryTextKind::malformed, {}, {}};
+    }
     parsed.entries.reserve(runs->size());
     for (const json& run : *runs) {
         HistoryEntry entry;
-        if (!read_history_run(run, entry)) return {HistoryTextKind::malformed, {}};
+        if (!read_history_run(run, entry)) return {HistoryTextKind::malformed, {}, {}};
         parsed.entries.push_back(std::move(entry));
     }
     return parsed;
 }
 
-std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break) {
+std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break,
+                                const UnknownMembers& document_members) {
     json runs = json::array();
     for (const HistoryEntry& entry : entries) runs.push_back(entry_object(entry));
     json document = json::object();
-    document["runs"] = std::move(runs);
+    document[runs_member_name] = std::move(runs);
+    write_unknown_members(document_members, document);
     const std::string text = dump(document, 2);
     if (line_break == "\n") return text;
     std::string converted;

@@ -15,18 +15,22 @@ namespace pyrelite {
 enum class HistoryTextKind {
     history,      // an object with a "runs" array whose every element was read
     not_history,  // well-formed JSON, but no "runs" array: nothing in it is a run
-    malformed,    // not JSON, or a run that is not an object or holds a value its field cannot take
+    malformed,    // not JSON, a run that is not an object or holds a value its field cannot take, or
+                  // members nested deeper than any history (see parse_history_text)
 };
 
 struct ParsedHistory {
     HistoryTextKind kind = HistoryTextKind::malformed;
     std::vector<HistoryEntry> entries;  // empty unless kind is history: a file is read whole or not at all
+    UnknownMembers unknown_members;     // the document's own, beside "runs"
 };
 
 // Reads the first JSON value of `text`; whatever follows it is never looked at. Missing members keep
 // HistoryEntry's defaults. Integer fields take any number (fraction cut toward zero, values beyond
 // the 32-bit range clamped to it) or a boolean (0 or 1); time_seconds takes any number; the three
-// texts take only strings.
+// texts take only strings. Members of other names are kept as unknown members, of the document or of
+// their run; one that nests arrays and objects more than 64 levels deep makes the text malformed
+// (writing it back would recurse as deep, and no history holds such a thing).
 ParsedHistory parse_history_text(std::string_view text);
 
 // One element of a document's "runs", read by the same rules. False when it is not an object or holds
@@ -34,10 +38,13 @@ ParsedHistory parse_history_text(std::string_view text);
 // itself reads a file whole or not at all.
 bool read_history_run(const nlohmann::json& run, HistoryEntry& entry);
 
-// The document for `entries`: keys sorted, indented by 2 spaces, lines ended by `line_break`, no line
-// break after the closing brace. Text that is not valid UTF-8 is written with U+FFFD in place of
-// each bad sequence. (Strings never hold a raw line break: JSON escapes it.)
-std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break = "\n");
+// The document for `entries`, with `document_members` beside "runs" and each run's unknown members in
+// its object: keys sorted, indented by 2 spaces, lines ended by `line_break`, no line break after the
+// closing brace. Text that is not valid UTF-8 is written with U+FFFD in place of each bad sequence.
+// (Strings never hold a raw line break: JSON escapes it.) An unknown member that is not JSON text, or
+// that bears a name the program uses itself, is left out.
+std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break = "\n",
+                                const UnknownMembers& document_members = {});
 
 // `entry` exactly as the file will hold it once written, so that what the program shows after a save
 // equals what it reads back: invalid UTF-8 replaced, a time that JSON cannot hold (infinite or NaN)

@@ -31,6 +31,11 @@ void PrintTo(const LoadCase& c, std::ostream* out) {
 
 const HistoryEntry defaults{};
 
+// `levels` arrays, each inside the one before.
+std::string nested(std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
 std::vector<LoadCase> load_cases() {
     return {
         {"missing file", std::nullopt, {}, false},
@@ -62,8 +67,13 @@ std::vector<LoadCase> load_cases() {
           HistoryEntry{.score = int32_max, .threads = int32_min, .resolution_w = int32_max,
                        .resolution_h = int32_max, .samples = int32_min}},
          false},
-        {"unknown members are ignored", R"({"version": 2, "runs": [{"score": 7, "note": [1, {}]}]})",
-         {HistoryEntry{.score = 7}}, false},
+        {"unknown members of a run are kept as JSON text", R"({"version": 2, "runs": [{"score": 7, "note": [1, {}]}]})",
+         {HistoryEntry{.score = 7, .unknown_members = {{"note", "[1,{}]"}}}}, false},
+        {"unknown members nested 64 levels deep", R"({"runs": [{"x": )" + nested(64) + "}]}",
+         {HistoryEntry{.unknown_members = {{"x", nested(64)}}}}, false},
+        // Writing such a member back would recurse as deep; no history holds one.
+        {"unknown members nested deeper", R"({"runs": [{"x": )" + nested(65) + "}]}", {}, true},
+        {"document members nested deeper", R"({"x": )" + nested(100000) + R"(, "runs": []})", {}, true},
         {"text after the closing brace is never read", "{\"runs\": [{\"score\": 3}]}\n} garbage \xff {",
          {HistoryEntry{.score = 3}}, false},
         {"score as a string", R"({"runs": [{"score": 1}, {"score": "812"}]})", {}, true},
