@@ -13,20 +13,27 @@
 namespace pyrelite {
 namespace {
 
+// Some 250,000 runs: far beyond any real history, and small enough to read at once. Anything larger
+// is not a history this program wrote.
+constexpr std::size_t max_history_bytes = 64u << 20;
+
 enum class FileState { absent, history, unusable };
 
 struct HistoryFile {
     FileState state = FileState::absent;
     std::vector<HistoryEntry> entries;
+    UnknownMembers members;
 };
 
+// Only a regular file of reasonable size is read: a FIFO or a device in its place would block or
+// never end, and is unusable like any file that holds no history.
 HistoryFile read_history_file(const std::string& path) {
-    FileContent content = read_whole_file(path);
-    if (content.status == FileReadStatus::absent) return {FileState::absent, {}};
-    if (content.status == FileReadStatus::unreadable) return {FileState::unusable, {}};
+    FileContent content = read_regular_file(path, max_history_bytes);
+    if (content.status == FileReadStatus::absent) return {FileState::absent, {}, {}};
+    if (content.status == FileReadStatus::unreadable) return {FileState::unusable, {}, {}};
     ParsedHistory parsed = parse_history_text(content.bytes);
-    if (parsed.kind != HistoryTextKind::history) return {FileState::unusable, {}};
-    return {FileState::history, std::move(parsed.entries)};
+    if (parsed.kind != HistoryTextKind::history) return {FileState::unusable, {}, {}};
+    return {FileState::history, std::move(parsed.entries), std::move(parsed.unknown_members)};
 }
 
 // Among the runs equal to `entry`, the one nearest to where it was shown: with identical runs the
@@ -54,6 +61,7 @@ void HistoryStore::load() {
     HistoryFile file = read_history_file(path_);
     load_failed_ = file.state == FileState::unusable;
     file_entries_ = std::move(file.entries);
+    file_members_ = std::move(file.members);
     entries_ = apply(pending_, file_entries_);
 }
 
@@ -61,25 +69,32 @@ void HistoryStore::save() {
     // The user's data directory may not exist yet; the executable's always does.
     std::error_code ignored;
     std::filesystem::create_directories(path_from_utf8(path_).parent_path(), ignored);
-    FileLock lock(path_ + ".lock");
+    // A link is followed to the file it leads to, and that file's lock taken: every link to one history
+    // then shares one lock.
+    const std::string file = resolve_links(path_);
+    FileLock lock(file + ".lock");
     save_failed_ = true;  // until the file holds the new content
-    if (lock.held()) save_locked();
+    if (lock.held()) save_locked(file);
 }
 
-void HistoryStore::save_locked() {
-    HistoryFile file = read_history_file(path_);
-    if (file.state == FileState::unusable) {
-        const std::string moved_to = set_aside(path_);
+void HistoryStore::save_locked(const std::string& file) {
+    // No other writer is at work now, so any temporary file of a writer that no longer runs is debris.
+    remove_stale_temporaries(file);
+    HistoryFile current = read_history_file(file);
+    if (current.state == FileState::unusable) {
+        const std::string moved_to = set_aside(file);
         if (moved_to.empty()) return;  // never write over what could not be kept
         set_aside_path_ = moved_to;
         load_failed_ = false;
         // What the file held at the last good read: our best knowledge of its runs.
-        file.entries = file_entries_;
+        current.entries = file_entries_;
+        current.members = file_members_;
     }
-    entries_ = apply(pending_, std::move(file.entries));
+    entries_ = apply(pending_, std::move(current.entries));
     // Lines end as the system's text files do (CRLF on Windows); reading accepts either.
-    if (!write_file_atomically(path_, format_history_text(entries_, native_line_break))) return;
+    if (!write_file_atomically(file, format_history_text(entries_, native_line_break, current.members))) return;
     file_entries_ = entries_;
+    file_members_ = std::move(current.members);
     pending_.clear();
     save_failed_ = false;
 }

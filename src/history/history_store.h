@@ -6,6 +6,10 @@
 // changes to that and writes the result. The list in memory then shows the file, including runs that
 // another program recorded. A change whose save fails stays pending, is shown all the same, and is
 // written by the next save.
+//
+// Where history.json is a symbolic link, the file it leads to is read, locked and replaced; the link
+// stays. Runs and members that a newer version wrote and this one does not know are written back as
+// they were.
 #pragma once
 
 #include "history/history_entry.h"
@@ -66,11 +70,12 @@ private:
     };
 
     static std::vector<HistoryEntry> apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries);
-    void save_locked();
+    void save_locked(const std::string& file);
 
     std::string path_;
     std::vector<HistoryEntry> entries_;       // what the user sees: the file plus pending changes
     std::vector<HistoryEntry> file_entries_;  // the file's runs as last read or written
+    UnknownMembers file_members_;             // the document's unknown members, likewise
     std::vector<Change> pending_;
     bool load_failed_ = false;
     bool save_failed_ = false;

@@ -20,16 +20,32 @@ FileContent read_whole_file(const std::string& path);
 
 // Like read_whole_file, for files that must be small and ordinary: anything but a regular file (a
 // FIFO or a device would block or never end, a directory has no content) and a file of more than
-// `max_bytes` are unreadable. Opening never waits for a FIFO's writer. Files that report a size of
-// 0 but have content (Linux's /proc) are read to their end.
+// `max_bytes` are unreadable. Opening never waits for a FIFO's writer, and a file whose size is known
+// to be too large is refused before anything is read. Files that report a size of 0 but have content
+// (Linux's /proc) are read to their end.
 FileContent read_regular_file(const std::string& path, std::size_t max_bytes);
+
+// The file that `path` names once symbolic links are followed: the regular file at the end of the
+// links, or, where the last link leads to nothing yet, the name it gives (writing creates it there).
+// `path` itself when it is no link, and also when the links lead to anything but a regular file (a
+// device, a FIFO, a folder) or go round in a loop: such a link is treated as the file. (On Windows a
+// link whose target is missing is treated as the file too.)
+std::string resolve_links(const std::string& path);
 
 // Replaces the content of `path` with `text` so that a crash or a failed write at any moment leaves
 // either the old file or the new one, never a mix: the text goes to a temporary file in the same
 // directory, is flushed to disk and then moved over `path`. The file keeps its permissions. Returns
 // false, with the old file untouched and no temporary file left, when any step fails, and also when
-// the existing file is not writable by this user: replacing it would bypass that protection.
+// the existing file is not writable by this user: replacing it would bypass that protection. Where
+// `path` is a symbolic link, the file it leads to (see resolve_links) is replaced, in its own
+// directory, and the link stays as it is.
 bool write_file_atomically(const std::string& path, const std::string& text);
+
+// Removes the temporary files that write_file_atomically left beside `path` when its process ended
+// mid-write (a crash, a kill, a power cut); those of processes that still run are left alone. Call it
+// while holding the lock that the writers of `path` take, so that no writer is between creating its
+// temporary file and moving it into place.
+void remove_stale_temporaries(const std::string& path);
 
 // How this system's text files end their lines: "\n" on Linux, "\r\n" on Windows.
 extern const std::string_view native_line_break;

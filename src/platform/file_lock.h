@@ -10,6 +10,7 @@ namespace pyrelite {
 // file itself: the data file is replaced on every write, and a lock on the replaced file would no
 // longer exclude anyone. Locks taken through separate FileLock objects exclude each other, within one
 // process too. The lock is released when the object is destroyed, or when the process ends.
+// Something other than a regular file at the lock file's place (a FIFO, a device) fails at once.
 class FileLock {
 public:
     explicit FileLock(const std::string& lock_path);  // waits until the lock is held, or fails

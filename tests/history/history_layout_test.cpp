@@ -114,6 +114,64 @@ TEST(HistoryLayout, EitherKindOfLineBreakLoadsTheSame) {
     EXPECT_EQ(format_history_text({sample_run}, "\r\n"), with_line_breaks(one_run_file, "\r\n"));
 }
 
+// A newer version may record more than this one knows, in the document and in each run. A delete and
+// an add by this version write all of it back, each member in the object it came from.
+TEST(HistoryLayout, MembersOfANewerVersionSurviveASaveInPlace) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    testing::write_text(path, R"({"format": 2, "runs": [
+        {"score": 1, "gpu": {"name": "Test GPU", "vram_mb": 8192}},
+        {"score": 2, "power_watts": [65.5, -0.0], "type": "multi"}],
+      "zones": {"nested": [[1, 2], {"deep": null}]}})");
+    HistoryStore store(path);
+    store.load();
+    store.remove(0);
+    store.add(HistoryEntry{.date = "2024-05-06T07:08:09", .type = "single", .score = 3});
+    EXPECT_FALSE(store.save_failed());
+    EXPECT_EQ(testing::read_text(path), native(R"({
+  "format": 2,
+  "runs": [
+    {
+      "cpu": "",
+      "date": "",
+      "power_watts": [
+        65.5,
+        -0.0
+      ],
+      "resolution_h": 1080,
+      "resolution_w": 1920,
+      "samples": 128,
+      "score": 2,
+      "threads": 0,
+      "time_seconds": 0.0,
+      "type": "multi"
+    },
+    {
+      "cpu": "",
+      "date": "2024-05-06T07:08:09",
+      "resolution_h": 1080,
+      "resolution_w": 1920,
+      "samples": 128,
+      "score": 3,
+      "threads": 0,
+      "time_seconds": 0.0,
+      "type": "single"
+    }
+  ],
+  "zones": {
+    "nested": [
+      [
+        1,
+        2
+      ],
+      {
+        "deep": null
+      }
+    ]
+  }
+})"));
+}
+
 // Paths are UTF-8 everywhere; on Windows they reach the file system through the wide-character calls.
 TEST(HistoryLayout, AFolderNamedOutsideAsciiWorks) {
     testing::ScratchDirectory dir;

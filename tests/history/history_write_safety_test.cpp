@@ -2,6 +2,7 @@
 // history the program can read.
 #include "entry_printer.h"
 #include "history/history_store.h"
+#include "saved_runs.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,8 @@
 namespace pyrelite {
 namespace {
 
-HistoryEntry run(std::int32_t score) {
-    return HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = "single", .score = score};
-}
-
-std::vector<HistoryEntry> runs_in(const std::string& path) {
-    HistoryStore reader(path);
-    reader.load();
-    EXPECT_FALSE(reader.load_failed()) << path;
-    return reader.entries();
-}
+constexpr auto run = testing::single_run;
+using testing::runs_in;
 
 // `path` + ".bad-YYYYMMDD-HHMMSS"
 bool is_set_aside_name(const std::string& name, const std::string& path) {

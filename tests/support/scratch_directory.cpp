@@ -31,8 +31,12 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 std::vector<std::string> ScratchDirectory::file_names() const {
+    return file_names_in(path_);
+}
+
+std::vector<std::string> file_names_in(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(path_from_utf8(path_))) {
+    for (const auto& item : std::filesystem::directory_iterator(path_from_utf8(directory))) {
         names.push_back(utf8_from_path(item.path().filename()));
     }
     std::sort(names.begin(), names.end());

@@ -21,6 +21,7 @@ private:
     std::string path_;
 };
 
+std::vector<std::string> file_names_in(const std::string& directory);  // sorted
 void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);  // throws when the file cannot be read
 

@@ -1,10 +1,14 @@
 #include "platform/file_io.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include "platform/temporary_files.h"
 
 namespace pyrelite {
 
@@ -67,7 +71,7 @@ std::string directory_of(const std::string& path) {
 // a crashed writer left behind. Mode 0666 lets the umask decide, as for any newly created file.
 int create_temporary_beside(const std::string& path, std::string& temporary_path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        temporary_path = temporary_path_beside(path, static_cast<std::uint64_t>(::getpid()), attempt);
         const int fd = retry_on_interrupt([&] {
             return ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         });
@@ -110,21 +114,46 @@ FileContent read_whole_file(const std::string& path) {
 }
 
 FileContent read_regular_file(const std::string& path, std::size_t max_bytes) {
-    // O_NONBLOCK keeps open() from waiting for a writer when the path is a FIFO; the file type is
-    // checked right after.
+    // Opening a device can have effects of its own (a tape rewinds), so anything known not to be a
+    // regular file is refused unopened.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return {FileReadStatus::unreadable, {}};
+    // Something else may take the name meanwhile: O_NONBLOCK keeps open() from waiting for a writer
+    // when it is a FIFO, and the type of what was opened is checked right after.
     const FileDescriptor file(
         retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
     if (file.get() < 0) {
         return {errno == ENOENT ? FileReadStatus::absent : FileReadStatus::unreadable, {}};
     }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {FileReadStatus::unreadable, {}};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > max_bytes) {
+        return {FileReadStatus::unreadable, {}};
+    }
     FileContent content{FileReadStatus::read, {}};
     if (!read_all(file.get(), content.bytes, max_bytes)) content = {FileReadStatus::unreadable, {}};
     return content;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& text) {
+std::string resolve_links(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0) return errno == ENOENT ? current : path;
+        if (!S_ISLNK(status.st_mode)) return S_ISREG(status.st_mode) ? current : path;
+        std::vector<char> target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;  // changed meanwhile
+        const std::string text(target.data(), static_cast<std::size_t>(length));
+        // A relative target is relative to the link's own directory.
+        const std::size_t slash = current.rfind('/');
+        current = text[0] == '/' || slash == std::string::npos ? text : current.substr(0, slash + 1) + text;
+    }
+    return path;
+}
+
+bool write_file_atomically(const std::string& link_or_file, const std::string& text) {
+    const std::string path = resolve_links(link_or_file);
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
     std::string temporary_path;
     const int fd = create_temporary_beside(path, temporary_path);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pyrelite {
@@ -12,9 +13,16 @@ struct FileLock::Handle {
 };
 
 FileLock::FileLock(const std::string& lock_path) {
-    // Read-only is enough for flock, and works on a lock file created by another user.
-    const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Read-only is enough for flock, and works on a lock file created by another user. O_NONBLOCK
+    // keeps open() from waiting for a writer when something has put a FIFO in the lock file's place;
+    // only a regular file is taken as the lock.
+    const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return;
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX);

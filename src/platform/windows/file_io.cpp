@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/temporary_files.h"
 #include "platform/windows/wide_text.h"
 
 namespace pyrelite {
@@ -66,9 +70,9 @@ bool write_all(HANDLE file, std::string_view text) {
 
 // A fresh name beside `path`. CREATE_NEW makes sure the file is ours, even beside a temporary file
 // that a crashed writer left behind. Write-through sends the data to the disk, not only the cache.
-HANDLE create_temporary_beside(const std::wstring& path, std::wstring& temporary_path) {
+HANDLE create_temporary_beside(const std::string& path, std::wstring& temporary_path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_path = path + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+        temporary_path = wide_from_utf8(temporary_path_beside(path, GetCurrentProcessId(), attempt));
         const HANDLE file = CreateFileW(temporary_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -107,18 +111,53 @@ FileContent read_regular_file(const std::string& path, std::size_t max_bytes) {
     // told apart by their type before anything is read.
     const FileHandle file(open_for_reading(wide_from_utf8(path)));
     if (!file.valid()) return {status_of_failed_open(), {}};
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return {FileReadStatus::unreadable, {}};
+    LARGE_INTEGER size{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size) ||
+        static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
+        return {FileReadStatus::unreadable, {}};
+    }
     FileContent content{FileReadStatus::read, {}};
     if (!read_all(file.get(), content.bytes, max_bytes)) content = {FileReadStatus::unreadable, {}};
     return content;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& text) {
+std::string resolve_links(const std::string& path) {
+    const std::wstring wide_path = wide_from_utf8(path);
+    const DWORD attributes = GetFileAttributesW(wide_path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+    // Opening follows the links; the handle then names the file at their end. A folder does not open
+    // this way, and pipes and devices are told apart by their type.
+    const FileHandle file(CreateFileW(wide_path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return path;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0 || length > 32768) return path;
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(length + 1);  // the size needed, terminator included
+    }
+    // The answer is in the long-path form: \\?\C:\... or \\?\UNC\server\share\...
+    std::wstring final_path(buffer.begin(), buffer.end());
+    if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+        final_path = L"\\\\" + final_path.substr(8);
+    } else if (final_path.starts_with(L"\\\\?\\")) {
+        final_path = final_path.substr(4);
+    }
+    return utf8_from_wide(final_path);
+}
+
+bool write_file_atomically(const std::string& link_or_file, const std::string& text) {
+    const std::string path = resolve_links(link_or_file);
     const std::wstring wide_path = wide_from_utf8(path);
     const DWORD attributes = GetFileAttributesW(wide_path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     std::wstring temporary_path;
-    FileHandle file(create_temporary_beside(wide_path, temporary_path));
+    FileHandle file(create_temporary_beside(path, temporary_path));
     if (!file.valid()) return false;
     if (!write_and_flush(file.release(), text) || !move_into_place(temporary_path, wide_path)) {
         DeleteFileW(temporary_path.c_str());

@@ -16,6 +16,11 @@ FileLock::FileLock(const std::string& lock_path) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
+    // A pipe or a device in the lock file's place is not a lock anyone else takes.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return;
+    }
     // Locks belong to the handle, so two FileLock objects of one process exclude each other too. The
     // whole possible range is locked; without LOCKFILE_FAIL_IMMEDIATELY the call waits.
     OVERLAPPED whole_file{};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -96,6 +97,66 @@ TEST(WindowsFiles, TheLockExcludesASecondHolderUntilReleased) {
     first.reset();
     second.join();
     EXPECT_TRUE(second_held);
+}
+
+TEST(WindowsFiles, ADeviceIsNoLock) {
+    const FileLock lock("NUL");
+    EXPECT_FALSE(lock.held());
+}
+
+// A writer that died mid-write leaves its temporary file; the next save removes it, and only it.
+TEST(WindowsFiles, TemporariesOfEndedWritersAreRemoved) {
+    // A process that has ended: this test program, listing no test.
+    std::wstring command = L"\"" + wide_from_utf8(executable_path()) + L"\" --gtest_filter=-*";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::string ended = std::to_string(process.dwProcessId);
+    const std::string running = std::to_string(GetCurrentProcessId());
+
+    testing::ScratchDirectory dir;
+    for (const std::string& name : {"history.json.tmp-" + ended + "-0", "history.json.tmp-" + running + "-0",
+                                    "history.json.tmp-" + ended + "-x"}) {
+        testing::write_text(dir.file(name), "{");
+    }
+    HistoryStore store(dir.file("history.json"));
+    store.add(HistoryEntry{.score = 1});
+    EXPECT_FALSE(store.save_failed());
+    std::vector<std::string> expected{"history.json", "history.json.lock", "history.json.tmp-" + ended + "-x",
+                                      "history.json.tmp-" + running + "-0"};
+    std::sort(expected.begin(), expected.end());  // as file_names() lists them: the ids decide the order
+    EXPECT_EQ(dir.file_names(), expected);
+}
+
+// Creating links needs a privilege (or developer mode) on Windows; without it there is nothing to test.
+// Wine reports success without making any link: there is nothing to check there either.
+TEST(WindowsFiles, ALinkIsWrittenThroughToItsTarget) {
+    testing::ScratchDirectory dir;
+    const std::string target = dir.file("real.json");
+    const std::string link = dir.file("history.json");
+    HistoryStore(target).add(HistoryEntry{.score = 1});
+    if (!CreateSymbolicLinkW(wide_from_utf8(link).c_str(), wide_from_utf8(target).c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "cannot create a symbolic link here (error " << GetLastError() << ")";
+    }
+    const DWORD made = GetFileAttributesW(wide_from_utf8(link).c_str());
+    if (made == INVALID_FILE_ATTRIBUTES || (made & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        GTEST_SKIP() << "no link was made, though the system said it was";
+    }
+    HistoryStore store(link);
+    store.load();
+    store.add(HistoryEntry{.score = 2});
+    EXPECT_FALSE(store.save_failed());
+    const DWORD attributes = GetFileAttributesW(wide_from_utf8(link).c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);  // still a link
+    HistoryStore reader(target);
+    reader.load();
+    EXPECT_EQ(reader.entries(), (std::vector<HistoryEntry>{HistoryEntry{.score = 1}, HistoryEntry{.score = 2}}));
 }
 
 TEST(WindowsHistory, IsWrittenWithCrlfLineBreaks) {
