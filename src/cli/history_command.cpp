@@ -68,6 +68,13 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
         err << "error: could not write " << printable(store.path()) << "; run " << number << " was not deleted\n";
         return exit_status::kFailure;
     }
+    // Another program deleted it between our reading the file and taking its lock; nothing else was
+    // deleted in its place. Reporting it as done would count one deletion twice.
+    if (store.removed_elsewhere()) {
+        err << "error: run " << number << " (" << run_kind(deleted) << ' ' << deleted.score << ' '
+            << printable(deleted.date) << ") had already been deleted by another program\n";
+        return exit_status::kFailure;
+    }
     out << "Deleted run " << number << ": " << run_kind(deleted) << ' ' << deleted.score << ' ' << printable(deleted.date)
         << '\n';
     return exit_status::kSuccess;

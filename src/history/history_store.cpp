@@ -37,8 +37,8 @@ HistoryFile read_history_file(const std::string& path) {
 }
 
 // Among the runs equal to `entry`, the one nearest to where it was shown: with identical runs the
-// order of the others still comes out as the user saw it.
-void remove_matching(std::vector<HistoryEntry>& entries, const HistoryEntry& entry, std::size_t shown_index) {
+// order of the others still comes out as the user saw it. False when there is none.
+bool remove_matching(std::vector<HistoryEntry>& entries, const HistoryEntry& entry, std::size_t shown_index) {
     auto best = entries.end();
     std::size_t best_distance = 0;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
@@ -50,7 +50,9 @@ void remove_matching(std::vector<HistoryEntry>& entries, const HistoryEntry& ent
             best_distance = distance;
         }
     }
-    if (best != entries.end()) entries.erase(best);
+    if (best == entries.end()) return false;
+    entries.erase(best);
+    return true;
 }
 
 }  // namespace
@@ -74,6 +76,7 @@ void HistoryStore::save() {
     const std::string file = resolve_links(path_);
     FileLock lock(file + ".lock");
     save_failed_ = true;  // until the file holds the new content
+    removed_elsewhere_ = false;
     if (lock.held()) save_locked(file);
 }
 
@@ -90,7 +93,9 @@ void HistoryStore::save_locked(const std::string& file) {
         current.entries = file_entries_;
         current.members = file_members_;
     }
-    entries_ = apply(pending_, std::move(current.entries));
+    std::size_t missing_removals = 0;
+    entries_ = apply(pending_, std::move(current.entries), &missing_removals);
+    removed_elsewhere_ = missing_removals > 0;
     // Lines end as the system's text files do (CRLF on Windows); reading accepts either.
     if (!write_file_atomically(file, format_history_text(entries_, native_line_break, current.members))) return;
     file_entries_ = entries_;
@@ -121,10 +126,13 @@ std::int32_t HistoryStore::best_score(std::string_view type) const {
     return best;
 }
 
-std::vector<HistoryEntry> HistoryStore::apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries) {
+std::vector<HistoryEntry> HistoryStore::apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries,
+                                              std::size_t* missing_removals) {
     for (const Change& change : changes) {
         if (change.is_removal) {
-            remove_matching(entries, change.entry, change.shown_index);
+            if (!remove_matching(entries, change.entry, change.shown_index) && missing_removals != nullptr) {
+                ++*missing_removals;
+            }
         } else {
             entries.push_back(change.entry);
         }

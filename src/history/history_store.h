@@ -41,7 +41,8 @@ public:
 
     // Deletes the run at `index` of entries() and saves; an index past the end changes nothing. The
     // file loses the run that was shown there, found by its content: if another program has changed
-    // the file meanwhile, its position there may differ, and a run already deleted stays deleted.
+    // the file meanwhile, its position there may differ, and a run already deleted stays deleted
+    // (removed_elsewhere() then tells) without anything else being deleted in its place.
     void remove(std::size_t index);
 
     // Oldest first. References are valid until the next load, save, add or remove.
@@ -59,6 +60,10 @@ public:
     // The last save did not reach the file; its changes are still pending.
     bool save_failed() const { return save_failed_; }
 
+    // The last save found a run that remove() was to delete already gone from the file: another
+    // program deleted it first.
+    bool removed_elsewhere() const { return removed_elsewhere_; }
+
     // Where a file that did not hold a history was moved by a save; empty when none was.
     const std::string& set_aside_path() const { return set_aside_path_; }
 
@@ -69,7 +74,9 @@ private:
         std::size_t shown_index = 0;  // for a removal: where the entry was shown
     };
 
-    static std::vector<HistoryEntry> apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries);
+    // `missing_removals` (when given) counts the removals whose run `entries` no longer holds.
+    static std::vector<HistoryEntry> apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries,
+                                           std::size_t* missing_removals = nullptr);
     void save_locked(const std::string& file);
 
     std::string path_;
@@ -79,6 +86,7 @@ private:
     std::vector<Change> pending_;
     bool load_failed_ = false;
     bool save_failed_ = false;
+    bool removed_elsewhere_ = false;
     std::string set_aside_path_;
 };
 

@@ -1,18 +1,24 @@
 // `pyrelite-cli history`: the listing, the document, and deleting a run by its listed number.
 #include "cli/history_command.h"
 #include "history/history_path.h"
+#include "history/history_store.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 namespace pyrelite {
 namespace {
@@ -188,6 +194,52 @@ TEST_F(HistoryCommand, AnUnreadableFileIsReportedAndLeftAlone) {
     EXPECT_NE(listed.out.find("No results yet"), std::string::npos);
     EXPECT_EQ(run({.delete_number = 1}).status, 2);
     EXPECT_EQ(history_text(), "{\"runs\": [ typo");
+}
+
+// Several programs deleting "run 1" at once, again and again: every deletion reported is of a run that
+// this deletion removed, so none is reported twice, and the others say why they deleted nothing.
+TEST_F(HistoryCommand, ConcurrentDeletionsReportEachRunOnce) {
+    constexpr int run_count = 40;
+    {
+        HistoryStore store(path_);
+        for (int score = 1; score <= run_count; ++score) store.add(HistoryEntry{.type = "single", .score = score});
+    }
+    std::mutex reports_mutex;
+    std::vector<int> reported_scores;
+    std::vector<std::thread> deleters;
+    for (int program = 0; program < 4; ++program) {
+        deleters.emplace_back([&] {
+            for (int attempt = 0; attempt < 15; ++attempt) {
+                const Outcome outcome = run({.delete_number = 1});
+                int score = 0;
+                if (outcome.status == 0 &&
+                    std::sscanf(outcome.out.c_str(), "Deleted run 1: SC %d", &score) == 1) {
+                    const std::lock_guard lock(reports_mutex);
+                    reported_scores.push_back(score);
+                } else if (outcome.status == 1) {
+                    EXPECT_NE(outcome.err.find("had already been deleted by another program"), std::string::npos)
+                        << outcome.err;
+                } else {
+                    EXPECT_EQ(outcome.status, 2) << outcome.out << outcome.err;  // none left
+                }
+            }
+        });
+    }
+    for (std::thread& deleter : deleters) deleter.join();
+
+    HistoryStore left(path_);
+    left.load();
+    std::vector<int> removed_scores;
+    std::size_t next = 0;
+    for (int score = 1; score <= run_count; ++score) {
+        if (next < left.entries().size() && left.entries()[next].score == score) {
+            ++next;
+        } else {
+            removed_scores.push_back(score);
+        }
+    }
+    std::sort(reported_scores.begin(), reported_scores.end());
+    EXPECT_EQ(reported_scores, removed_scores);
 }
 
 TEST(HistoryCommandDefault, UsesTheFileTheWindowUsesAndSaysWhereItIs) {

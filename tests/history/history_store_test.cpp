@@ -105,15 +105,22 @@ TEST(HistoryStoreSharing, RemoveDeletesTheRunTheUserSawEvenAfterItMoved) {
     EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{run("single", 3)});
 }
 
-TEST(HistoryStoreSharing, DeletingARunAlreadyDeletedElsewhereDeletesNothingElse) {
+// Both stores show run 2 and both delete it: only the first may say it did.
+TEST(HistoryStoreSharing, DeletingARunAlreadyDeletedElsewhereDeletesNothingElseAndSaysSo) {
     testing::ScratchDirectory dir;
     HistoryStore window(dir.file("history.json"));
     for (int score : {1, 2}) window.add(run("single", score));
     HistoryStore runner(window.path());
     runner.load();
     runner.remove(1);
+    EXPECT_FALSE(runner.removed_elsewhere());
     runner.add(run("multi", 9));
     window.remove(1);  // run 2 is gone already
+    EXPECT_TRUE(window.removed_elsewhere());
+    EXPECT_FALSE(window.save_failed());
+    window.add(run("single", 3));
+    window.remove(2);  // a deletion that finds its run says nothing of the one before
+    EXPECT_FALSE(window.removed_elsewhere());
     const std::vector<HistoryEntry> expected{run("single", 1), run("multi", 9)};
     EXPECT_EQ(window.entries(), expected);
     HistoryStore reader(window.path());
