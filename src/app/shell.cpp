@@ -5,10 +5,12 @@
 #include <exception>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/frame_pacing.h"
+#include "history/history_json.h"
 #include "platform/processor_count.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_probe.h"
@@ -153,6 +155,25 @@ void shut_down(Session& session) {
     session.ui.reset();
 }
 
+bool save_history_before_exit(HistoryStore& history, std::ostream& errors) {
+    if (history.unsaved_changes() == 0) return true;
+    history.save();
+    if (!history.save_failed()) return true;
+    errors << "pyrelite: could not save the history to " << history.path() << ": " << history.save_error() << '\n';
+    const std::vector<HistoryEntry> runs = history.unsaved_runs();
+    if (!runs.empty()) {
+        errors << "pyrelite: " << runs.size() << (runs.size() == 1 ? " run is" : " runs are")
+               << " not recorded; each line below is one, as the \"runs\" of history.json hold it:\n";
+        for (const HistoryEntry& run : runs) errors << format_run_line(run) << '\n';
+    }
+    const std::size_t deletions = history.unsaved_changes() - runs.size();
+    if (deletions > 0) {
+        errors << "pyrelite: " << deletions << (deletions == 1 ? " deletion was" : " deletions were")
+               << " not saved; the file still holds " << (deletions == 1 ? "that run" : "those runs") << '\n';
+    }
+    return false;
+}
+
 int run_shell(const ShellSetup& setup, std::ostream& errors) {
     std::string error;
     Session session = start_shell(setup, error);
@@ -169,6 +190,7 @@ int run_shell(const ShellSetup& setup, std::ostream& errors) {
         errors << "pyrelite: " << failure.what() << '\n';
         status = 1;
     }
+    if (!save_history_before_exit(session.ui->history, errors)) status = 1;
     shut_down(session);
     return status;
 }

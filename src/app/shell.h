@@ -57,9 +57,16 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
 // objects, closes the window, then destroys the application object (which waits for its run).
 void shut_down(Session& session);
 
+// The last chance for history changes whose saves failed (a full disk, say): one more try. What is
+// still not saved is said on `errors`, each run recorded in this session as one JSON line, as a
+// history file's "runs" holds it, so that its score can still be recovered. False when something
+// was not saved.
+bool save_history_before_exit(HistoryStore& history, std::ostream& errors);
+
 // The whole life of the window. Returns the process's exit status: 0 after the window was closed,
-// 1 when it could not be opened (with one line on `errors` saying why) or when the frame loop
-// failed (the reason on `errors`, after an orderly shutdown).
+// 1 when it could not be opened (with one line on `errors` saying why), when the frame loop failed
+// (the reason on `errors`, after an orderly shutdown) or when history changes could not be saved
+// (see save_history_before_exit).
 int run_shell(const ShellSetup& setup, std::ostream& errors);
 
 }  // namespace pyrelite

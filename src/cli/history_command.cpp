@@ -65,7 +65,8 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
         err << "warning: the unreadable history file was moved to " << printable(store.set_aside_path()) << '\n';
     }
     if (store.save_failed()) {
-        err << "error: could not write " << printable(store.path()) << "; run " << number << " was not deleted\n";
+        err << "error: could not write " << printable(store.path()) << " (" << printable(store.save_error())
+            << "); run " << number << " was not deleted\n";
         return exit_status::kFailure;
     }
     // Another program deleted it between our reading the file and taking its lock; nothing else was

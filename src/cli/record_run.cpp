@@ -13,7 +13,8 @@ bool record_run(const HistoryEntry& entry, const std::string& history_path, std:
         human << "The history file could not be read; it was kept as " << printable(store.set_aside_path()) << '\n';
     }
     if (store.save_failed()) {
-        human << "pyrelite-cli: could not write the history file " << printable(store.path()) << "; this run was not recorded\n";
+        human << "pyrelite-cli: could not write the history file " << printable(store.path()) << " ("
+              << printable(store.save_error()) << "); this run was not recorded\n";
         return false;
     }
     human << "Recorded in " << printable(store.path()) << '\n';

@@ -216,6 +216,10 @@ std::string format_history_text(const std::vector<HistoryEntry>& entries, std::s
     return converted;
 }
 
+std::string format_run_line(const HistoryEntry& entry) {
+    return dump(entry_object(entry), -1);
+}
+
 HistoryEntry as_stored(HistoryEntry entry) {
     entry.date = as_stored_text(entry.date);
     entry.cpu = as_stored_text(entry.cpu);

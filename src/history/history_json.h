@@ -46,6 +46,10 @@ bool read_history_run(const nlohmann::json& run, HistoryEntry& entry);
 std::string format_history_text(const std::vector<HistoryEntry>& entries, std::string_view line_break = "\n",
                                 const UnknownMembers& document_members = {});
 
+// One run as the object that a file's "runs" holds for it, on one line: what a person can paste into
+// a history file to recover a run that could not be saved.
+std::string format_run_line(const HistoryEntry& entry);
+
 // `entry` exactly as the file will hold it once written, so that what the program shows after a save
 // equals what it reads back: invalid UTF-8 replaced, a time that JSON cannot hold (infinite or NaN)
 // recorded as 0.

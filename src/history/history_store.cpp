@@ -23,17 +23,39 @@ struct HistoryFile {
     FileState state = FileState::absent;
     std::vector<HistoryEntry> entries;
     UnknownMembers members;
+    std::string problem;  // why an unusable file is unusable, in words for people
 };
+
+std::string why_unreadable(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = path_from_utf8(path);
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return "it is not a regular file";
+    }
+    if (!error && std::filesystem::is_regular_file(status)) {
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size > max_history_bytes) return "it is larger than 64 MB";
+    }
+    return "it could not be read";
+}
 
 // Only a regular file of reasonable size is read: a FIFO or a device in its place would block or
 // never end, and is unusable like any file that holds no history.
 HistoryFile read_history_file(const std::string& path) {
     FileContent content = read_regular_file(path, max_history_bytes);
-    if (content.status == FileReadStatus::absent) return {FileState::absent, {}, {}};
-    if (content.status == FileReadStatus::unreadable) return {FileState::unusable, {}, {}};
+    if (content.status == FileReadStatus::absent) return {FileState::absent, {}, {}, {}};
+    if (content.status == FileReadStatus::unreadable) return {FileState::unusable, {}, {}, why_unreadable(path)};
     ParsedHistory parsed = parse_history_text(content.bytes);
-    if (parsed.kind != HistoryTextKind::history) return {FileState::unusable, {}, {}};
-    return {FileState::history, std::move(parsed.entries), std::move(parsed.unknown_members)};
+    switch (parsed.kind) {
+    case HistoryTextKind::history:
+        return {FileState::history, std::move(parsed.entries), std::move(parsed.unknown_members), {}};
+    case HistoryTextKind::not_history:
+        return {FileState::unusable, {}, {}, "it holds no list of runs"};
+    case HistoryTextKind::malformed:
+        break;
+    }
+    return {FileState::unusable, {}, {}, "it is not valid JSON, or a run in it holds a value of the wrong kind"};
 }
 
 // Among the runs equal to `entry`, the one nearest to where it was shown: with identical runs the
@@ -62,22 +84,34 @@ HistoryStore::HistoryStore(std::string path) : path_(std::move(path)) {}
 void HistoryStore::load() {
     HistoryFile file = read_history_file(path_);
     load_failed_ = file.state == FileState::unusable;
+    load_error_ = std::move(file.problem);
     file_entries_ = std::move(file.entries);
     file_members_ = std::move(file.members);
     entries_ = apply(pending_, file_entries_);
 }
 
 void HistoryStore::save() {
-    // The user's data directory may not exist yet; the executable's always does.
+    // The user's data directory may not exist yet; the executable's always does. Should creating it
+    // fail, writing the file fails too, and says why.
     std::error_code ignored;
     std::filesystem::create_directories(path_from_utf8(path_).parent_path(), ignored);
     // A link is followed to the file it leads to, and that file's lock taken: every link to one history
     // then shares one lock.
     const std::string file = resolve_links(path_);
-    FileLock lock(file + ".lock");
+    const std::string lock_path = file + ".lock";
+    FileLock lock(lock_path);
     save_failed_ = true;  // until the file holds the new content
     removed_elsewhere_ = false;
-    if (lock.held()) save_locked(file);
+    if (!lock.held()) {
+        std::error_code error;
+        const auto status = std::filesystem::status(path_from_utf8(lock_path), error);
+        save_error_ = "its lock file " + lock_path +
+                      (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)
+                           ? " is not a regular file"
+                           : " could not be opened");
+        return;
+    }
+    save_locked(file);
 }
 
 void HistoryStore::save_locked(const std::string& file) {
@@ -85,8 +119,12 @@ void HistoryStore::save_locked(const std::string& file) {
     remove_stale_temporaries(file);
     HistoryFile current = read_history_file(file);
     if (current.state == FileState::unusable) {
+        load_error_ = current.problem;
         const std::string moved_to = set_aside(file);
-        if (moved_to.empty()) return;  // never write over what could not be kept
+        if (moved_to.empty()) {  // never write over what could not be kept
+            save_error_ = "the file there holds no history (" + current.problem + ") and could not be moved aside";
+            return;
+        }
         set_aside_path_ = moved_to;
         load_failed_ = false;
         // What the file held at the last good read: our best knowledge of its runs.
@@ -97,11 +135,21 @@ void HistoryStore::save_locked(const std::string& file) {
     entries_ = apply(pending_, std::move(current.entries), &missing_removals);
     removed_elsewhere_ = missing_removals > 0;
     // Lines end as the system's text files do (CRLF on Windows); reading accepts either.
-    if (!write_file_atomically(file, format_history_text(entries_, native_line_break, current.members))) return;
+    const std::string text = format_history_text(entries_, native_line_break, current.members);
+    if (!write_file_atomically(file, text, &save_error_)) return;
     file_entries_ = entries_;
     file_members_ = std::move(current.members);
     pending_.clear();
     save_failed_ = false;
+    save_error_.clear();
+}
+
+std::vector<HistoryEntry> HistoryStore::unsaved_runs() const {
+    std::vector<HistoryEntry> runs;
+    for (const Change& change : pending_) {
+        if (!change.is_removal) runs.push_back(change.entry);
+    }
+    return runs;
 }
 
 void HistoryStore::add(const HistoryEntry& entry) {

@@ -5,7 +5,7 @@
 // changes; each save takes the file's lock, reads what the file holds now, applies the pending
 // changes to that and writes the result. The list in memory then shows the file, including runs that
 // another program recorded. A change whose save fails stays pending, is shown all the same, and is
-// written by the next save.
+// written by the next save; the store says why the save failed, so that the user can be told.
 //
 // Where history.json is a symbolic link, the file it leads to is read, locked and replaced; the link
 // stays. Runs and members that a newer version wrote and this one does not know are written back as
@@ -57,8 +57,21 @@ public:
     // JSON document). It stays untouched until a save sets it aside.
     bool load_failed() const { return load_failed_; }
 
+    // Why the file did not hold a history, at the last load or when a save set it aside: "it is not
+    // valid JSON, ...", "it holds no list of runs", "it is not a regular file", ... Empty when it did.
+    const std::string& load_error() const { return load_error_; }
+
     // The last save did not reach the file; its changes are still pending.
     bool save_failed() const { return save_failed_; }
+
+    // Why the last save failed, in the system's words where it gave any ("No space left on device");
+    // empty after a save that succeeded.
+    const std::string& save_error() const { return save_error_; }
+
+    // The changes not yet in the file (their saves failed): how many, and the runs among them that
+    // were recorded here, oldest first.
+    std::size_t unsaved_changes() const { return pending_.size(); }
+    std::vector<HistoryEntry> unsaved_runs() const;
 
     // The last save found a run that remove() was to delete already gone from the file: another
     // program deleted it first.
@@ -85,7 +98,9 @@ private:
     UnknownMembers file_members_;             // the document's unknown members, likewise
     std::vector<Change> pending_;
     bool load_failed_ = false;
+    std::string load_error_;
     bool save_failed_ = false;
+    std::string save_error_;
     bool removed_elsewhere_ = false;
     std::string set_aside_path_;
 };

@@ -38,8 +38,9 @@ std::string resolve_links(const std::string& path);
 // false, with the old file untouched and no temporary file left, when any step fails, and also when
 // the existing file is not writable by this user: replacing it would bypass that protection. Where
 // `path` is a symbolic link, the file it leads to (see resolve_links) is replaced, in its own
-// directory, and the link stays as it is.
-bool write_file_atomically(const std::string& path, const std::string& text);
+// directory, and the link stays as it is. On a failure `why_not`, when given, receives the system's
+// words for the reason ("No space left on device").
+bool write_file_atomically(const std::string& path, const std::string& text, std::string* why_not = nullptr);
 
 // Removes the temporary files that write_file_atomically left beside `path` when its process ended
 // mid-write (a crash, a kill, a power cut); those of processes that still run are left alone. Call it

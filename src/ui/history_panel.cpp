@@ -38,11 +38,40 @@ bool draw_history_row(const HistoryEntry& entry, int i) {
     return pressed;
 }
 
+// A line in red that wraps at the column's edge.
+void draw_notice(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, warning_red);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+// What became of the file, where the user would otherwise lose runs without a word: a history that
+// could not be read, one that was moved aside, changes that could not be saved.
+void draw_history_notices(const HistoryStore& history) {
+    if (history.load_failed()) {
+        draw_notice("Could not read " + history.path() + ": " + history.load_error() +
+                    ". It is left as it is until a run is recorded, which moves it aside.");
+    }
+    if (!history.set_aside_path().empty()) {
+        draw_notice("The history in " + history.path() + " could not be read (" + history.load_error() +
+                    "); it was moved to " + history.set_aside_path() + ".");
+    }
+    if (history.save_failed()) {
+        const std::size_t count = history.unsaved_changes();
+        draw_notice("Could not save " + history.path() + ": " + history.save_error() + ". " + std::to_string(count) +
+                    (count == 1 ? " change is" : " changes are") +
+                    " not saved yet; saving is tried again at the next change and when the window closes.");
+    }
+}
+
 }  // namespace
 
 void AppUi::draw_history() {
     draw_section_title("RESULTS HISTORY", accent_orange);
     ImGui::Spacing();
+    draw_history_notices(history);
 
     const auto& entries = history.entries();
     if (entries.empty()) {

@@ -15,10 +15,14 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "app/frame_pacing.h"
+#include "history/history_json.h"
 #include "history/history_store.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_directory.h"
 #include "support/fake_preview_texture.h"
 
 namespace pyrelite {
@@ -333,6 +337,41 @@ TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
               (std::vector<std::string>{"show", "init back ends", "resize", "begin frame", "render",
                                         "shut down back ends", "release graphics", "destroy window"}));
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+}
+
+// Closing the window with changes that could not be saved (a full disk): one more try, then every
+// run that is still not saved is printed as a line that a history file can take back.
+TEST(HistoryAtExit, WhatCannotBeSavedIsSaidWithEachRunAsAJsonLine) {
+    testing::ScratchDirectory dir;
+    HistoryStore history(dir.file("history.json"));
+    history.add(entry("single", 812));
+    const HistoryEntry unsaved = entry("multi", 905);
+    std::ostringstream errors;
+    {
+        const testing::FileSizeLimit disk_full(16);
+        history.add(unsaved);
+        history.remove(0);
+        ASSERT_TRUE(history.save_failed());
+        EXPECT_FALSE(save_history_before_exit(history, errors));
+    }
+    std::istringstream said(errors.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(said, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << errors.str();
+    EXPECT_EQ(lines[0], "pyrelite: could not save the history to " + history.path() + ": File too large");
+    EXPECT_EQ(lines[1], "pyrelite: 1 run is not recorded; each line below is one, as the \"runs\" of history.json hold it:");
+    HistoryEntry recovered;
+    EXPECT_TRUE(read_history_run(nlohmann::json::parse(lines[2]), recovered)) << lines[2];
+    EXPECT_EQ(recovered, unsaved);
+    EXPECT_EQ(lines[3], "pyrelite: 1 deletion was not saved; the file still holds that run");
+
+    // With room on the disk again the last try succeeds, silently.
+    std::ostringstream quiet;
+    EXPECT_TRUE(save_history_before_exit(history, quiet));
+    EXPECT_EQ(quiet.str(), "");
+    HistoryStore reader(history.path());
+    reader.load();
+    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{unsaved});
 }
 
 TEST(ShellWithoutWindow, SaysWhyOnOneLineAndExitsWithStatusOneWithoutSettingUpAnything) {

@@ -2,12 +2,12 @@
 #include "cli/history_command.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +16,6 @@
 #include <sstream>
 #include <mutex>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -171,18 +170,11 @@ TEST_F(HistoryCommand, ADeletionThatCannotBeWrittenFailsAndKeepsTheFile) {
     write_history(three_runs);
     Outcome refused;
     {
-        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = 64;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const testing::FileSizeLimit limit(64);
         refused = run({.delete_number = 1});
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previous_handler);
     }
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("could not write " + path_), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("could not write " + path_ + " (File too large)"), std::string::npos) << refused.err;
     EXPECT_EQ(history_text(), three_runs);
 }
 

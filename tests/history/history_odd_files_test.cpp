@@ -56,7 +56,8 @@ bool ends_without_blocking(const std::function<void()>& action, const std::strin
 struct OddFileCase {
     const char* name;
     void (*make)(const std::string& path);
-    mode_t type;  // what stands at the path, and is found again where it was set aside
+    mode_t type;         // what stands at the path, and is found again where it was set aside
+    const char* reason;  // what the user is told
 };
 
 void PrintTo(const OddFileCase& c, std::ostream* out) {
@@ -64,17 +65,19 @@ void PrintTo(const OddFileCase& c, std::ostream* out) {
 }
 
 const OddFileCase odd_files[] = {
-    {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, S_IFIFO},
+    {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, S_IFIFO,
+     "it is not a regular file"},
     {"a link to a device that never ends",
-     [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }, S_IFLNK},
-    {"a folder", [](const std::string& path) { fs::create_directory(path); }, S_IFDIR},
+     [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }, S_IFLNK,
+     "it is not a regular file"},
+    {"a folder", [](const std::string& path) { fs::create_directory(path); }, S_IFDIR, "it is not a regular file"},
     // Sparse: it takes no room on the disk.
     {"a file larger than 64 MB",
      [](const std::string& path) {
          testing::write_text(path, R"({"runs": []})");
          fs::resize_file(path, (64u << 20) + 1);
      },
-     S_IFREG},
+     S_IFREG, "it is larger than 64 MB"},
 };
 
 class HistoryOddFile : public ::testing::TestWithParam<OddFileCase> {};
@@ -86,6 +89,7 @@ TEST_P(HistoryOddFile, IsUnreadableWithoutBlockingAndSetAsideByTheFirstSave) {
     HistoryStore store(path);
     ASSERT_TRUE(ends_without_blocking([&] { store.load(); }, path));
     EXPECT_TRUE(store.load_failed());
+    EXPECT_EQ(store.load_error(), GetParam().reason);
     EXPECT_TRUE(store.entries().empty());
 
     ASSERT_TRUE(ends_without_blocking([&] { store.add(run(1)); }, path));
@@ -114,6 +118,7 @@ TEST(HistoryOddLockFile, FailsTheSaveAtOnce) {
         HistoryStore store(path);
         ASSERT_TRUE(ends_without_blocking([&] { store.add(run(1)); }, lock_path));
         EXPECT_TRUE(store.save_failed());
+        EXPECT_EQ(store.save_error(), "its lock file " + lock_path + " is not a regular file");
         EXPECT_FALSE(fs::exists(path));
 
         fs::remove(lock_path);

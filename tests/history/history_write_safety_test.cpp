@@ -3,21 +3,21 @@
 #include "entry_printer.h"
 #include "history/history_store.h"
 #include "saved_runs.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace pyrelite {
 namespace {
 
 constexpr auto run = testing::single_run;
+using testing::FileSizeLimit;
 using testing::runs_in;
 
 // `path` + ".bad-YYYYMMDD-HHMMSS"
@@ -31,27 +31,6 @@ bool is_set_aside_name(const std::string& name, const std::string& path) {
     return true;
 }
 
-// Caps the size of any file this process writes, as a full disk or quota would: a write beyond it
-// fails with EFBIG (even for root, which permissions would not stop) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previous_handler_)(int) = SIG_DFL;
-};
-
 TEST(HistoryFailedWrite, LeavesThePreviousFileWholeAndRetriesOnTheNextSave) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
@@ -63,11 +42,15 @@ TEST(HistoryFailedWrite, LeavesThePreviousFileWholeAndRetriesOnTheNextSave) {
         EXPECT_TRUE(store.save_failed());
         EXPECT_EQ(testing::read_text(store.path()), before);
         EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{run(1), run(2)}));  // shown all the same
+        EXPECT_EQ(store.save_error(), "File too large");  // the system's words, for the user
+        EXPECT_EQ(store.unsaved_runs(), std::vector<HistoryEntry>{run(2)});
         // No temporary file is left behind.
         EXPECT_EQ(dir.file_names(), (std::vector<std::string>{"history.json", "history.json.lock"}));
     }
     store.save();
     EXPECT_FALSE(store.save_failed());
+    EXPECT_EQ(store.save_error(), "");
+    EXPECT_EQ(store.unsaved_changes(), 0u);
     EXPECT_EQ(runs_in(store.path()), (std::vector<HistoryEntry>{run(1), run(2)}));
 }
 
@@ -83,6 +66,8 @@ TEST(HistoryFailedWrite, PendingChangesSurviveFailuresAndMergeWithOtherWriters) 
         window.remove(0);
         EXPECT_TRUE(window.save_failed());
         EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run(2)});
+        EXPECT_EQ(window.unsaved_changes(), 2u);
+        EXPECT_EQ(window.unsaved_runs(), std::vector<HistoryEntry>{run(2)});  // a deletion is no run
     }
     runner.add(run(3));  // recorded while the window's changes were still pending
     window.save();
@@ -111,11 +96,15 @@ TEST(HistoryFailedWrite, AMissingDirectoryIsCreatedAndABlockedOneRetried) {
 struct BadFileCase {
     const char* name;
     std::string content;
+    const char* reason;  // what the user is told
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* out) {
     *out << c.name;
 }
+
+constexpr const char* malformed = "it is not valid JSON, or a run in it holds a value of the wrong kind";
+constexpr const char* no_runs = "it holds no list of runs";
 
 class HistoryBadFile : public ::testing::TestWithParam<BadFileCase> {};
 
@@ -126,22 +115,25 @@ TEST_P(HistoryBadFile, IsSetAsideBeforeTheFirstSave) {
     HistoryStore store(path);
     store.load();
     EXPECT_TRUE(store.load_failed());
+    EXPECT_EQ(store.load_error(), GetParam().reason);
     EXPECT_TRUE(store.set_aside_path().empty());  // loading alone leaves the file where it is
 
     store.add(run(1));
     EXPECT_FALSE(store.save_failed());
     EXPECT_FALSE(store.load_failed());
+    EXPECT_EQ(store.load_error(), GetParam().reason);  // why it was set aside
     EXPECT_TRUE(is_set_aside_name(store.set_aside_path(), path)) << store.set_aside_path();
     EXPECT_EQ(testing::read_text(store.set_aside_path()), GetParam().content);
     EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{run(1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryBadFile,
-                         ::testing::Values(BadFileCase{"a typo", "{\"runs\": [{\"score\": 812,}]}"},
-                                           BadFileCase{"a truncated file", "{\"runs\": [{\"score\": 8"},
-                                           BadFileCase{"a run with a wrong value", R"({"runs": [{"score": "812"}]})"},
-                                           BadFileCase{"other JSON", R"([{"score": 812}])"},
-                                           BadFileCase{"runs not an array", R"({"runs": {"score": 812}})"}));
+                         ::testing::Values(BadFileCase{"a typo", "{\"runs\": [{\"score\": 812,}]}", malformed},
+                                           BadFileCase{"a truncated file", "{\"runs\": [{\"score\": 8", malformed},
+                                           BadFileCase{"a run with a wrong value", R"({"runs": [{"score": "812"}]})",
+                                                       malformed},
+                                           BadFileCase{"other JSON", R"([{"score": 812}])", no_runs},
+                                           BadFileCase{"runs not an array", R"({"runs": {"score": 812}})", no_runs}));
 
 TEST(HistoryBadFileTwice, EachBadFileKeepsItsOwnName) {
     testing::ScratchDirectory dir;

@@ -11,6 +11,7 @@
 #include "history/history_json.h"
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
+#include "support/file_size_limit.h"
 #include "support/reference_image.h"
 #include "support/scratch_directory.h"
 #include "ui/app_ui.h"
@@ -299,6 +300,50 @@ TEST_F(Panels, ResultThatArrivesBeforeALateCancelIsKept) {
     draw(*app);  // released after the run ended: the result is taken, the cancel finds no run
     ASSERT_EQ(app->history.entries().size(), 1u);
     EXPECT_GT(app->single_score, 0);
+}
+
+// A change that cannot be saved (a full disk) is shown as made, and the panel says so in red, naming
+// the file and the system's reason, until a later save takes it to the file.
+TEST_F(Panels, AChangeThatCannotBeSavedIsNoticedUntilALaterSaveSucceeds) {
+    const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
+    write_history({e1, e2});
+    auto app = make_app();
+    {
+        const testing::FileSizeLimit disk_full(16);
+        app->history.remove(0);
+    }
+    const std::string failed = draw(*app);
+    EXPECT_TRUE(contains(failed, "Could not save " + history_path() + ": File too large. 1 change is not saved yet;"))
+        << failed;
+    EXPECT_TRUE(imgui_.drew_colour("##right", warning_red));
+    EXPECT_FALSE(contains(failed, "2026-01-01")) << "the deleted row is gone from the list";
+
+    const HistoryEntry e3 = entry("single", 300, "2026-01-03T00:00:03");
+    app->history.add(e3);  // the next change saves both
+    const std::string saved = draw(*app);
+    EXPECT_FALSE(contains(saved, "Could not save")) << saved;
+    EXPECT_FALSE(imgui_.drew_colour("##right", warning_red));
+    HistoryStore on_disk(history_path());
+    on_disk.load();
+    EXPECT_EQ(on_disk.entries(), (std::vector<HistoryEntry>{e2, e3}));
+}
+
+// An unreadable history is named with the reason at start-up; the first run recorded moves it aside,
+// and the panel then says where.
+TEST_F(Panels, AnUnreadableHistoryIsNamedAndWhereItWasMovedIsSaid) {
+    testing::write_text(history_path(), "{\"runs\": [ typo");
+    auto app = make_app();
+    const std::string unread = draw(*app);
+    EXPECT_TRUE(contains(unread, "Could not read " + history_path() + ": it is not valid JSON")) << unread;
+    EXPECT_TRUE(contains(unread, "No results yet"));
+
+    app->history.add(entry("single", 100, "2026-01-01T00:00:01"));
+    const std::string moved = draw(*app);
+    ASSERT_FALSE(app->history.set_aside_path().empty());
+    EXPECT_TRUE(contains(moved, "it was moved to " + app->history.set_aside_path() + ".")) << moved;
+    EXPECT_FALSE(contains(moved, "Could not read"));
+    EXPECT_EQ(testing::read_text(app->history.set_aside_path()), "{\"runs\": [ typo");
 }
 
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {

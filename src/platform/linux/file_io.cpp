@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -56,7 +57,10 @@ bool read_all(int fd, std::string& bytes, std::size_t max_bytes) {
 bool write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t count = retry_on_interrupt([&] { return ::write(fd, text.data(), text.size()); });
-        if (count <= 0) return false;
+        if (count <= 0) {
+            if (count == 0) errno = ENOSPC;  // nothing written and no reason given: the disk took no more
+            return false;
+        }
         text.remove_prefix(static_cast<std::size_t>(count));
     }
     return true;
@@ -87,9 +91,12 @@ void keep_permissions_of(const std::string& path, int fd) {
     }
 }
 
-bool write_and_flush(int fd, const std::string& text) {
-    const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written;
+// Writes, flushes and closes: 0, or the error of the first step that failed.
+int write_and_flush(int fd, const std::string& text) {
+    int error = 0;
+    if (!write_all(fd, text) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
 }
 
 // Makes the rename itself durable. A failure here cannot be undone and the new file is in place,
@@ -152,16 +159,22 @@ std::string resolve_links(const std::string& path) {
     return path;
 }
 
-bool write_file_atomically(const std::string& link_or_file, const std::string& text) {
+bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not) {
+    const auto failed = [why_not](int error) {
+        if (why_not != nullptr) *why_not = std::generic_category().message(error);
+        return false;
+    };
     const std::string path = resolve_links(link_or_file);
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return failed(EACCES);
     std::string temporary_path;
     const int fd = create_temporary_beside(path, temporary_path);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(errno);
     keep_permissions_of(path, fd);
-    if (!write_and_flush(fd, text) || ::rename(temporary_path.c_str(), path.c_str()) != 0) {
+    int error = write_and_flush(fd, text);
+    if (error == 0 && ::rename(temporary_path.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temporary_path.c_str());
-        return false;
+        return failed(error);
     }
     flush_directory(directory_of(path));
     return true;

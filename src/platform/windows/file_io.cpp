@@ -96,6 +96,21 @@ bool move_into_place(const std::wstring& temporary_path, const std::wstring& pat
     return MoveFileExW(temporary_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// The system's words for an error code, without the line break and full stop it ends them with.
+std::string system_message(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr) return "error " + std::to_string(error);
+    std::string message = utf8_from_wide(std::wstring(text, length));
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
 }  // namespace
 
 FileContent read_whole_file(const std::string& path) {
@@ -151,17 +166,24 @@ std::string resolve_links(const std::string& path) {
     return utf8_from_wide(final_path);
 }
 
-bool write_file_atomically(const std::string& link_or_file, const std::string& text) {
+bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not) {
+    const auto failed = [why_not](DWORD error) {
+        if (why_not != nullptr) *why_not = system_message(error);
+        return false;
+    };
     const std::string path = resolve_links(link_or_file);
     const std::wstring wide_path = wide_from_utf8(path);
     const DWORD attributes = GetFileAttributesW(wide_path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return failed(ERROR_ACCESS_DENIED);
+    }
     std::wstring temporary_path;
     FileHandle file(create_temporary_beside(path, temporary_path));
-    if (!file.valid()) return false;
+    if (!file.valid()) return failed(GetLastError());
     if (!write_and_flush(file.release(), text) || !move_into_place(temporary_path, wide_path)) {
+        const DWORD error = GetLastError();
         DeleteFileW(temporary_path.c_str());
-        return false;
+        return failed(error);
     }
     return true;
 }
