@@ -1,6 +1,7 @@
 #include "bench/time_estimate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 
@@ -105,6 +106,22 @@ std::optional<double> TimeLeftEstimator::seconds_left(std::int32_t tiles_done, d
     const double fraction = fraction_done(tiles_done);
     if (!(fraction > 0.0) || fraction >= 1.0) return std::nullopt;
     return elapsed_seconds * (1.0 - fraction) / fraction;
+}
+
+std::string format_duration(double seconds) {
+    char text[32];
+    if (!(seconds >= 0.0)) seconds = 0.0;
+    if (seconds < 59.95) {  // what would round to "60.0 s" is a minute
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
+        return text;
+    }
+    const long long whole = std::max(60LL, static_cast<long long>(seconds));
+    if (whole < 3600) {
+        std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld h %02lld min %02lld s", whole / 3600, whole / 60 % 60, whole % 60);
+    }
+    return text;
 }
 
 }  // namespace pyrelite

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bench/records.h"
@@ -25,6 +26,9 @@ std::span<const std::uint32_t> standard_tile_costs();
 // the scene shows the same picture, so a tile of another size or tiling costs what its part of the
 // picture costs in the standard image, per pixel, times its pixels.
 std::vector<double> run_tile_costs(const BenchmarkConfig& config, std::span<const std::int32_t> only_tiles = {});
+
+// "12.3 s" below a minute, "1 min 04 s", "1 h 02 min 03 s" from an hour on.
+std::string format_duration(double seconds);
 
 // Estimates the time left of one run from the tiles it has finished and the time it has taken so far.
 class TimeLeftEstimator {

@@ -5,22 +5,6 @@
 
 namespace pyrelite {
 
-std::string format_duration(double seconds) {
-    char text[32];
-    if (!(seconds >= 0.0)) seconds = 0.0;
-    if (seconds < 59.95) {  // what would round to "60.0 s" is a minute
-        std::snprintf(text, sizeof text, "%.1f s", seconds);
-        return text;
-    }
-    const long long whole = std::max(60LL, static_cast<long long>(seconds));
-    if (whole < 3600) {
-        std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld h %02lld min %02lld s", whole / 3600, whole / 60 % 60, whole % 60);
-    }
-    return text;
-}
-
 std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds,
                             std::optional<double> seconds_left) {
     const double percent = total > 0 ? 100.0 * done / total : 0.0;

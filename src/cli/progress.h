@@ -7,15 +7,14 @@
 #include <ostream>
 #include <string>
 
+#include "bench/time_estimate.h"
+
 namespace pyrelite {
 
 // "  812/2040 tiles   39.8 %   elapsed 1 min 04 s   left ~1 min 37 s". The estimate of the time left
 // is shown when there is one.
 std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds,
                             std::optional<double> seconds_left = std::nullopt);
-
-// "12.3 s" below a minute, "1 min 04 s", "1 h 02 min 03 s" from an hour on.
-std::string format_duration(double seconds);
 
 // Writes the progress line: rewritten in place on a terminal, and on anything else (a log file, a
 // pipe) as a line of its own at most every `quiet_interval`, so logs stay short.

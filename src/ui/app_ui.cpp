@@ -18,6 +18,11 @@ void draw_section_title(const char* title, const ImVec4& color) {
     ImGui::Separator();
 }
 
+void draw_tooltip(const std::string& text) {
+    // Disabled items (the start buttons during a run) are not hovered: nothing to say about them then.
+    if (!text.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+}
+
 ColumnWidths column_widths(float available, float scale) {
     // The history's date column must hold a date and the delete button beside its four fixed
     // columns: at 320 pixels the button was clipped out of reach, so the right column is 400 wide.

@@ -13,6 +13,7 @@
 #include "bench/records.h"
 #include "bench/run_verdict.h"
 #include "bench/standard_image.h"
+#include "bench/time_estimate.h"
 #include "history/history_store.h"
 #include "sysinfo/cpu_usage_monitor.h"
 #include "sysinfo/system_info.h"
@@ -55,6 +56,11 @@ public:
     // texture with a new one of the run's size.
     void start_benchmark(std::int32_t threads);
 
+    // The tooltip of a start button: "Last time on this machine: ...", from the history's latest run of
+    // the same kind on this processor; empty when it holds none.
+    enum class StartButton { single, multi, both };
+    std::string start_button_tooltip(StartButton button) const;
+
     // The verdict on the last finished run, until the next run starts; empty before the first.
     const std::optional<RunVerdict>& last_verdict() const { return last_verdict_; }
 
@@ -83,6 +89,9 @@ private:
     ImageReference reference_;
     BenchmarkConfig started_config_{};  // the configuration of the latest run started
     std::optional<RunVerdict> last_verdict_;
+    std::optional<TimeLeftEstimator> estimator_;  // for the latest run started
+    double shown_elapsed_ = 0;  // the latest run's time: kept on the progress line once it has ended
+    bool run_cancelled_ = false;  // the latest run ended by Cancel, without a result
     std::vector<std::uint8_t> preview_copy_;  // the frame as uploaded; reused, so uploads allocate nothing
     bool preview_behind_ = false;             // tiles may have finished since the last upload
     bool preview_whole_upload_ = false;       // the texture is new: upload the whole frame first
@@ -100,5 +109,8 @@ ColumnWidths column_widths(float available, float scale);
 
 // The title of a panel in `color`, then a separator line.
 void draw_section_title(const char* title, const ImVec4& color);
+
+// `text` as the tooltip of the last item while the mouse is over it; nothing when `text` is empty.
+void draw_tooltip(const std::string& text);
 
 }  // namespace pyrelite

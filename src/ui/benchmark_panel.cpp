@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "history/past_runs.h"
 #include "platform/processor_count.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
@@ -15,6 +16,9 @@ void AppUi::start_benchmark(std::int32_t threads) {
     if (graphics) graphics->create(config.width, config.height);
     engine.start(config);
     started_config_ = config;
+    estimator_.emplace(config);
+    shown_elapsed_ = 0;
+    run_cancelled_ = false;
     last_verdict_.reset();
     preview_tiles_ = build_tiles(config.width, config.height, config.tile_size);
     preview_position_ = 0;
@@ -24,6 +28,8 @@ void AppUi::start_benchmark(std::int32_t threads) {
 const RunVerdict& AppUi::take_result(ResultKind kind) {
     const BenchmarkResult result = engine.result();
     engine.clear_result();
+    shown_elapsed_ = result.time_seconds;
+    run_cancelled_ = false;  // a Cancel that came too late: the run had already finished
     // The run has ended: no worker writes the frame buffer any more.
     const std::span<const std::uint8_t> frame(
         engine.pixels(), std::size_t{4} * static_cast<std::size_t>(engine.frame_width()) * engine.frame_height());
@@ -37,6 +43,22 @@ const RunVerdict& AppUi::take_result(ResultKind kind) {
         history.add(*last_verdict_->entry);
     }
     return *last_verdict_;
+}
+
+std::string AppUi::start_button_tooltip(StartButton button) const {
+    const bool single = button != StartButton::multi, multi = button != StartButton::single;
+    std::vector<std::string> took;
+    const auto add = [&](const char* type, std::int32_t threads, const char* name) {
+        if (const auto last = latest_run_like(history.entries(), type, threads, system_info.cpu_name)) {
+            took.push_back(std::string(name) + format_duration(last->time_seconds));
+        }
+    };
+    if (single) add("single", 1, multi ? "single-core " : "");
+    if (multi) add("multi", logical_processor_count(), single ? "multi-core " : "");
+    if (took.empty()) return {};
+    std::string text = "Last time on this machine: " + took[0];
+    if (took.size() > 1) text += ", " + took[1];
+    return text;
 }
 
 void AppUi::draw_benchmark_panel() {
@@ -78,9 +100,11 @@ void AppUi::draw_benchmark_panel() {
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.65f, 0.52f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
     if (ImGui::Button("  Single-Core  ", ImVec2(button_width, start_height)) && !engine.is_running()) start_benchmark(1);
+    draw_tooltip(start_button_tooltip(StartButton::single));
     char multi_label[64];
     std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", logical_processor_count());
     if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_benchmark(logical_processor_count());
+    draw_tooltip(start_button_tooltip(StartButton::multi));
     ImGui::PopStyleColor(3);
 
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.25f, 0.1f, 1.0f));
@@ -91,6 +115,7 @@ void AppUi::draw_benchmark_panel() {
         run_both_second_stage = false;
         start_benchmark(1);
     }
+    draw_tooltip(start_button_tooltip(StartButton::both));
     ImGui::PopStyleColor(3);
     ImGui::EndDisabled();
 
@@ -98,6 +123,7 @@ void AppUi::draw_benchmark_panel() {
         ImGui::Spacing();
         if (ImGui::Button("  Cancel  ", ImVec2(button_width, cancel_height))) {
             engine.cancel();
+            run_cancelled_ = true;
             run_both_pending = false;
         }
     }

@@ -103,19 +103,21 @@ void AppUi::draw_progress(ImFont* font) {
     const bool running = engine.is_running();
     const std::int32_t done = engine.tiles_completed(), total = engine.tile_count();
     const float fraction = total != 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
-    double elapsed = 0.0;
+    // A run that has ended keeps its time: a result's own, or where a cancel or a failure left it.
     if (running) {
         const auto since = std::chrono::steady_clock::now() - engine.run_started_at();
-        elapsed = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) * 1e-9;
+        shown_elapsed_ = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) * 1e-9;
     } else if (engine.has_result()) {
-        elapsed = engine.result().time_seconds;
+        shown_elapsed_ = engine.result().time_seconds;
     }
+    const double elapsed = shown_elapsed_;
 
-    if (running || fraction > 0) {
+    if (running || fraction > 0 || run_cancelled_) {
         if (font) ImGui::PushFont(font);
         char line[128];
-        std::snprintf(line, sizeof line, "%d / %d tiles  |  %.1f%%  |  %.1fs", done, total,
-                      static_cast<double>(fraction * 100.0f), elapsed);
+        std::snprintf(line, sizeof line, "%d / %d tiles  |  %.1f%%  |  %.1fs%s", done, total,
+                      static_cast<double>(fraction * 100.0f), elapsed,
+                      !running && run_cancelled_ ? "  |  Cancelled" : "");
         ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", line);
         if (font) ImGui::PopFont();
     }
@@ -140,6 +142,10 @@ void AppUi::draw_progress(ImFont* font) {
     }
     draw_list->AddRect(p0, p1, IM_COL32(48, 48, 48, 255), 4, 0, 1);
     ImGui::Dummy(ImVec2(bar_width, bar_height));
+    if (running && estimator_) {
+        const std::optional<double> left = estimator_->seconds_left(done, elapsed);
+        draw_tooltip(left ? "About " + format_duration(*left) + " left" : "Estimating the time left...");
+    }
 }
 
 }  // namespace pyrelite

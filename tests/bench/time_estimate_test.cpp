@@ -113,5 +113,15 @@ TEST(TimeLeftEstimator, TilesInProgressCountAsHalfDone) {
     EXPECT_DOUBLE_EQ(*spot.seconds_left(1, 2.0), 2.0 * (1 - f) / f);
 }
 
+TEST(Durations, OneStyleFromSecondsToHours) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{0.0, "0.0 s"},          {19.46, "19.5 s"},        {59.94, "59.9 s"}, {59.96, "1 min 00 s"},
+                 {64.9, "1 min 04 s"},    {3599.9, "59 min 59 s"},  {3600.0, "1 h 00 min 00 s"},
+                 {-1.0, "0.0 s"},         {std::nan(""), "0.0 s"}};
+    for (const auto& c : cases) EXPECT_EQ(format_duration(c.seconds), c.text) << c.seconds;
+}
+
 }  // namespace
 }  // namespace pyrelite

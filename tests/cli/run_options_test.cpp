@@ -155,16 +155,6 @@ TEST(Progress, LineShowsTilesPercentElapsedAndEstimate) {
     EXPECT_EQ(format_progress(0, 0, 0.0), "    0/0 tiles    0.0 %   elapsed 0.0 s");
 }
 
-TEST(Progress, DurationsInOneStyle) {
-    const struct {
-        double seconds;
-        const char* text;
-    } cases[] = {{0.0, "0.0 s"},          {19.46, "19.5 s"},        {59.94, "59.9 s"}, {59.96, "1 min 00 s"},
-                 {64.9, "1 min 04 s"},    {3599.9, "59 min 59 s"},  {3600.0, "1 h 00 min 00 s"},
-                 {-1.0, "0.0 s"},         {std::nan(""), "0.0 s"}};
-    for (const auto& c : cases) EXPECT_EQ(format_duration(c.seconds), c.text) << c.seconds;
-}
-
 TEST(RunOpeningLine, SaysHowToCancelAndHowLongTheSameRunTookHere) {
     auto entry = [](const char* type, std::int32_t threads, double seconds, const char* cpu = "Test CPU") {
         HistoryEntry e;

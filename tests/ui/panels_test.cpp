@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "history/history_json.h"
+#include "platform/processor_count.h"
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
 #include "support/file_size_limit.h"
@@ -344,6 +346,48 @@ TEST_F(Panels, AnUnreadableHistoryIsNamedAndWhereItWasMovedIsSaid) {
     EXPECT_TRUE(contains(moved, "it was moved to " + app->history.set_aside_path() + ".")) << moved;
     EXPECT_FALSE(contains(moved, "Could not read"));
     EXPECT_EQ(testing::read_text(app->history.set_aside_path()), "{\"runs\": [ typo");
+}
+
+TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
+    using Button = AppUi::StartButton;
+    auto app = make_app();
+    app->system_info.cpu_name = "Test CPU";
+    EXPECT_EQ(app->start_button_tooltip(Button::single), "") << "nothing to say without a past run";
+
+    HistoryEntry single = entry("single", 100, "2026-01-01T00:00:01");
+    single.cpu = "Test CPU";
+    single.threads = 1;
+    single.time_seconds = 754.2;
+    HistoryEntry multi = single;
+    multi.type = "multi";
+    multi.threads = logical_processor_count();
+    multi.time_seconds = 65.0;
+    HistoryEntry elsewhere = single;  // another machine's faster run says nothing about this one
+    elsewhere.cpu = "Other CPU";
+    elsewhere.time_seconds = 10.0;
+    write_history({single, multi, elsewhere});
+    app->history.load();
+
+    EXPECT_EQ(app->start_button_tooltip(Button::single), "Last time on this machine: 12 min 34 s");
+    EXPECT_EQ(app->start_button_tooltip(Button::multi), "Last time on this machine: 1 min 05 s");
+    EXPECT_EQ(app->start_button_tooltip(Button::both),
+              "Last time on this machine: single-core 12 min 34 s, multi-core 1 min 05 s");
+}
+
+TEST_F(Panels, TheProgressLineKeepsTheRunsTimeAndSaysWhenItWasCancelled) {
+    auto app = make_app();
+    find_cancel_button(*app);  // starts a run and cancels it
+    const std::string cancelled = draw(*app);
+    EXPECT_TRUE(contains(cancelled, "|  Cancelled")) << cancelled;
+
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    draw_until_idle(*app);
+    ASSERT_EQ(app->history.entries().size(), 1u);
+    char time[32];
+    std::snprintf(time, sizeof time, "|  %.1fs", app->history.entries()[0].time_seconds);
+    const std::string after = draw(*app);  // frames after the one that took the result
+    EXPECT_TRUE(contains(after, time)) << after;
+    EXPECT_FALSE(contains(after, "Cancelled"));
 }
 
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
