@@ -16,8 +16,10 @@
 #include "platform/cancel_signals.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
+#include "platform/keep_awake.h"
 #include "platform/processor_count.h"
 #include "platform/program_paths.h"
+#include "platform/suspend_clocks.h"
 #include "platform/thread_name.h"
 #include "platform/windows/wide_text.h"
 #include "support/scratch_directory.h"
@@ -236,6 +238,31 @@ TEST(WindowsSystemFacts, ProcessorTimesGrowAndKernelIncludesIdle) {
     ASSERT_TRUE(after.has_value());
     EXPECT_GE(before->kernel, before->idle);
     EXPECT_GT(after->kernel + after->user, before->kernel + before->user);
+}
+
+TEST(WindowsKeepAwake, TheThreadAsksForTheSystemWhileTheObjectLivesAndNoLonger) {
+    {
+        const KeepAwake awake;
+        ASSERT_TRUE(awake.held()) << awake.failure();
+        EXPECT_EQ(awake.failure(), "");
+        // The call answers with the state it replaces: the one the object set.
+        EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED),
+                  static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
+    }
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), static_cast<EXECUTION_STATE>(ES_CONTINUOUS))
+        << "the request outlived the object";
+}
+
+TEST(WindowsSuspendClocks, BothCountNanosecondsAndAgreeWhileTheMachineIsAwake) {
+    const SuspendClockReading before = read_suspend_clocks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const SuspendClockReading after = read_suspend_clocks();
+    const std::int64_t awake = after.awake_nanoseconds - before.awake_nanoseconds;
+    const std::int64_t total = after.total_nanoseconds - before.total_nanoseconds;
+    EXPECT_GE(awake, 250'000'000);
+    EXPECT_LT(awake, 5'000'000'000);
+    // The tick count, where the interrupt time cannot be read, moves in steps of up to 16 ms.
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(awake), 40e6);
 }
 
 TEST(WindowsThreads, ThreadsAreNamed) {
