@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "bench/thread_pool.h"
+#include "platform/suspend_clocks.h"
 #include "platform/thread_name.h"
 #include "render/pixels.h"
 
@@ -145,8 +146,10 @@ void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector
 
     // The timed interval covers starting the workers, building their scenes (well under a
     // millisecond each), rendering every tile and joining the workers; the tile list above is not
-    // part of it.
+    // part of it. The clocks that tell a suspend apart are read just outside it, so that the
+    // interval they see covers the timed one.
     tiles_done = 0;
+    const SuspendClockReading clocks_before = read_suspend_clocks();
     const std::int64_t begin = steady_nanoseconds();
     start_time = begin;
     {
@@ -158,9 +161,12 @@ void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector
         pool.wait_idle();
     }
     const std::int64_t end = steady_nanoseconds();
+    const SuspendClockReading clocks_after = read_suspend_clocks();
 
     if (cancel_requested) return;  // a cancelled run leaves only its partial image and counters
-    publish_result(config, end - begin);
+    publish_result(config, end - begin,
+                   IntervalClocks{clocks_before.awake_nanoseconds, clocks_after.awake_nanoseconds,
+                                  clocks_before.total_nanoseconds, clocks_after.total_nanoseconds});
 }
 
 void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig& config) {
@@ -198,7 +204,8 @@ const Scene& BenchmarkEngine::scene_of_this_worker(const BenchmarkConfig& config
     return *scene;
 }
 
-void BenchmarkEngine::publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds) {
+void BenchmarkEngine::publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds,
+                                     const IntervalClocks& clocks) {
     const double seconds = elapsed_seconds(elapsed_nanoseconds);
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     last_result = BenchmarkResult{
@@ -207,6 +214,7 @@ void BenchmarkEngine::publish_result(const BenchmarkConfig& config, std::int64_t
         .time_seconds = seconds,
         .threads = config.threads,
         .date = format_run_date(now),
+        .clocks = clocks,
     };
     // Every field is written before the flag: whoever sees the flag sees the whole result.
     result_ready = true;

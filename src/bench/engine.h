@@ -101,7 +101,7 @@ private:
     void run_timed(const BenchmarkConfig& config, const std::vector<std::int32_t>& only_tiles);
     void render_one_tile(std::int32_t index, const BenchmarkConfig& config);
     const Scene& scene_of_this_worker(const BenchmarkConfig& config);
-    void publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds);
+    void publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds, const IntervalClocks& clocks);
 
     std::atomic<bool> running{false};
     std::atomic<bool> cancel_requested{false};

@@ -37,6 +37,14 @@ struct Tile {
     TileStatus status;
 };
 
+// The timed interval as the machine's two clocks saw it, in nanoseconds from each clock's own origin.
+// The awake clock stops while the machine is suspended, the total clock keeps counting: the total
+// span exceeding the awake span is time the machine slept during the run.
+struct IntervalClocks {
+    std::int64_t awake_begin = 0, awake_end = 0;
+    std::int64_t total_begin = 0, total_end = 0;
+};
+
 // The record of one completed run. The default value stands for "no run completed yet".
 struct BenchmarkResult {
     std::string type;  // "single" or "multi"
@@ -44,6 +52,7 @@ struct BenchmarkResult {
     double time_seconds = 0.0;
     std::int32_t threads = 0;
     std::string date;  // local time at the end of the run, see format_run_date
+    IntervalClocks clocks;
 };
 
 // Why `config` cannot be run, or an empty text when it can. A run needs at least one worker (any

@@ -1,5 +1,7 @@
 #include "bench/run_verdict.h"
 
+#include <cstdio>
+
 #include "bench/sha256.h"
 
 namespace pyrelite {
@@ -22,17 +24,29 @@ HistoryEntry history_entry_for(const FinishedRun& run, const BenchmarkConfig& im
 
 }  // namespace
 
+std::int64_t suspended_nanoseconds(const IntervalClocks& clocks) {
+    // Differences first: each clock's origin is its own, and either may be far from zero.
+    const std::int64_t awake = clocks.awake_end - clocks.awake_begin;
+    const std::int64_t total = clocks.total_end - clocks.total_begin;
+    return total > awake ? total - awake : 0;
+}
+
 RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference) {
     RunVerdict verdict;
+    const std::int64_t slept = suspended_nanoseconds(run.result.clocks);
+    verdict.suspended_seconds = static_cast<double>(slept) * 1e-9;
+    const bool interrupted = slept > kUnnoticedSuspendNanoseconds;
     if (!renders_reference_image(run.config, reference)) {
         verdict.image.image_sha256 = sha256_hex(run.frame);
-        verdict.no_score = NoScoreReason::custom_configuration;
+        verdict.no_score = interrupted ? NoScoreReason::suspended : NoScoreReason::custom_configuration;
         return verdict;
     }
     verdict.compared = true;
     verdict.image = check_image(run.frame, reference, run.only_tiles);
     if (!verdict.image.verified()) {
         verdict.no_score = NoScoreReason::wrong_image;
+    } else if (interrupted) {
+        verdict.no_score = NoScoreReason::suspended;
     } else if (!run.only_tiles.empty()) {
         verdict.no_score = NoScoreReason::partial_run;
     } else {
@@ -50,6 +64,11 @@ std::string no_score_text(const RunVerdict& verdict) {
             if (differ == 0) return wrong;  // a frame of the wrong size: no tile could be compared
             return wrong + " (" + std::to_string(differ) + (differ == 1 ? " tile differs" : " tiles differ") +
                    " from the reference)";
+        }
+        case NoScoreReason::suspended: {
+            char text[96];
+            std::snprintf(text, sizeof text, "interrupted by a suspend of %.0f s", verdict.suspended_seconds);
+            return text;
         }
         case NoScoreReason::custom_configuration: return "a custom configuration is not a benchmark score";
         case NoScoreReason::partial_run: return "a partial run is not a benchmark score";

@@ -2,10 +2,12 @@
 // the results history record of it. The window and the runner both ask this one function, so that a
 // run is scored and recorded by the same rules whichever program ran it.
 //
-// A run is scored only when it rendered the whole benchmark image and that image is bit for bit the
-// reference. Anything else has a time but no score, and the history, which holds scores, never sees
-// it: a partial or custom run measured something else, and a wrong image means this machine or
-// build computes wrong results, so its time means nothing either.
+// A run is scored only when it rendered the whole benchmark image, that image is bit for bit the
+// reference and the machine stayed awake throughout. Anything else has a time but no score, and the
+// history, which holds scores, never sees it: a partial or custom run measured something else, a
+// wrong image means this machine or build computes wrong results, and a run the machine slept
+// through measured its power settings (or, by the clock that stops during a suspend, a time that
+// hides the gap).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ struct FinishedRun {
 // before anything else.
 enum class NoScoreReason {
     wrong_image,           // differs from the reference: this machine or build computes wrongly
+    suspended,             // the machine slept during the timed interval: the time is not the processor's
     custom_configuration,  // not the benchmark's image, so there is nothing to compare it with
     partial_run,           // some tiles only: their image may be right, their time is no benchmark's
 };
@@ -41,10 +44,21 @@ struct RunVerdict {
     bool compared = false;                  // the image was compared with a reference
     ImageCheck image;                       // its digest, and the comparison when there was one
     std::optional<HistoryEntry> entry;      // what the history records; present exactly when scored
+    double suspended_seconds = 0.0;         // how long the machine slept during the timed interval
 
     bool scored() const { return !no_score; }
     bool wrong_image() const { return no_score == NoScoreReason::wrong_image; }
+    bool suspended() const { return no_score == NoScoreReason::suspended; }
 };
+
+// The longest gap between the two clocks that is not taken for a suspend: reading both clocks is not
+// instantaneous, and some systems step one of them by a few milliseconds. A suspend worth the name
+// (the lid closed, the idle timer) lasts seconds at least.
+inline constexpr std::int64_t kUnnoticedSuspendNanoseconds = 1'000'000'000;
+
+// How long the machine slept during `clocks`' interval: the total clock's span beyond the awake
+// clock's, never negative.
+std::int64_t suspended_nanoseconds(const IntervalClocks& clocks);
 
 // Judges `run` against `reference` (the benchmark's own unless a test brings one for a tiny image).
 // The image is always digested; it is compared when the run rendered the reference's image. A
@@ -52,8 +66,8 @@ struct RunVerdict {
 RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference = standard_reference());
 
 // Why the run has no score, as a clause for the user: "a partial run is not a benchmark score",
-// "this machine or build computed a wrong image (3 tiles differ from the reference)". Empty for a
-// scored run.
+// "this machine or build computed a wrong image (3 tiles differ from the reference)", "interrupted
+// by a suspend of 30 s". Empty for a scored run.
 std::string no_score_text(const RunVerdict& verdict);
 
 // Tile indices for the user: "3, 17, 250", at most `at_most` of them, then "... (N in all)".

@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/run_verdict.h"
 #include "bench/sha256.h"
+#include "platform/suspend_clocks.h"
 
 namespace pyrelite {
 namespace {
@@ -117,9 +119,11 @@ TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
     for (const Case c : {Case{1, "single"}, Case{2, "multi"}, Case{8, "multi"}, Case{1100, "multi"}}) {
         SCOPED_TRACE(testing::Message() << c.threads << " workers");
         BenchmarkEngine engine;
+        const SuspendClockReading clocks_before = read_suspend_clocks();
         const auto before = std::chrono::steady_clock::now();
         run_to_end(engine, small_run(c.threads));
         const auto after = std::chrono::steady_clock::now();
+        const SuspendClockReading clocks_after = read_suspend_clocks();
 
         ASSERT_TRUE(engine.has_result());
         EXPECT_EQ(engine.run_error(), "");
@@ -135,6 +139,14 @@ TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
         // The timed interval lies inside the caller's view of the run.
         EXPECT_GE(engine.run_started_at(), before);
         EXPECT_LE(engine.run_started_at() + std::chrono::duration<double>(result.time_seconds), after);
+        // So do the clocks that tell a suspend, and they cover the timed interval.
+        const IntervalClocks& clocks = result.clocks;
+        EXPECT_LE(clocks_before.awake_nanoseconds, clocks.awake_begin);
+        EXPECT_LE(clocks.awake_end, clocks_after.awake_nanoseconds);
+        EXPECT_LE(clocks_before.total_nanoseconds, clocks.total_begin);
+        EXPECT_LE(clocks.total_end, clocks_after.total_nanoseconds);
+        EXPECT_GE(static_cast<double>(clocks.awake_end - clocks.awake_begin) * 1e-9, result.time_seconds - 1e-3);
+        EXPECT_LT(suspended_nanoseconds(clocks), kUnnoticedSuspendNanoseconds) << "this machine did not sleep";
 
         engine.clear_result();
         EXPECT_FALSE(engine.has_result());

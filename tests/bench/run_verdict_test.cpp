@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/reference_image.h"
 
 namespace pyrelite {
@@ -24,9 +26,18 @@ protected:
     }
 
     static FinishedRun run_of(std::span<const std::uint8_t> frame, BenchmarkConfig config = kTiny,
-                              std::span<const std::int32_t> only_tiles = {}) {
-        return FinishedRun{config, BenchmarkResult{"multi", 4242, 28.29, config.threads, "2026-02-03T04:05:06"}, frame,
-                           only_tiles, "Test CPU 9000"};
+                              std::span<const std::int32_t> only_tiles = {}, IntervalClocks clocks = {}) {
+        return FinishedRun{config,
+                           BenchmarkResult{"multi", 4242, 28.29, config.threads, "2026-02-03T04:05:06", clocks},
+                           frame, only_tiles, "Test CPU 9000"};
+    }
+
+    // A timed interval of 28.29 s on the awake clock, in which the machine slept `slept_ns`. The
+    // clocks start far apart, as a machine's clocks do after an earlier suspend.
+    static IntervalClocks clocks_with_sleep(std::int64_t slept_ns) {
+        const std::int64_t awake_begin = 5'000'000'000'000, total_begin = 9'123'456'789'012;
+        const std::int64_t interval = 28'290'000'000;
+        return IntervalClocks{awake_begin, awake_begin + interval, total_begin, total_begin + interval + slept_ns};
     }
 
     static std::vector<std::uint8_t>* frame_;
@@ -118,9 +129,45 @@ TEST_F(RunVerdictTest, AnotherConfigurationIsCustomUncheckedAndUnrecorded) {
     EXPECT_EQ(judge_run(run_of(*frame_)).no_score, NoScoreReason::custom_configuration);
 }
 
+TEST_F(RunVerdictTest, ARunTheMachineSleptThroughIsNotScored) {
+    struct Case {
+        std::int64_t slept_ns;
+        bool scored;
+        const char* text;
+    } cases[] = {
+        {0, true, ""},
+        {-3'000'000, true, ""},  // the total clock a little behind: no suspend, not a negative one
+        {500'000'000, true, ""},
+        {1'000'000'000, true, ""},  // the limit itself is tolerated
+        {30'000'000'000, false, "interrupted by a suspend of 30 s"},
+        {5'400'600'000'000, false, "interrupted by a suspend of 5401 s"},
+    };
+    for (const Case& c : cases) {
+        const RunVerdict verdict = judge_run(run_of(*frame_, kTiny, {}, clocks_with_sleep(c.slept_ns)), reference_->view());
+        EXPECT_EQ(verdict.scored(), c.scored) << c.slept_ns;
+        EXPECT_EQ(verdict.suspended(), !c.scored) << c.slept_ns;
+        EXPECT_EQ(verdict.entry.has_value(), c.scored) << "only a scored run is recorded: " << c.slept_ns;
+        EXPECT_EQ(no_score_text(verdict), c.text);
+        EXPECT_DOUBLE_EQ(verdict.suspended_seconds, std::max<std::int64_t>(c.slept_ns, 0) * 1e-9) << c.slept_ns;
+        EXPECT_TRUE(verdict.image.verified()) << "the image is still checked";
+    }
+
+    // A wrong image is said first; a suspend outweighs a custom or partial run, whose time the user
+    // still reads.
+    std::vector<std::uint8_t> wrong = *frame_;
+    wrong[0] ^= 1;
+    const IntervalClocks slept = clocks_with_sleep(30'000'000'000);
+    EXPECT_TRUE(judge_run(run_of(wrong, kTiny, {}, slept), reference_->view()).wrong_image());
+    BenchmarkConfig custom = kTiny;
+    custom.samples = 5;
+    EXPECT_TRUE(judge_run(run_of(*frame_, custom, {}, slept), reference_->view()).suspended());
+    const std::int32_t tiles[] = {0};
+    EXPECT_TRUE(judge_run(run_of(*frame_, kTiny, tiles, slept), reference_->view()).suspended());
+}
+
 TEST(RunVerdictStandard, AWrongStandardImageNamesEveryDifferingTile) {
     std::vector<std::uint8_t> black(std::size_t{4} * 1920 * 1080, 0);
-    const RunVerdict verdict = judge_run(FinishedRun{standard_config(2), BenchmarkResult{"multi", 1, 1.0, 2, "d"}, black, {}, "cpu"});
+    const RunVerdict verdict = judge_run(FinishedRun{standard_config(2), BenchmarkResult{"multi", 1, 1.0, 2, "d", {}}, black, {}, "cpu"});
     ASSERT_TRUE(verdict.wrong_image());
     EXPECT_EQ(verdict.image.mismatched_tiles.size(), 2040u);
     EXPECT_FALSE(verdict.entry);
