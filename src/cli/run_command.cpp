@@ -23,6 +23,7 @@
 #include "history/history_store.h"
 #include "history/past_runs.h"
 #include "platform/cancel_signals.h"
+#include "platform/keep_awake.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
 #include "sysinfo/gpu_choice.h"
@@ -63,6 +64,7 @@ struct RunReport {
     bool partial = false;
     std::size_t tiles_rendered = 0;
     RunVerdict verdict;
+    bool kept_awake = false;  // the system agreed not to suspend during the run
 };
 
 void print_report(const RunReport& r, std::ostream& human) {
@@ -90,6 +92,9 @@ void print_report(const RunReport& r, std::ostream& human) {
               << format_tile_list(v.image.mismatched_tiles, 20) << '\n'
               << "This machine or this build computed wrong results; the time and score mean nothing.\n";
     }
+    if (v.suspended()) {
+        human << "The machine was suspended during the run: its time is not the processor's. Nothing was recorded.\n";
+    }
 }
 
 nlohmann::json report_json(const RunReport& r, const nlohmann::json& system) {
@@ -106,6 +111,8 @@ nlohmann::json report_json(const RunReport& r, const nlohmann::json& system) {
     j["custom"] = !v.compared;
     j["partial"] = r.partial;
     j["tiles_rendered"] = r.tiles_rendered;
+    j["kept_awake"] = r.kept_awake;
+    if (v.suspended()) j["suspended_seconds"] = v.suspended_seconds;
     j["config"] = {{"samples", r.config.samples},     {"max_depth", r.config.max_depth},
                    {"tile_size", r.config.tile_size}, {"threads", r.config.threads},
                    {"width", r.config.width},         {"height", r.config.height}};
@@ -307,11 +314,18 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     const nlohmann::json system_json = system_info_json(system);
 
     install_cancel_handlers();
+    // One request for every run of the command, and the pauses between them.
+    const KeepAwake awake;
+    if (!awake.held()) {
+        err << "note: could not keep the machine awake: " << printable(awake.failure())
+            << ". A run the machine sleeps through is not scored.\n";
+    }
     BenchmarkEngine engine;
     int status = exit_status::kSuccess;
     for (const BenchmarkConfig& config : configs) {
         RunReport report;
         report.config = config;
+        report.kept_awake = awake.held();
         report.partial = !options.tiles.empty();
         report.tiles_rendered = report.partial ? options.tiles.size()
                                                : static_cast<std::size_t>(tile_count_for(config.width, config.height, config.tile_size));
@@ -339,6 +353,8 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
             status = exit_status::kWrongImage;
             break;  // a machine that computes wrong results gets no further run and no record
         }
+        // The next run may well be measured undisturbed: it goes on, and the status tells the script.
+        if (report.verdict.suspended()) status = exit_status::kFailure;
         if (report.verdict.entry && options.record_history &&
             !record_run(*report.verdict.entry, default_history_path(), human)) {
             status = exit_status::kFailure;

@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/logind_mock.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -119,6 +121,12 @@ const std::vector<std::string> kTinyRun = {"run", "--width", "96", "--height", "
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 std::vector<nlohmann::json> json_lines(const std::string& text) {
@@ -357,6 +365,87 @@ TEST_F(CliProcess, TheFirstInterruptSaysWhatItWaitsForAndASecondQuitsAtOnce) {
     EXPECT_FALSE(o.signalled);
     EXPECT_NE(o.err.find("warning: 64 worker threads on "), std::string::npos) << o.err;
     EXPECT_FALSE(history_written());
+}
+
+using pyrelite::testing::Inhibitor;
+using pyrelite::testing::kPyreliteInhibitor;
+
+#if PYRELITE_HAVE_SD_BUS
+TEST_F(CliProcess, KeepsTheMachineAwakeWhileItRunsAndNoLonger) {
+    if (const std::string missing = pyrelite::testing::missing_bus_tools(); !missing.empty()) GTEST_SKIP() << missing;
+    pyrelite::testing::LogindMock logind;
+    const auto none = [](const std::vector<Inhibitor>& list) { return list.empty(); };
+    const auto some = [](const std::vector<Inhibitor>& list) { return !list.empty(); };
+    const std::vector<std::string> few_seconds = {"run", "--single", "--width", "128", "--height", "72",
+                                                  "--samples", "16", "--depth", "10", "--json"};
+    const std::vector<std::string> long_run = {"run", "--single", "--width", "320", "--height", "320", "--samples", "256"};
+    struct Case {
+        const char* ending;
+        int signal;  // sent once the inhibitor is seen; 0: the run ends by itself
+        int status;
+        const std::vector<std::string>& args;
+    } cases[] = {
+        {"completed", 0, 0, few_seconds},
+        {"cancelled", SIGINT, 130, long_run},
+        {"killed", SIGKILL, 128 + SIGKILL, long_run},
+    };
+    for (const Case& c : cases) {
+        std::vector<Inhibitor> during;
+        const Outcome o = run(c.args, [&](pid_t pid) {
+            during = logind.wait_for(some);
+            if (c.signal) kill(pid, c.signal);
+        });
+        EXPECT_EQ(o.status, c.status) << c.ending << "\n" << o.err;
+        EXPECT_EQ(during, std::vector<Inhibitor>{kPyreliteInhibitor}) << c.ending;
+        EXPECT_EQ(logind.wait_for(none, 5).size(), 0u) << "an inhibitor outlived the run that was " << c.ending;
+        EXPECT_EQ(o.err.find("could not keep the machine awake"), std::string::npos) << o.err;
+        if (c.signal == 0) {
+            const auto lines = json_lines(o.out);
+            ASSERT_EQ(lines.size(), 1u) << o.out;
+            EXPECT_TRUE(lines[0]["kept_awake"].get<bool>());
+            EXPECT_FALSE(lines[0].contains("suspended_seconds")) << "the machine did not sleep";
+        }
+    }
+}
+#endif
+
+TEST_F(CliProcess, WithoutASystemBusEveryRunCompletesAfterOneNote) {
+    pyrelite::testing::NoSystemBus no_bus;
+    const Outcome o = run({"run", "--both", "--threads", "2", "--width", "64", "--height", "40", "--samples", "2",
+                           "--depth", "4", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(count_of(o.err, "note: could not keep the machine awake: "), 1u) << o.err;
+#if PYRELITE_HAVE_SD_BUS
+    EXPECT_EQ(count_of(o.err, "could not keep the machine awake: the system bus is not reachable (No such file or directory)."), 1u)
+        << o.err;
+#endif
+    EXPECT_EQ(o.out.find("note"), std::string::npos) << "standard output holds the JSON lines only";
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 2u) << o.out;
+    for (const auto& j : lines) EXPECT_FALSE(j["kept_awake"].get<bool>());
+}
+
+TEST_F(CliProcess, ARunTheMachineSleptThroughIsNotScoredTheNextRunGoesOnAndTheStatusIsOne) {
+#ifndef PYRELITE_SUSPEND_SHIM_PATH
+    GTEST_SKIP() << "a statically linked runner cannot be given other clocks";
+#else
+    pyrelite::testing::ScopedEnvironment preload("LD_PRELOAD", PYRELITE_SUSPEND_SHIM_PATH);
+    // In a build with AddressSanitizer, its runtime would otherwise insist on being loaded first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    pyrelite::testing::ScopedEnvironment asan_order(
+        "ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    const Outcome o = run({"run", "--both", "--threads", "2", "--width", "64", "--height", "40", "--samples", "2",
+                           "--depth", "4", "--json"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(count_of(o.err, "  score     none: interrupted by a suspend of 30 s\n"), 2u) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 2u) << "the multi-core run follows the interrupted single-core one\n" << o.out;
+    for (const auto& j : lines) {
+        EXPECT_TRUE(j["score"].is_null());
+        EXPECT_NEAR(j["suspended_seconds"].get<double>(), 30.0, 0.01);  // the two clocks are read a moment apart
+    }
+    EXPECT_FALSE(history_written());
+#endif
 }
 
 }  // namespace
