@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "bench/standard_image.h"
 #include "bench/time_estimate.h"
 #include "history/history_store.h"
+#include "platform/keep_awake.h"
 #include "sysinfo/cpu_usage_monitor.h"
 #include "sysinfo/system_info.h"
 #include "ui/preview_texture.h"
@@ -53,7 +55,8 @@ public:
     CpuUsageMonitor cpu_monitor;
 
     // Starts a run with `threads` workers unless one is in progress, after replacing the preview
-    // texture with a new one of the run's size.
+    // texture with a new one of the run's size. The machine is kept awake from there until no run is
+    // in progress or due (the second stage of Run Both).
     void start_benchmark(std::int32_t threads);
 
     // The tooltip of a start button: "Last time on this machine: ...", from the history's latest run of
@@ -98,6 +101,9 @@ private:
     std::vector<Tile> preview_tiles_;         // the latest run's tiles, for their rectangles
     std::int32_t preview_position_ = 0;       // how many finished tiles have been uploaded
     std::vector<std::int32_t> fresh_tiles_;   // reused: the tiles finished since the last upload
+    // Taken and released on the interface thread, as Windows requires.
+    std::unique_ptr<KeepAwake> keep_awake_;
+    std::string keep_awake_failure_;  // why the latest run could not keep the machine awake; shown on the progress bar
 };
 
 // The widths of the three columns in a content region `available` pixels wide: 280 and 400 times

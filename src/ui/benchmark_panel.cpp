@@ -14,6 +14,10 @@ void AppUi::start_benchmark(std::int32_t threads) {
     BenchmarkConfig config = run_config_;
     config.threads = threads;
     if (graphics) graphics->create(config.width, config.height);
+    if (!keep_awake_) {
+        keep_awake_ = std::make_unique<KeepAwake>();
+        keep_awake_failure_ = keep_awake_->failure();
+    }
     engine.start(config);
     started_config_ = config;
     estimator_.emplace(config);
@@ -88,6 +92,9 @@ void AppUi::draw_benchmark_panel() {
     } else if (!run_both_pending && !running && engine.has_result()) {
         take_result(ResultKind::by_type);
     }
+    // Run Both has started its second run by now, and a result that arrived since the checks above
+    // is taken next frame: the machine may sleep again only when nothing is left to run or take.
+    if (!engine.is_running() && !engine.has_result()) keep_awake_.reset();
 
     ImGui::BeginDisabled(running);
     const float button_width = ImGui::GetContentRegionAvail().x;

@@ -142,10 +142,19 @@ void AppUi::draw_progress(ImFont* font) {
     }
     draw_list->AddRect(p0, p1, IM_COL32(48, 48, 48, 255), 4, 0, 1);
     ImGui::Dummy(ImVec2(bar_width, bar_height));
+    // One tooltip: the time left during a run, and whether the machine may sleep meanwhile.
+    std::string tip;
     if (running && estimator_) {
         const std::optional<double> left = estimator_->seconds_left(done, elapsed);
-        draw_tooltip(left ? "About " + format_duration(*left) + " left" : "Estimating the time left...");
+        tip = left ? "About " + format_duration(*left) + " left" : "Estimating the time left...";
     }
+    if (!keep_awake_failure_.empty()) {
+        if (!tip.empty()) tip += '
+';
+        tip += "Could not keep the machine awake: " + keep_awake_failure_ + ".
+A run the machine sleeps through is not scored.";
+    }
+    draw_tooltip(tip);
 }
 
 }  // namespace pyrelite

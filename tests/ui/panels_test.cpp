@@ -13,6 +13,7 @@
 #include "platform/processor_count.h"
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
+#include "support/logind_mock.h"
 #include "support/file_size_limit.h"
 #include "support/reference_image.h"
 #include "support/scratch_directory.h"
@@ -388,6 +389,63 @@ TEST_F(Panels, TheProgressLineKeepsTheRunsTimeAndSaysWhenItWasCancelled) {
     const std::string after = draw(*app);  // frames after the one that took the result
     EXPECT_TRUE(contains(after, time)) << after;
     EXPECT_FALSE(contains(after, "Cancelled"));
+}
+
+#if PYRELITE_HAVE_SD_BUS
+TEST_F(Panels, RunBothKeepsTheMachineAwakeThroughBothRunsAndACancelLetsItSleep) {
+    if (const std::string missing = testing::missing_bus_tools(); !missing.empty()) GTEST_SKIP() << missing;
+    testing::LogindMock logind;
+    const auto none = [](const std::vector<testing::Inhibitor>& list) { return list.empty(); };
+    const std::vector<testing::Inhibitor> one{testing::kPyreliteInhibitor};
+    auto app = make_app();
+
+    imgui_.click(find_left_button(*app, "  Run Both  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    EXPECT_EQ(logind.inhibitors(), one) << "single-core stage";
+    while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(logind.inhibitors(), one) << "between the stages, the result not yet taken";
+    draw(*app);  // takes the single-core result and starts the multi-core run
+    ASSERT_TRUE(app->run_both_second_stage && app->engine.is_running());
+    EXPECT_EQ(logind.inhibitors(), one) << "multi-core stage";
+    draw_until_idle(*app);
+    ASSERT_EQ(app->history.entries().size(), 2u);
+    EXPECT_TRUE(logind.wait_for(none, 5).empty()) << "still kept awake after Run Both";
+
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    EXPECT_EQ(logind.inhibitors(), one) << "second run";
+    app->engine.cancel();
+    draw_until_idle(*app);
+    draw(*app);  // the window draws on: the first frame after the run lets the machine sleep
+    EXPECT_TRUE(logind.wait_for(none, 5).empty()) << "still kept awake after a cancel";
+}
+#endif
+
+TEST_F(Panels, WithoutASystemBusTheProgressBarSaysTheMachineMaySleep) {
+    testing::NoSystemBus no_bus;
+    auto app = make_app();
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    // The bar spans the centre column under the preview: the mouse goes down its middle until the
+    // tooltip shows.
+    const ImGuiWindow* centre = imgui_.child_window("##center");
+    ASSERT_NE(centre, nullptr);
+    const float x = centre->Pos.x + centre->Size.x * 0.5f;
+    std::string tooltip;
+    for (float y = centre->Pos.y + centre->Size.y * 0.5f; y < centre->Pos.y + centre->Size.y && tooltip.empty(); y += 4) {
+        imgui_.move_mouse(ImVec2(x, y));
+        const std::string text = draw(*app);
+        if (const auto at = text.find("Could not keep the machine awake"); at != std::string::npos) tooltip = text.substr(at);
+    }
+    app->engine.cancel();
+    draw_until_idle(*app);
+#if PYRELITE_HAVE_SD_BUS
+    const std::string why = "the system bus is not reachable (No such file or directory)";
+#else
+    const std::string why = "this build has no D-Bus client (it is linked statically)";
+#endif
+    EXPECT_TRUE(contains(tooltip, "Could not keep the machine awake: " + why + ".\nA run the machine sleeps through is not scored."))
+        << "no such tooltip over the progress bar: " << tooltip;
 }
 
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
