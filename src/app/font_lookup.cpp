@@ -1,5 +1,7 @@
 #include "app/font_lookup.h"
 
+#include "app/window_backend.h"
+
 #include <memory>
 
 namespace pyrelite {
@@ -77,7 +79,7 @@ FontFiles find_font_files(FcConfig* config) {
     return files;
 }
 
-FontFiles find_font_files() {
+FontFiles find_interface_fonts() {
     // A configuration of its own, destroyed after the one lookup at start-up: nothing of
     // fontconfig stays in memory while the window runs.
     FcConfig* config = FcInitLoadConfigAndFonts();

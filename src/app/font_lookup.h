@@ -30,10 +30,8 @@ std::string first_loadable_font(const std::vector<FontCandidate>& best_first, bo
 // falling back to the generic family `generic` ("sans-serif" or "monospace").
 std::vector<FontCandidate> fonts_matching(FcConfig* config, const std::string& family, const std::string& generic);
 
-// Both files, from `config` (null: the default configuration).
+// Both files, from `config` (null: the default configuration). find_interface_fonts() (see
+// window_backend.h) looks them up in the system's font configuration, loaded for that lookup only.
 FontFiles find_font_files(FcConfig* config);
-
-// Both files, from the system's font configuration, loaded for this lookup only.
-FontFiles find_font_files();
 
 }  // namespace pyrelite

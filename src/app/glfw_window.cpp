@@ -1,8 +1,12 @@
-#include "app/glfw_window.h"
-
+// The window on Linux desktops: GLFW for the window, its events and its content scale, an OpenGL
+// 3.3 core context with double buffering and vertical sync, and the library's GLFW and OpenGL 3
+// back ends. The window opens hidden, centred on the primary monitor, with its GL context current
+// on the calling thread; it fails without a display, without a window or without an OpenGL 3.3 core
+// context, and says which.
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 #define GLFW_INCLUDE_NONE
@@ -15,6 +19,7 @@
 #include "app/icon_image.h"
 #include "app/resize_request.h"
 #include "app/software_renderer.h"
+#include "app/window_backend.h"
 #include "app/window_placement.h"
 
 namespace pyrelite {
@@ -255,7 +260,7 @@ void set_icon(GLFWwindow* window) {
 
 }  // namespace
 
-OpenedWindow open_glfw_window(const WantedWindow& wanted) {
+OpenedWindow open_desktop_window(const WantedWindow& wanted) {
     glfwSetErrorCallback(remember_glfw_error);
     if (!glfwInit()) return OpenedWindow{nullptr, "no display: " + describe_last_error()};
 
@@ -299,6 +304,12 @@ OpenedWindow open_glfw_window(const WantedWindow& wanted) {
     }
     set_icon(window);
     return OpenedWindow{std::make_unique<GlfwWindow>(window, wanted.width, wanted.height), {}};
+}
+
+const char* const window_requirements = "a display and OpenGL 3.3";
+
+void tell_user(const std::string& text, Message kind) {
+    (kind == Message::error ? std::cerr : std::cout) << text << std::flush;
 }
 
 }  // namespace pyrelite

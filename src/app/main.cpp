@@ -1,11 +1,11 @@
 // pyrelite: the benchmark in a desktop window. It takes no arguments but --help and --version, which
 // answer without opening the window.
-#include <iostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
-#include "app/font_lookup.h"
-#include "app/glfw_window.h"
 #include "app/shell.h"
+#include "app/window_backend.h"
 #include "bench/standard_image.h"
 #include "bench/thread_pool.h"
 #include "history/history_path.h"
@@ -16,7 +16,8 @@ namespace {
 // Where to go when the window cannot be used.
 constexpr const char* headless_way = "pyrelite-cli runs the benchmark without a window (pyrelite-cli --help)";
 
-void print_help(std::ostream& out) {
+std::string help_text() {
+    std::ostringstream out;
     out << "Usage: pyrelite [--help | --version]\n"
            "\n"
            "Pyrelite " PYRELITE_VERSION ", a CPU benchmark. The window renders one fixed path-traced scene\n"
@@ -25,7 +26,8 @@ void print_help(std::ostream& out) {
            "comparable between runs of the same version. Scored runs are recorded in\n"
            "  " << pyrelite::default_history_path() << "\n"
            "\n"
-           "It needs a display and OpenGL 3.3; " << headless_way << ".\n";
+           "It needs " << pyrelite::window_requirements << "; " << headless_way << ".\n";
+    return out.str();
 }
 
 }  // namespace
@@ -35,30 +37,34 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string_view argument = argv[1];
         if (argc == 2 && (argument == "--help" || argument == "-h")) {
-            print_help(std::cout);
+            tell_user(help_text(), Message::information);
             return 0;
         }
         if (argc == 2 && argument == "--version") {
-            std::cout << "pyrelite " PYRELITE_VERSION "\n";
+            tell_user("pyrelite " PYRELITE_VERSION "\n", Message::information);
             return 0;
         }
-        std::cerr << "pyrelite: unknown argument '" << argument << "': the window takes none but --help and --version; "
-                  << headless_way << "\n";
+        tell_user("pyrelite: unknown argument '" + std::string(argument) +
+                      "': the window takes none but --help and --version; " + headless_way + "\n",
+                  Message::error);
         return 2;
     }
 
     ShellSetup setup;
     setup.window = WantedWindow{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
     setup.open_window = [](const WantedWindow& wanted) {
-        OpenedWindow opened = open_glfw_window(wanted);
+        OpenedWindow opened = open_desktop_window(wanted);
         if (!opened.window) opened.error += "; " + std::string(headless_way);
         return opened;
     };
-    setup.find_fonts = [] { return find_font_files(); };
+    setup.find_fonts = find_interface_fonts;
     setup.history_path = default_history_path();
     // The thread count of each run comes from the button that starts it.
     setup.run_config = standard_config(0);
     ThreadCpuTime window_threads(worker_thread_name_prefix);
     setup.window_cpu_seconds = [&window_threads] { return window_threads.seconds(); };
-    return run_shell(setup, std::cerr);
+    std::ostringstream errors;
+    const int status = run_shell(setup, errors);
+    if (!errors.str().empty()) tell_user(errors.str(), Message::error);
+    return status;
 }

@@ -1,6 +1,7 @@
 // The window the interface lives in, together with its graphics device and the user-interface
 // library's two back ends for them. The shell drives it; one implementation exists per platform
-// (GLFW with OpenGL 3.3 here), and tests drive the shell through a fake one.
+// (GLFW with OpenGL 3.3 on Linux, Win32 with Direct3D 11 on Windows), and tests drive the shell
+// through a fake one.
 #pragma once
 
 #include <memory>
@@ -30,7 +31,8 @@ public:
     virtual void init_backends() = 0;
     virtual void shutdown_backends() = 0;
 
-    // Handles every event already waiting, without blocking.
+    // Handles the events already waiting, without blocking. A back end may leave some waiting for
+    // the next frame, where its library back end would otherwise miss an input state.
     virtual void poll_events() = 0;
     // Handles events as they come for up to `seconds`; returns early after the first batch. An
     // infinite time waits for the first batch however long it takes.
