@@ -109,6 +109,21 @@ gui_start_button_row() {
   gui_colour_runs "$1" 40 60 880 0 128 102 | sed -n "${2}p"
 }
 
+# How many pixels of RUNNING..., teal text at the right end of the header, screenshot $1 of the
+# window shows: 0 while no run is in progress.
+gui_running_mark() {
+  gui_count_colour "$1" 1300 0 300 50 0 212 170 2
+}
+
+# The row of the Cancel button in screenshot $1 of the window during a run, or nothing: the theme's
+# grey (0.15) button below the Run Both button, which is faded during a run (its orange at the
+# disabled alpha of 0.6 over the column's background).
+gui_cancel_button_row() {
+  local run_both_y
+  run_both_y=$(gui_colour_runs "$1" 40 60 880 100 46 23 | head -n1)
+  [ -n "$run_both_y" ] && gui_colour_runs "$1" 40 "$run_both_y" 880 38 38 38 | head -n1
+}
+
 # Clicks the left button at X Y of window $1.
 gui_click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1

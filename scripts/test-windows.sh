@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows build under Wine: the test programs, `pyrelite-cli.exe verify`, a small image whose
-# digest must equal the Linux build's, and Ctrl-C during a run. Expects scripts/build-windows.sh
+# digest must equal the Linux build's, Ctrl-C during a run, and the window (under Xvfb). Expects scripts/build-windows.sh
 # --tests to have run; builds the Linux runner in build/ when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,4 +50,7 @@ if [ "$status" -ne 130 ] || ! grep -q 'nothing was recorded' "$scratch/out" || [
   echo "Ctrl-C did not cancel the Windows runner cleanly (status $status)." >&2
   exit 1
 fi
+# The window: it opens, starts and cancels a run, and closes, under Wine on a virtual X display.
+tests/app/wine_window_smoke_test.sh build-windows/bin/pyrelite.exe build-windows/tests/app/pyrelite-window-probe.exe
+
 echo "Windows: all checks passed."

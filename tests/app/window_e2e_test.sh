@@ -128,7 +128,7 @@ running_mark=0
 while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 5000000000 ]; do
   taken_ms=$((($(date +%s%N) - clicked_at) / 1000000))
   gui_screenshot "$window" running.png
-  running_mark=$(gui_count_colour running.png 1300 0 300 50 0 212 170 2)
+  running_mark=$(gui_running_mark running.png)
 done
 if [ "$running_mark" -gt 0 ] && [ "$taken_ms" -le 1000 ]; then
   ok "RUNNING... within a second (on a screenshot taken ${taken_ms} ms after the click)"
@@ -138,11 +138,7 @@ else
   fail "no RUNNING... within a second of the click (first seen: ${taken_ms} ms, mark $running_mark)"
 fi
 shot running.png
-# The Cancel button is the theme's grey (0.15) button below the Run Both button, which is faded
-# during a run: its orange at the disabled alpha of 0.6 over the column's background.
-run_both_y=$(gui_colour_runs running.png 40 60 880 100 46 23 | head -n1)
-cancel_y=
-[ -n "$run_both_y" ] && cancel_y=$(gui_colour_runs running.png 40 "$run_both_y" 880 38 38 38 | head -n1)
+cancel_y=$(gui_cancel_button_row running.png)
 [ -n "$cancel_y" ] && ok "Cancel button shown (row $cancel_y)" || fail "no Cancel button a second after the click"
 
 # The preview fills with tiles: the sky of the top rows is light (above 200 in every channel).
@@ -160,7 +156,7 @@ stopped=
 for i in $(seq 120); do
   sleep 0.5
   shot cancelled.png
-  if [ "$(gui_count_colour cancelled.png 1300 0 300 50 0 212 170 2)" -eq 0 ]; then stopped=yes; break; fi
+  if [ "$(gui_running_mark cancelled.png)" -eq 0 ]; then stopped=yes; break; fi
 done
 [ -n "$stopped" ] && ok "Cancel ended the run" || fail "RUNNING... still shown after Cancel"
 runs=$(grep -c '"score"' history.json)

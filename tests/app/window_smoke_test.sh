@@ -122,7 +122,7 @@ if wait_for_first_frame "$window" idle.png; then
   check_eq "background at the bottom right" "$(gui_pixel idle.png 1595 895)" "13 13 13"
   teal=$(gui_count_colour idle.png 0 0 400 50 0 212 170 2)
   [ "$teal" -ge 50 ] && echo "ok: $teal teal pixels in the header" || fail "only $teal teal pixels in the header"
-  running_mark=$(gui_count_colour idle.png 1300 0 300 50 0 212 170 2)
+  running_mark=$(gui_running_mark idle.png)
   check_eq "teal pixels where RUNNING... goes, while idle" "$running_mark" 0
   [ -n "$screenshot_dir" ] && cp idle.png "$screenshot_dir/window-idle.png"
 else
@@ -150,7 +150,7 @@ if wait_for_first_frame "$window" before-run.png; then
     for i in $(seq 40); do
       sleep 0.5
       gui_screenshot "$window" running.png
-      if [ "$(gui_count_colour running.png 1300 0 300 50 0 212 170 2)" -gt 0 ]; then started=yes; break; fi
+      if [ "$(gui_running_mark running.png)" -gt 0 ]; then started=yes; break; fi
     done
     if [ -n "$started" ]; then
       echo "ok: RUNNING... shown after the click"
