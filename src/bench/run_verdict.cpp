@@ -55,6 +55,11 @@ RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference) {
     return verdict;
 }
 
+bool would_be_scored(const BenchmarkConfig& config, std::span<const std::int32_t> only_tiles,
+                     const ImageReference& reference) {
+    return only_tiles.empty() && renders_reference_image(config, reference);
+}
+
 std::string no_score_text(const RunVerdict& verdict) {
     if (!verdict.no_score) return {};
     switch (*verdict.no_score) {

@@ -65,6 +65,11 @@ std::int64_t suspended_nanoseconds(const IntervalClocks& clocks);
 // scored run's history entry is built from the reference's configuration, which the run rendered.
 RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference = standard_reference());
 
+// Whether a run of `config` (of the tiles `only_tiles`, or the whole image when empty) is scored when
+// its image comes out right: what may be said of it before it starts.
+bool would_be_scored(const BenchmarkConfig& config, std::span<const std::int32_t> only_tiles,
+                     const ImageReference& reference = standard_reference());
+
 // Why the run has no score, as a clause for the user: "a partial run is not a benchmark score",
 // "this machine or build computed a wrong image (3 tiles differ from the reference)", "interrupted
 // by a suspend of 30 s". Empty for a scored run.

@@ -80,8 +80,10 @@ int run_info_command(bool json, std::ostream& out) {
     return 0;
 }
 
-std::vector<std::string> benchmark_environment_warnings() {
-    return environment_warnings(this_machine_environment());
+std::vector<std::string> benchmark_environment_warnings(const OthersLoadMeter& meter, bool scored) {
+    BenchmarkEnvironment environment = this_machine_environment();
+    environment.others_busy_share = meter.share(busy_window_seconds, environment.logical_threads);
+    return environment_warnings(environment, scored);
 }
 
 }  // namespace pyrelite

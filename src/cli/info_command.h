@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sysinfo/benchmark_environment.h"
+#include "sysinfo/processor_times.h"
 #include "sysinfo/system_info.h"
 
 namespace pyrelite {
@@ -24,8 +25,9 @@ void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment,
 // always be serialised.
 nlohmann::json system_info_json(const SystemInfo& info);
 
-// Warnings for a benchmark about to start: governor not "performance", machine already busy (load
-// average against the logical processors). Empty when all is well. Reads a few small files only.
-std::vector<std::string> benchmark_environment_warnings();
+// Warnings for a benchmark about to start: governor not "performance", other programs already keeping
+// the machine busy, as `meter` measures them over a short window (waiting for the rest of it). Only a
+// `scored` run is said to have a score. Empty when all is well.
+std::vector<std::string> benchmark_environment_warnings(const OthersLoadMeter& meter, bool scored);
 
 }  // namespace pyrelite

@@ -90,7 +90,8 @@ void print_report(const RunReport& r, std::ostream& human) {
     } else {
         human << "  verified  NO: " << v.image.mismatched_tiles.size() << " tile(s) differ from the reference: "
               << format_tile_list(v.image.mismatched_tiles, 20) << '\n'
-              << "This machine or this build computed wrong results; the time and score mean nothing.\n";
+              << "This machine or this build computed wrong results; the time"
+              << (r.partial ? "" : " and score") << " mean" << (r.partial ? "s" : "") << " nothing.\n";
     }
     if (v.suspended()) {
         human << "The machine was suspended during the run: its time is not the processor's. Nothing was recorded.\n";
@@ -296,6 +297,10 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         return exit_status::kUsage;
     }
     const std::vector<BenchmarkConfig> configs = run_configs(options, logical);
+    const bool scored = std::all_of(configs.begin(), configs.end(),
+                                    [&](const BenchmarkConfig& c) { return would_be_scored(c, options.tiles); });
+    // Other programs' load is measured from here on, while the machine's facts are read.
+    const OthersLoadMeter others_load;
 
     SystemInfo system = probe_system();
     HistoryStore history(default_history_path());
@@ -306,11 +311,13 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         err << "warning: " << *options.threads << " worker threads on " << logical
             << " logical processors: the workers take turns, so the run takes longer than it needs to\n";
     }
+    probe_gpu(system);
     if (options.environment_warnings) {
-        for (const std::string& warning : benchmark_environment_warnings()) err << "warning: " << printable(warning) << '\n';
+        for (const std::string& warning : benchmark_environment_warnings(others_load, scored)) {
+            err << "warning: " << printable(warning) << '\n';
+        }
     }
 
-    probe_gpu(system);
     const nlohmann::json system_json = system_info_json(system);
 
     install_cancel_handlers();

@@ -46,28 +46,27 @@ std::optional<std::array<double, 3>> read_load_average(const std::filesystem::pa
 
 BenchmarkEnvironment read_benchmark_environment(const std::filesystem::path& root,
                                                 std::int32_t logical_threads) {
-    return BenchmarkEnvironment{read_governors(root), read_load_average(root), logical_threads};
+    return BenchmarkEnvironment{read_governors(root), read_load_average(root), logical_threads, std::nullopt};
 }
 
-std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment) {
+std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment, bool scored) {
     std::vector<std::string> warnings;
     for (const std::string& governor : environment.governors) {
         if (governor == "performance") continue;
         warnings.push_back("the CPU frequency governor is \"" + governor +
-                           "\", not \"performance\": the clock follows the load, so scores vary "
-                           "from run to run");
+                           "\", not \"performance\": the clock follows the load, so " +
+                           (scored ? "scores vary" : "times vary") + " from run to run");
         break;  // one line says it; governors_text lists them all
     }
-    if (environment.load_average && environment.logical_threads > 0) {
-        const double last_minute = (*environment.load_average)[0];
-        if (last_minute >= busy_load_per_thread * environment.logical_threads) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "the machine is already busy (load average %.2f over the last minute on "
-                          "%d logical processors): the score will be lower than the machine can do",
-                          last_minute, static_cast<int>(environment.logical_threads));
-            warnings.emplace_back(text);
-        }
+    if (environment.others_busy_share && *environment.others_busy_share >= busy_share_of_others) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the machine is already busy (other programs used %.0f %% of its %d logical "
+                      "processors just now): %s",
+                      100.0 * *environment.others_busy_share, static_cast<int>(environment.logical_threads),
+                      scored ? "the score will be lower than the machine can do"
+                             : "the run will take longer than the machine needs");
+        warnings.emplace_back(text);
     }
     return warnings;
 }

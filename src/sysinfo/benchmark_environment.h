@@ -14,9 +14,13 @@ struct BenchmarkEnvironment {
     // The distinct cpufreq scaling governors of the processors, in processor order; empty where the
     // kernel has no frequency scaling (as in most virtual machines).
     std::vector<std::string> governors;
-    // The 1-, 5- and 15-minute load averages of /proc/loadavg.
+    // The 1-, 5- and 15-minute load averages of /proc/loadavg, as facts to show. They count this
+    // program's own work too, such as the run that has just finished, so they warn of nothing.
     std::optional<std::array<double, 3>> load_average;
     std::int32_t logical_threads = 0;
+    // The share of the machine's processor time, 0 to 1, that other programs used over a short window
+    // just before a run (OthersLoadMeter); nothing where it was not measured.
+    std::optional<double> others_busy_share;
 };
 
 // The governors and load average from the Linux files under `root`.
@@ -27,14 +31,17 @@ BenchmarkEnvironment read_benchmark_environment(const std::filesystem::path& roo
 // governor nor a load average, only the logical processors.
 BenchmarkEnvironment read_benchmark_environment();
 
-// Load average over the last minute from this share of the logical processors on counts as busy:
-// the other work then holds at least half the machine and a multi-core score drops noticeably.
-inline constexpr double busy_load_per_thread = 0.5;
+// Other programs using this share of the machine's processor time count as a busy machine: they then
+// hold at least half of it and a multi-core run slows down noticeably.
+inline constexpr double busy_share_of_others = 0.5;
+// How long the other programs' share is measured before a run: long enough for the processors'
+// counters (often in hundredths of a second) to tell, short beside any run.
+inline constexpr double busy_window_seconds = 0.5;
 
-// One line per condition that makes a score come out lower or less repeatable than the machine can
-// do: a governor other than "performance", or a load average that shows the machine already busy.
-// Empty when all is well or nothing can be told.
-std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment);
+// One line per condition that makes a run come out slower or less repeatable than the machine can
+// do: a governor other than "performance", or other programs already keeping the machine busy.
+// Only a run that is `scored` is said to have a score. Empty when all is well or nothing can be told.
+std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment, bool scored = true);
 
 // "performance" or "performance, powersave"; "N/A" when no governor is known.
 std::string governors_text(const std::vector<std::string>& governors);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <thread>
 
 #include "sysinfo/text_file.h"
 
@@ -40,6 +41,33 @@ std::optional<ProcessorTimes> read_processor_times(const std::filesystem::path& 
 
 double monotonic_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<double> others_busy_share(const ProcessorTimes& before, const ProcessorTimes& after,
+                                        double own_seconds, double wall_seconds,
+                                        std::int32_t logical_processors) {
+    const std::uint64_t total = (after.kernel - before.kernel) + (after.user - before.user);
+    if (total == 0 || !(wall_seconds > 0.0) || logical_processors < 1) return std::nullopt;
+    const std::uint64_t idle = std::min(after.idle - before.idle, total);
+    const double busy = static_cast<double>(total - idle) / static_cast<double>(total);
+    // The machine's counters are in its own unit; this process's time, in seconds, is set against
+    // all the processor time the window held.
+    const double own = std::max(0.0, own_seconds) / (wall_seconds * logical_processors);
+    return std::clamp(busy - own, 0.0, 1.0);
+}
+
+OthersLoadMeter::OthersLoadMeter()
+    : machine_(read_machine_processor_times()), own_seconds_(own_processor_seconds()), started_at_(monotonic_seconds()) {}
+
+std::optional<double> OthersLoadMeter::share(double window_seconds, std::int32_t logical_processors) const {
+    if (!machine_ || !own_seconds_) return std::nullopt;
+    const double rest = started_at_ + window_seconds - monotonic_seconds();
+    if (rest > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    const auto machine = read_machine_processor_times();
+    const auto own = own_processor_seconds();
+    const double wall = monotonic_seconds() - started_at_;
+    if (!machine || !own) return std::nullopt;
+    return others_busy_share(*machine_, *machine, *own - *own_seconds_, wall, logical_processors);
 }
 
 }  // namespace pyrelite

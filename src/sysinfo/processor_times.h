@@ -30,4 +30,30 @@ std::optional<ProcessorTimes> read_machine_processor_times();
 // Seconds of a monotonic clock with an arbitrary start.
 double monotonic_seconds();
 
+// The processor time this process has used so far, all its threads together, in seconds.
+std::optional<double> own_processor_seconds();
+
+// The share of the whole machine's processor time, from 0 to 1, that other programs used between
+// two readings of the machine's times `wall_seconds` apart, while this process used `own_seconds`
+// of processor time. Nothing when no time elapsed between the readings.
+std::optional<double> others_busy_share(const ProcessorTimes& before, const ProcessorTimes& after,
+                                        double own_seconds, double wall_seconds,
+                                        std::int32_t logical_processors);
+
+// How busy other programs keep the machine, measured over a short window: the readings are taken
+// at construction, and share() takes the second ones once `window_seconds` have passed since (waiting
+// for the rest of the window if need be), so that other work of this process can fill the window.
+// Unlike the load average, this leaves out this process and whatever ran before the window, such as
+// a benchmark run that has just finished.
+class OthersLoadMeter {
+public:
+    OthersLoadMeter();
+    std::optional<double> share(double window_seconds, std::int32_t logical_processors) const;
+
+private:
+    std::optional<ProcessorTimes> machine_;
+    std::optional<double> own_seconds_;
+    double started_at_;
+};
+
 }  // namespace pyrelite

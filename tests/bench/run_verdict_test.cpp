@@ -48,6 +48,7 @@ std::vector<std::uint8_t>* RunVerdictTest::frame_ = nullptr;
 testing::OwnedReference* RunVerdictTest::reference_ = nullptr;
 
 TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
+    EXPECT_TRUE(would_be_scored(kTiny, {}, reference_->view()));
     const RunVerdict verdict = judge_run(run_of(*frame_), reference_->view());
     ASSERT_TRUE(verdict.scored());
     EXPECT_TRUE(verdict.compared);
@@ -99,6 +100,7 @@ TEST_F(RunVerdictTest, APartialRunIsComparedButNeverScored) {
         }
     }
     const std::int32_t tiles[] = {1, 5};
+    EXPECT_FALSE(would_be_scored(kTiny, tiles, reference_->view()));
     const RunVerdict partial = judge_run(run_of(frame, kTiny, tiles), reference_->view());
     EXPECT_EQ(partial.no_score, NoScoreReason::partial_run);
     EXPECT_TRUE(partial.image.verified());
@@ -118,6 +120,8 @@ TEST_F(RunVerdictTest, AnotherConfigurationIsCustomUncheckedAndUnrecorded) {
     other_threads.threads = 7;
     EXPECT_EQ(judge_run(run_of(*frame_, other_threads), reference_->view()).no_score, std::nullopt)
         << "the thread count is not part of the image";
+    EXPECT_TRUE(would_be_scored(other_threads, {}, reference_->view()));
+    EXPECT_FALSE(would_be_scored(more_samples, {}, reference_->view()));
 
     const RunVerdict custom = judge_run(run_of(*frame_, more_samples), reference_->view());
     EXPECT_EQ(custom.no_score, NoScoreReason::custom_configuration);

@@ -25,36 +25,52 @@ TEST(BenchmarkEnvironment, ReadsGovernorsAndLoadAverage) {
     EXPECT_EQ(load_average_text(broken.load_average), "N/A");
 }
 
-TEST(BenchmarkEnvironment, WarnsOnGovernorAndOnBusyMachine) {
+TEST(BenchmarkEnvironment, WarnsOnGovernorButNotOnTheLoadAverage) {
     // A powersave governor on a quiet desktop.
     const auto desktop = environment_warnings(read_benchmark_environment(machine("desktop-smt"), 16));
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_NE(desktop[0].find("\"powersave\""), std::string::npos);
+    EXPECT_NE(desktop[0].find("scores vary"), std::string::npos);
 
-    // No frequency scaling, but a load of 3.10 on 3 logical processors.
-    const auto vm = environment_warnings(read_benchmark_environment(machine("vm-no-cpufreq"), 3));
-    ASSERT_EQ(vm.size(), 1u);
-    EXPECT_NE(vm[0].find("busy"), std::string::npos);
-    EXPECT_NE(vm[0].find("3.10"), std::string::npos);
+    // A load average of 3.10 on 3 logical processors: it counts this program's own run that has just
+    // finished as much as other work, so it is no sign of a busy machine.
+    const BenchmarkEnvironment vm = read_benchmark_environment(machine("vm-no-cpufreq"), 3);
+    ASSERT_TRUE(vm.load_average.has_value());
+    EXPECT_TRUE(environment_warnings(vm).empty());
 
     // The performance governor on an idle machine, and a machine that tells nothing.
     EXPECT_TRUE(environment_warnings(read_benchmark_environment(machine("hybrid-two-l2"), 20)).empty());
     EXPECT_TRUE(environment_warnings(read_benchmark_environment(machine("broken"), 4)).empty());
 }
 
-TEST(BenchmarkEnvironment, BusyThresholdIsHalfTheLogicalProcessors) {
+TEST(BenchmarkEnvironment, BusyWhenOtherProgramsUseHalfTheMachine) {
     struct Case {
-        double load;
-        std::int32_t threads;
+        std::optional<double> share;
         bool busy;
     };
-    const Case cases[] = {{0.99, 2, false}, {1.0, 2, true}, {3.9, 8, false}, {4.0, 8, true}, {5.0, 0, false}};
+    const Case cases[] = {{0.49, false}, {0.5, true}, {1.0, true}, {0.0, false}, {std::nullopt, false}};
     for (const Case& c : cases) {
         BenchmarkEnvironment environment;
-        environment.load_average = std::array<double, 3>{c.load, 0.0, 0.0};
-        environment.logical_threads = c.threads;
-        EXPECT_EQ(environment_warnings(environment).size(), c.busy ? 1u : 0u) << c.load << " on " << c.threads;
+        environment.logical_threads = 2;
+        environment.others_busy_share = c.share;
+        EXPECT_EQ(environment_warnings(environment).size(), c.busy ? 1u : 0u) << c.share.value_or(-1);
     }
+}
+
+// A run that earns no score (a custom image, a spot check) is never said to have one.
+TEST(BenchmarkEnvironment, OnlyAScoredRunIsToldOfItsScore) {
+    BenchmarkEnvironment environment;
+    environment.logical_threads = 2;
+    environment.governors = {"powersave"};
+    environment.others_busy_share = 0.63;
+    const auto scored = environment_warnings(environment, true);
+    ASSERT_EQ(scored.size(), 2u);
+    EXPECT_NE(scored[1].find("other programs used 63 % of its 2 logical processors"), std::string::npos) << scored[1];
+    EXPECT_NE(scored[1].find("the score will be lower"), std::string::npos) << scored[1];
+    for (const std::string& warning : environment_warnings(environment, false)) {
+        EXPECT_EQ(warning.find("score"), std::string::npos) << warning;
+    }
+    EXPECT_EQ(environment_warnings(environment, false).size(), 2u);
 }
 
 TEST(BenchmarkEnvironment, MixedGovernorsWarnOnce) {

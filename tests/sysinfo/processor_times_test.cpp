@@ -36,5 +36,45 @@ TEST(ProcessorTimes, ReadsFromTheRoot) {
     EXPECT_TRUE(read_processor_times("/").has_value());
 }
 
+// The share other programs used: the busy share of the machine's counters less this process's
+// processor time against the window's (wall time x processors).
+TEST(ProcessorTimes, OthersBusyShareLeavesThisProcessOut) {
+    struct Case {
+        std::uint64_t idle, busy;  // deltas of the machine's counters over the window (kernel includes idle)
+        double own_seconds, wall_seconds;
+        std::int32_t processors;
+        std::optional<double> share;
+    };
+    const Case cases[] = {
+        {100, 0, 0.0, 0.5, 2, 0.0},     // idle machine
+        {50, 50, 0.0, 0.5, 2, 0.5},     // one of two processors busy with another program
+        {50, 50, 0.5, 0.5, 2, 0.0},     // the busy one was this process
+        {0, 100, 0.25, 0.5, 2, 0.75},   // fully busy, a quarter of it this process
+        {90, 10, 0.5, 0.5, 2, 0.0},     // this process's time measured a little above the counters'
+        {0, 0, 0.0, 0.5, 2, std::nullopt},   // the counters did not move
+        {50, 50, 0.0, 0.0, 2, std::nullopt}, // no wall time
+    };
+    for (const Case& c : cases) {
+        const ProcessorTimes before{1000, 5000, 3000};
+        const ProcessorTimes after{before.idle + c.idle, before.kernel + c.idle + c.busy / 2, before.user + c.busy - c.busy / 2};
+        const auto share = others_busy_share(before, after, c.own_seconds, c.wall_seconds, c.processors);
+        ASSERT_EQ(share.has_value(), c.share.has_value()) << c.idle << " idle, " << c.busy << " busy";
+        if (share) {
+            EXPECT_NEAR(*share, *c.share, 1e-9) << c.idle << " idle, " << c.busy << " busy";
+        }
+    }
+}
+
+// The meter waits out its window, and on an idle or busy machine alike gives a share from 0 to 1.
+TEST(ProcessorTimes, OthersLoadMeterMeasuresOverItsWindow) {
+    const double start = monotonic_seconds();
+    const OthersLoadMeter meter;
+    const auto share = meter.share(0.2, 2);
+    EXPECT_GE(monotonic_seconds() - start, 0.2);
+    ASSERT_TRUE(share.has_value());
+    EXPECT_GE(*share, 0.0);
+    EXPECT_LE(*share, 1.0);
+}
+
 }  // namespace
 }  // namespace pyrelite
