@@ -15,6 +15,7 @@
 #include "cli/info_command.h"
 #include "cli/printable_text.h"
 #include "cli/run_command.h"
+#include "cli/stress_command.h"
 
 namespace {
 
@@ -139,6 +140,18 @@ int run_cli(int argc, char** argv) {
     history_cmd->add_flag("--json", history.json, "Print the history file's document");
     history_cmd->add_option("--delete", history.delete_number, "Delete the run numbered N in the listing");
 
+    StressOptions stress;
+    CLI::App* stress_cmd = app.add_subcommand(
+        "stress", "Stability test: render standard tiles without pause and check every one against the reference");
+    stress_cmd->add_option("--minutes", stress.minutes, "How long to run (default 10; fractions allowed)");
+    stress_cmd->add_option("--threads", stress.threads, "Worker threads (default: one per logical processor)");
+    stress_cmd->add_flag("--stop-on-error", stress.stop_on_error, "Stop at the first tile that differs");
+    stress_cmd->add_flag("--json", stress.json,
+                         "Print each status line, each wrong tile and the summary as JSON lines; human text goes to stderr");
+    stress_cmd->footer(
+        "Exit status: 0 every tile matched; 3 a tile differed (also when cancelled afterwards); 130 cancelled; "
+        "1 a worker failed.");
+
     CompareOptions compare;
     bool compare_json = false, compare_csv = false;
     CLI::App* compare_cmd = app.add_subcommand(
@@ -180,6 +193,7 @@ int run_cli(int argc, char** argv) {
     if (verify_cmd->parsed()) return run_verify_command(std::cout, std::cerr);
     if (info_cmd->parsed()) return run_info_command(info_json, std::cout);
     if (history_cmd->parsed()) return run_history_command(history, std::cout, std::cerr);
+    if (stress_cmd->parsed()) return run_stress_command(stress, std::cout, std::cerr);
     if (compare_cmd->parsed()) {
         if (compare_json) compare.format = CompareFormat::json;
         if (compare_csv) compare.format = CompareFormat::csv;

@@ -37,10 +37,6 @@ constexpr std::int32_t kMaxImageEdge = 16384;
 constexpr std::int32_t kMaxSamples = 1 << 16;
 constexpr std::int32_t kMaxDepth = 1000;  // ray_color recurses once per bounce
 constexpr std::int32_t kMaxTileSize = 4096;
-// A typed thread count above both this and the machine's processors is a slip of the keyboard: refusing
-// it keeps the runner from starting millions of threads, each with its own copy of the scene (about
-// 100 KB). The default, one worker per logical processor, is never limited.
-constexpr std::int32_t kMaxTypedThreads = 1024;
 
 // "Multi-core run: 2 threads, 1920 x 1080, 128 samples, depth 50, 2 of 2040 tiles".
 std::string run_title(const BenchmarkConfig& c, std::size_t tiles_rendered, bool partial) {

@@ -17,4 +17,8 @@ struct CpuSensors {
 // and the like). A figure the tree does not hold stays empty; nothing is estimated.
 CpuSensors read_cpu_sensors(const std::filesystem::path& root);
 
+// This machine's: read_cpu_sensors of "/" on Linux; nothing on Windows, which exposes neither figure
+// without a driver of its own.
+CpuSensors read_cpu_sensors();
+
 }  // namespace pyrelite

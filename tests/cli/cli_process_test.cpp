@@ -158,6 +158,9 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"history", "--delete", ""},
         {"history", "--delete", "many"},
         {"frobnicate"},
+        {"stress", "--minutes", "0"},
+        {"stress", "--minutes", "soon"},
+        {"stress", "--threads", "0"},
         {"compare"},
         {"compare", "--type", "quad", "results.jsonl"},
         {"compare", "--json", "--csv", "results.jsonl"},
@@ -174,7 +177,7 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
     }
     EXPECT_FALSE(history_written());
     EXPECT_EQ(run({"bench"}).err,
-              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, compare). See 'pyrelite-cli --help'.\n");
+              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, compare). See 'pyrelite-cli --help'.\n");
 }
 
 TEST_F(CliProcess, HelpAndVersion) {
@@ -445,7 +448,20 @@ TEST_F(CliProcess, ARunTheMachineSleptThroughIsNotScoredTheNextRunGoesOnAndTheSt
         EXPECT_NEAR(j["suspended_seconds"].get<double>(), 30.0, 0.01);  // the two clocks are read a moment apart
     }
     EXPECT_FALSE(history_written());
+}
 #endif
+
+TEST_F(CliProcess, InterruptedStressTestPrintsItsSummaryAndExits130) {
+    const Outcome o = run({"stress", "--threads", "1", "--json"}, [&](pid_t pid) {
+        wait_for_error_output("Ctrl-C stops it.");  // the test has started
+        kill(pid, SIGINT);
+    });
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_NE(o.err.find("Cancelled after "), std::string::npos) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["event"], "summary");
+    EXPECT_EQ(lines.back()["result"], "cancelled");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/processor_count.h"
 #include "sysinfo/benchmark_environment.h"
 #include "sysinfo/cpu_brand.h"
+#include "sysinfo/cpu_sensors.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/linux/vulkan_devices.h"
 #include "sysinfo/processor_times.h"
@@ -46,6 +47,10 @@ std::optional<double> own_processor_seconds() {
 
 BenchmarkEnvironment read_benchmark_environment() {
     return read_benchmark_environment("/", logical_processor_count());
+}
+
+CpuSensors read_cpu_sensors() {
+    return read_cpu_sensors("/");
 }
 
 }  // namespace pyrelite

@@ -12,6 +12,7 @@
 #include "sysinfo/benchmark_environment.h"
 #include "sysinfo/cache_info.h"
 #include "sysinfo/cpu_brand.h"
+#include "sysinfo/cpu_sensors.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/processor_times.h"
 #include "sysinfo/windows/windows_os_name.h"
@@ -165,6 +166,10 @@ std::optional<double> own_processor_seconds() {
 BenchmarkEnvironment read_benchmark_environment() {
     // Windows has neither frequency governors nor a load average to show.
     return BenchmarkEnvironment{{}, std::nullopt, logical_processor_count(), std::nullopt};
+}
+
+CpuSensors read_cpu_sensors() {
+    return {};  // no figure is shown rather than one guessed
 }
 
 }  // namespace pyrelite

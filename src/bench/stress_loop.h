@@ -1,0 +1,104 @@
+// The stability test: standard tiles rendered without pause on every worker, each checked against its
+// reference digest the moment it is finished.
+//
+// An overclocked, undervolted or badly cooled processor fails first as a wrong result, long before it
+// crashes. A plain loop of benchmark runs only notices at the end of a run, if at all; because every
+// standard tile has a known digest, this test names the wrong tile, the worker and the logical
+// processor within the tile's own render time.
+//
+// It does not use BenchmarkEngine: a run renders each tile once and drains at its end, leaving
+// workers idle while the last tiles finish, where a stress test must keep every worker busy for as
+// long as it lasts.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/records.h"
+
+namespace pyrelite {
+
+// Every tile of the standard image once, in an order that spreads consecutive tiles over the whole
+// image (a stride of the tile count over the golden ratio): any stretch of the order mixes sky,
+// ground and spheres of every material, so that the tile rate of one minute compares with another's.
+std::vector<std::int32_t> stress_tile_order();
+
+// Whether tile `index` of a standard frame matches its reference digest: the check the loop makes
+// after every tile, and nearly all that a tile costs it beyond rendering.
+bool standard_tile_matches(std::span<const std::uint8_t> frame, std::int32_t index);
+
+struct StressConfig {
+    std::int32_t workers = 1;
+    // The tiles of the standard image in the order they are rendered, again and again; empty means
+    // stress_tile_order().
+    std::vector<std::int32_t> tile_order;
+    // A test seam: this tile gets one byte flipped after each rendering, before it is checked, so
+    // that a test can see a wrong tile caught. -1 leaves every tile as rendered.
+    std::int32_t corrupt_tile = -1;
+};
+
+// A tile whose digest differed from the reference.
+struct TileMismatch {
+    std::int32_t tile = 0;
+    std::int32_t worker = 0;
+    // The logical processor the worker ran on when it began the tile and when it finished it
+    // (usually the same); -1 where the system cannot tell.
+    std::int32_t processor_at_start = -1;
+    std::int32_t processor_at_end = -1;
+    double seconds = 0.0;  // since the test began, when the tile was finished
+};
+
+class StressLoop {
+public:
+    // Starts the workers at once. A configuration without workers, or with a tile outside the
+    // standard image, throws std::invalid_argument; a worker that cannot be
+    // started throws std::system_error after the others have been stopped.
+    explicit StressLoop(StressConfig config);
+    // Stops and waits for the workers.
+    ~StressLoop();
+
+    StressLoop(const StressLoop&) = delete;
+    StressLoop& operator=(const StressLoop&) = delete;
+
+    // No tile starts after this; the tiles being rendered finish and are checked.
+    void stop();
+    // Waits until every worker has ended. Call stop() first.
+    void wait();
+
+    std::chrono::steady_clock::time_point started_at() const { return start; }
+    // Tiles finished and compared with the reference so far, matching or not.
+    std::int64_t tiles_checked() const { return checked; }
+    std::int64_t mismatch_count() const { return mismatches_found; }
+    // The mismatches found since the last call, in the order they were found.
+    std::vector<TileMismatch> take_new_mismatches();
+    // Why a worker ended before stop() was called (then every worker stops); empty while all is well.
+    std::string failure();
+
+private:
+    void worker_loop(std::int32_t worker);
+    void check_tile(std::int32_t tile, std::int32_t worker, std::int32_t processor_at_start);
+
+    StressConfig config;
+    std::chrono::steady_clock::time_point start;
+    std::vector<std::uint8_t> framebuffer;  // the standard image; each tile is written by one worker at a time
+    // One flag per tile: set while a worker renders and checks it. A worker that finds its next tile
+    // taken (one slow worker a whole cycle behind the others) moves on to the tile after it.
+    std::unique_ptr<std::atomic<bool>[]> tile_busy;
+    std::atomic<std::int64_t> next_in_order{0};
+    std::atomic<std::int64_t> checked{0};
+    std::atomic<std::int64_t> mismatches_found{0};
+    std::atomic<bool> stop_requested{false};
+    std::mutex mismatch_mutex;
+    std::vector<TileMismatch> new_mismatches;  // guarded by mismatch_mutex
+    std::string worker_failure;                // guarded by mismatch_mutex
+    std::vector<std::jthread> workers;
+};
+
+}  // namespace pyrelite

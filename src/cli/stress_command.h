@@ -1,0 +1,50 @@
+// `pyrelite-cli stress`: the stability test, with a status line once a minute and every wrong tile
+// reported the moment it is found.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sysinfo/cpu_sensors.h"
+
+namespace pyrelite {
+
+struct StressOptions {
+    double minutes = 10.0;
+    std::optional<std::int32_t> threads;  // default: one worker per logical processor
+    bool stop_on_error = false;
+    bool json = false;  // one JSON object per status line, per wrong tile and for the summary on `out`
+
+    // For tests, and for nothing a user types.
+    std::chrono::milliseconds status_interval{60'000};
+    std::vector<std::int32_t> tile_order;  // empty: every standard tile, spread (stress_tile_order)
+    std::int32_t corrupt_tile = -1;        // see StressConfig::corrupt_tile
+    std::int64_t stop_after_tiles = 0;     // end once this many tiles are checked; 0: by time only
+    std::function<CpuSensors()> read_sensors;  // default: this machine's
+};
+
+// Why the options cannot run on a machine with `logical_processors`, or empty.
+std::string stress_options_error(const StressOptions& options, std::int32_t logical_processors);
+
+// Runs the stability test. Human text goes to `err` with --json and to `out` otherwise. Returns 0 when
+// every tile matched, 3 when any differed, 130 when cancelled with none differing, 1 when a worker failed.
+int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err);
+
+// "  2 min 00 s  1,204 tiles  10.1 tiles/s  98.7 % of the first minute's rate  0 errors  2600 MHz  78 °C":
+// one status line; the relative rate, the clock and the temperature only where known.
+struct StressStatus {
+    double elapsed_seconds = 0.0;
+    std::int64_t tiles_checked = 0;
+    double tiles_per_second = 0.0;           // over the interval since the previous status line
+    std::optional<double> relative_rate;     // that rate over the first full interval's
+    std::int64_t errors = 0;
+    CpuSensors sensors;
+};
+std::string format_stress_status(const StressStatus& status);
+
+}  // namespace pyrelite

@@ -1,0 +1,83 @@
+// The stability test's loop: every tile checked, a wrong one caught and named, workers that share
+// the image without a race (these tests run under ThreadSanitizer too).
+#include "bench/stress_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "bench/standard_image.h"
+
+namespace pyrelite {
+namespace {
+
+void wait_for_tiles(const StressLoop& loop, std::int64_t tiles) {
+    while (loop.tiles_checked() < tiles) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(StressTileOrder, VisitsEveryTileOnceSpreadOverTheImage) {
+    const std::vector<std::int32_t> order = stress_tile_order();
+    ASSERT_EQ(order.size(), standard_tile_digests().size());
+    std::vector<std::int32_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], static_cast<std::int32_t>(i));
+
+    // Any 34 consecutive tiles (a few seconds of work) reach at least 15 of the image's 34 tile rows,
+    // so sky, spheres and ground share every minute alike; row by row, they would reach 1 or 2.
+    const std::size_t n = order.size();
+    for (std::size_t start = 0; start < n; ++start) {
+        std::set<std::int32_t> rows;
+        for (std::size_t i = 0; i < 34; ++i) rows.insert(order[(start + i) % n] / 60);
+        ASSERT_GE(rows.size(), 15u) << "from position " << start;
+    }
+}
+
+TEST(StressLoop, RefusesBadConfigurations) {
+    const StressConfig bad[] = {
+        {.workers = 0, .tile_order = {}, .corrupt_tile = -1},
+        {.workers = -3, .tile_order = {}, .corrupt_tile = -1},
+        {.workers = 1, .tile_order = {0, 2040}, .corrupt_tile = -1},
+        {.workers = 1, .tile_order = {-1}, .corrupt_tile = -1},
+    };
+    for (const StressConfig& config : bad) EXPECT_THROW(StressLoop{config}, std::invalid_argument) << config.workers;
+}
+
+// The tests render tiles of the top row: sky, the quickest tiles of the standard image.
+
+TEST(StressLoop, EveryTileMatchesWhenNothingIsWrong) {
+    // More workers than tiles: they take turns on each tile, never two at once.
+    StressLoop loop(StressConfig{.workers = 3, .tile_order = {0, 1}, .corrupt_tile = -1});
+    wait_for_tiles(loop, 3);
+    loop.stop();
+    loop.wait();
+    EXPECT_GE(loop.tiles_checked(), 4);
+    EXPECT_EQ(loop.mismatch_count(), 0);
+    EXPECT_TRUE(loop.take_new_mismatches().empty());
+    EXPECT_EQ(loop.failure(), "");
+}
+
+TEST(StressLoop, AFlippedByteIsCaughtAndNamed) {
+    StressLoop loop(StressConfig{.workers = 2, .tile_order = {0, 1}, .corrupt_tile = 1});
+    wait_for_tiles(loop, 2);  // the two workers took one tile each
+    loop.stop();
+    loop.wait();
+    const std::vector<TileMismatch> found = loop.take_new_mismatches();
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(static_cast<std::int64_t>(found.size()), loop.mismatch_count());
+    const auto processors = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    for (const TileMismatch& m : found) {
+        EXPECT_EQ(m.tile, 1) << "only the corrupted tile differs";
+        EXPECT_TRUE(m.worker == 0 || m.worker == 1) << m.worker;
+        EXPECT_GE(m.processor_at_end, 0) << "Linux tells the logical processor";
+        EXPECT_LT(m.processor_at_end, processors);
+        EXPECT_GT(m.seconds, 0.0);
+    }
+    EXPECT_LT(loop.mismatch_count(), loop.tiles_checked()) << "the other tiles matched";
+    EXPECT_TRUE(loop.take_new_mismatches().empty()) << "each mismatch is handed out once";
+}
+
+}  // namespace
+}  // namespace pyrelite
