@@ -149,10 +149,8 @@ void AppUi::draw_progress(ImFont* font) {
         tip = left ? "About " + format_duration(*left) + " left" : "Estimating the time left...";
     }
     if (!keep_awake_failure_.empty()) {
-        if (!tip.empty()) tip += '
-';
-        tip += "Could not keep the machine awake: " + keep_awake_failure_ + ".
-A run the machine sleeps through is not scored.";
+        if (!tip.empty()) tip += '\n';
+        tip += "Could not keep the machine awake: " + keep_awake_failure_ + ".\nA run the machine sleeps through is not scored.";
     }
     draw_tooltip(tip);
 }
