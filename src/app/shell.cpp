@@ -77,7 +77,7 @@ bool wait_for_next_frame(PlatformWindow& window, const AppUi& ui, std::chrono::s
         const bool running = ui.engine.is_running();
         if (running != running_at_frame) return true;  // the run ended: show it and take its result now
         const double since_start = seconds_between(frame_start, std::chrono::steady_clock::now());
-        const double wait = pacer.seconds_until_next_frame(running, since_start);
+        const double wait = pacer.seconds_until_next_frame(running, since_start, ui.seconds_until_redraw() - since_start);
         if (wait <= 0.0) return true;
         window.wait_events(running ? std::min(wait, run_end_check_interval) : wait);
     }

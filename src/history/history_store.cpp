@@ -147,7 +147,7 @@ void HistoryStore::save_locked(const std::string& file) {
 std::vector<HistoryEntry> HistoryStore::unsaved_runs() const {
     std::vector<HistoryEntry> runs;
     for (const Change& change : pending_) {
-        if (!change.is_removal) runs.push_back(change.entry);
+        if (change.kind != ChangeKind::removal) runs.push_back(change.entry);
     }
     return runs;
 }
@@ -155,14 +155,32 @@ std::vector<HistoryEntry> HistoryStore::unsaved_runs() const {
 void HistoryStore::add(const HistoryEntry& entry) {
     const HistoryEntry stored = as_stored(entry);
     entries_.push_back(stored);
-    pending_.push_back({false, stored, 0});
+    pending_.push_back({ChangeKind::addition, stored, 0});
     save();
 }
 
 void HistoryStore::remove(std::size_t index) {
     if (index >= entries_.size()) return;
-    pending_.push_back({true, entries_[index], index});
+    pending_.push_back({ChangeKind::removal, entries_[index], index});
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    save();
+}
+
+void HistoryStore::restore(const HistoryEntry& entry, std::size_t index) {
+    const HistoryEntry stored = as_stored(entry);
+    const std::size_t at = std::min(index, entries_.size());
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), stored);
+    if (!pending_.empty() && pending_.back().kind == ChangeKind::removal && pending_.back().entry == stored) {
+        // The deletion is still only here: withdrawing it leaves the file as it should be.
+        pending_.pop_back();
+        if (pending_.empty()) {
+            save_failed_ = false;
+            save_error_.clear();
+            return;
+        }
+    } else {
+        pending_.push_back({ChangeKind::restoration, stored, at});
+    }
     save();
 }
 
@@ -177,12 +195,18 @@ std::int32_t HistoryStore::best_score(std::string_view type) const {
 std::vector<HistoryEntry> HistoryStore::apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries,
                                               std::size_t* missing_removals) {
     for (const Change& change : changes) {
-        if (change.is_removal) {
-            if (!remove_matching(entries, change.entry, change.shown_index) && missing_removals != nullptr) {
-                ++*missing_removals;
+        switch (change.kind) {
+            case ChangeKind::addition: entries.push_back(change.entry); break;
+            case ChangeKind::removal:
+                if (!remove_matching(entries, change.entry, change.shown_index) && missing_removals != nullptr) {
+                    ++*missing_removals;
+                }
+                break;
+            case ChangeKind::restoration: {
+                const std::size_t at = std::min(change.shown_index, entries.size());
+                entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), change.entry);
+                break;
             }
-        } else {
-            entries.push_back(change.entry);
         }
     }
     return entries;

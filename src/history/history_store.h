@@ -45,6 +45,11 @@ public:
     // (removed_elsewhere() then tells) without anything else being deleted in its place.
     void remove(std::size_t index);
 
+    // Puts back, at `index` of entries() (at the end when the list is now shorter), a run that
+    // remove() deleted, and saves: the undo of a deletion. A deletion that never reached the file is
+    // simply withdrawn.
+    void restore(const HistoryEntry& entry, std::size_t index);
+
     // Oldest first. References are valid until the next load, save, add or remove.
     const std::vector<HistoryEntry>& entries() const { return entries_; }
 
@@ -69,7 +74,7 @@ public:
     const std::string& save_error() const { return save_error_; }
 
     // The changes not yet in the file (their saves failed): how many, and the runs among them that
-    // were recorded here, oldest first.
+    // the file lacks (recorded here, or put back after a deletion), oldest first.
     std::size_t unsaved_changes() const { return pending_.size(); }
     std::vector<HistoryEntry> unsaved_runs() const;
 
@@ -81,10 +86,11 @@ public:
     const std::string& set_aside_path() const { return set_aside_path_; }
 
 private:
+    enum class ChangeKind { addition, removal, restoration };
     struct Change {
-        bool is_removal = false;
+        ChangeKind kind = ChangeKind::addition;
         HistoryEntry entry;
-        std::size_t shown_index = 0;  // for a removal: where the entry was shown
+        std::size_t shown_index = 0;  // for a removal: where the entry was shown; for a restoration: where it goes
     };
 
     // `missing_removals` (when given) counts the removals whose run `entries` no longer holds.

@@ -64,6 +64,10 @@ public:
     enum class StartButton { single, multi, both };
     std::string start_button_tooltip(StartButton button) const;
 
+    // Seconds until the interface changes without input (the undo of a deletion disappears), counted
+    // from the start of the last frame; infinite when nothing is due.
+    double seconds_until_redraw() const;
+
     // The verdict on the last finished run, until the next run starts; empty before the first.
     const std::optional<RunVerdict>& last_verdict() const { return last_verdict_; }
 
@@ -80,6 +84,8 @@ private:
     void draw_preview();
     void draw_progress(ImFont* font);
     void draw_history();
+    void draw_undo_line();
+    static constexpr double undo_seconds = 10.0;
     void upload_preview();
 
     void draw_verdict();
@@ -92,6 +98,14 @@ private:
     ImageReference reference_;
     BenchmarkConfig started_config_{};  // the configuration of the latest run started
     std::optional<RunVerdict> last_verdict_;
+    // The last deleted run, offered back for a while: one click on X is easily one too many, and the
+    // rows renumber after it, so a second click on the same spot would delete another run.
+    struct DeletedRun {
+        HistoryEntry entry;
+        std::size_t index = 0;
+        double offered_until = 0;  // in the library's frame time
+    };
+    std::optional<DeletedRun> deleted_run_;
     std::optional<TimeLeftEstimator> estimator_;  // for the latest run started
     double shown_elapsed_ = 0;  // the latest run's time: kept on the progress line once it has ended
     bool run_cancelled_ = false;  // the latest run ended by Cancel, without a result

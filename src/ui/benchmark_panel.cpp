@@ -45,6 +45,7 @@ const RunVerdict& AppUi::take_result(ResultKind kind) {
             case ResultKind::by_type: (result.type == "single" ? single_score : multi_score) = result.score; break;
         }
         history.add(*last_verdict_->entry);
+        deleted_run_.reset();  // the list has changed: an undo now could put the run in the wrong place
     }
     return *last_verdict_;
 }

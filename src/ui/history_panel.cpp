@@ -1,6 +1,7 @@
 // The RESULTS HISTORY panel: every recorded run, newest first, each with a button that deletes it.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "ui/app_ui.h"
@@ -72,6 +73,7 @@ void AppUi::draw_history() {
     draw_section_title("RESULTS HISTORY", accent_orange);
     ImGui::Spacing();
     draw_history_notices(history);
+    draw_undo_line();
 
     const auto& entries = history.entries();
     if (entries.empty()) {
@@ -102,8 +104,30 @@ void AppUi::draw_history() {
 
     // After the table, so the list is not changed while it is being drawn.
     if (delete_index >= 0 && static_cast<std::size_t>(delete_index) < entries.size()) {
-        history.remove(static_cast<std::size_t>(delete_index));
+        const auto index = static_cast<std::size_t>(delete_index);
+        deleted_run_ = DeletedRun{entries[index], index, ImGui::GetTime() + undo_seconds};
+        history.remove(index);
     }
+}
+
+void AppUi::draw_undo_line() {
+    if (!deleted_run_ || ImGui::GetTime() >= deleted_run_->offered_until) {
+        deleted_run_.reset();
+        return;
+    }
+    const HistoryEntry& run = deleted_run_->entry;
+    ImGui::AlignTextToFramePadding();
+    ImGui::Text("Deleted run %zu (%s, %d).", deleted_run_->index + 1, run.type == "single" ? "SC" : "MC", run.score);
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Undo##undo")) {
+        history.restore(run, deleted_run_->index);
+        deleted_run_.reset();
+    }
+}
+
+double AppUi::seconds_until_redraw() const {
+    if (!deleted_run_) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, deleted_run_->offered_until - ImGui::GetTime());
 }
 
 }  // namespace pyrelite

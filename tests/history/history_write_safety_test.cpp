@@ -77,6 +77,33 @@ TEST(HistoryFailedWrite, PendingChangesSurviveFailuresAndMergeWithOtherWriters) 
     EXPECT_EQ(runs_in(window.path()), expected);
 }
 
+// Undoing a deletion: one that reached the file is written back where it was, even after another
+// program's run was added; one whose save failed is withdrawn, leaving nothing pending.
+TEST(HistoryRestore, PutsADeletedRunBackOrWithdrawsAnUnsavedDeletion) {
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    for (int i = 1; i <= 3; ++i) store.add(run(i));
+    HistoryStore other(store.path());
+    other.load();
+
+    store.remove(1);
+    other.add(run(4));
+    store.restore(run(2), 1);
+    const std::vector<HistoryEntry> all{run(1), run(2), run(3), run(4)};
+    EXPECT_EQ(store.entries(), all);
+    EXPECT_EQ(runs_in(store.path()), all);
+    {
+        FileSizeLimit limit(8);  // no history fits
+        store.remove(0);
+        EXPECT_TRUE(store.save_failed());
+        store.restore(run(1), 0);
+        EXPECT_FALSE(store.save_failed()) << "the file already holds what is shown";
+        EXPECT_EQ(store.unsaved_changes(), 0u);
+        EXPECT_EQ(store.entries(), all);
+    }
+    EXPECT_EQ(runs_in(store.path()), all);
+}
+
 // The user's data directory is created on first use; when it cannot be, the run stays in memory and
 // reaches the file once the way is clear.
 TEST(HistoryFailedWrite, AMissingDirectoryIsCreatedAndABlockedOneRetried) {

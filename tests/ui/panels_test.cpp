@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "history/history_json.h"
@@ -446,6 +447,50 @@ TEST_F(Panels, WithoutASystemBusTheProgressBarSaysTheMachineMaySleep) {
 #endif
     EXPECT_TRUE(contains(tooltip, "Could not keep the machine awake: " + why + ".\nA run the machine sleeps through is not scored."))
         << "no such tooltip over the progress bar: " << tooltip;
+}
+
+// A deletion is offered back for ten seconds, until the next change: Undo puts the run back where it
+// was, in the list and in the file.
+TEST_F(Panels, TheLastDeletionCanBeUndoneForTenSeconds) {
+    const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
+    const HistoryEntry e3 = entry("single", 300, "2026-01-03T00:00:03");
+    write_history({e1, e2, e3});
+    auto app = make_app();
+    ImGuiWindow* right = imgui_.child_window("##right");
+    ASSERT_NE(right, nullptr);
+    const ImRect area(right->Pos, ImVec2(right->Pos.x + right->Size.x, right->Pos.y + 300));
+    const auto delete_row_2 = [&] {
+        const ImGuiID id = ImHashStr("X##del1", 0, right->GetID("##history"));
+        const auto at = imgui_.find_item(id, area, 5, [&] { app->draw(); });
+        ASSERT_TRUE(at.has_value()) << "no delete button for row 2";
+        imgui_.click(*at, [&] { app->draw(); });
+        ASSERT_EQ(app->history.entries(), (std::vector<HistoryEntry>{e1, e3}));
+    };
+    const auto on_disk = [&] {
+        HistoryStore store(history_path());
+        store.load();
+        return store.entries();
+    };
+
+    delete_row_2();
+    EXPECT_TRUE(contains(draw(*app), "Deleted run 2 (MC, 200)."));
+    // Each search frame is a sixtieth of a second: a coarse sweep of the top finds the button in time.
+    const ImRect top(right->Pos, ImVec2(right->Pos.x + right->Size.x, right->Pos.y + 100));
+    const auto undo = imgui_.find_item(right->GetID("Undo##undo"), top, 8, [&] { app->draw(); });
+    ASSERT_TRUE(undo.has_value()) << "no Undo button";
+    imgui_.click(*undo, [&] { app->draw(); });
+    EXPECT_EQ(app->history.entries(), (std::vector<HistoryEntry>{e1, e2, e3}));
+    EXPECT_EQ(on_disk(), (std::vector<HistoryEntry>{e1, e2, e3}));
+    EXPECT_FALSE(contains(draw(*app), "Deleted run"));
+
+    delete_row_2();
+    imgui_.move_mouse(ImVec2(0, 0));
+    EXPECT_GT(app->seconds_until_redraw(), 9.0);
+    for (int frame = 0; frame < 10 * 60 + 1; ++frame) imgui_.quiet_frame([&] { app->draw(); });  // 60 frames a second
+    EXPECT_FALSE(contains(draw(*app), "Deleted run")) << "offered for ten seconds only";
+    EXPECT_EQ(app->seconds_until_redraw(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(on_disk(), (std::vector<HistoryEntry>{e1, e3}));
 }
 
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
