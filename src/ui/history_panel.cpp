@@ -117,7 +117,8 @@ void AppUi::draw_undo_line() {
     }
     const HistoryEntry& run = deleted_run_->entry;
     ImGui::AlignTextToFramePadding();
-    ImGui::Text("Deleted run %zu (%s, %d).", deleted_run_->index + 1, run.type == "single" ? "SC" : "MC", run.score);
+    ImGui::Text("Deleted run %d (%s, %d).", static_cast<int>(deleted_run_->index + 1),
+                run.type == "single" ? "SC" : "MC", run.score);
     ImGui::SameLine();
     if (ImGui::SmallButton("Undo##undo")) {
         history.restore(run, deleted_run_->index);
