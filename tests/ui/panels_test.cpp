@@ -15,7 +15,6 @@
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
 #include "support/logind_mock.h"
-#include "support/file_size_limit.h"
 #include "support/reference_image.h"
 #include "support/scratch_directory.h"
 #include "ui/app_ui.h"
@@ -306,19 +305,21 @@ TEST_F(Panels, ResultThatArrivesBeforeALateCancelIsKept) {
     EXPECT_GT(app->single_score, 0);
 }
 
-// A change that cannot be saved (a full disk) is shown as made, and the panel says so in red, naming
-// the file and the system's reason, until a later save takes it to the file.
+// A change that cannot be saved (here: something that is no file where the lock file goes, which
+// fails on every system; a full disk is shown by the store's own tests) is shown as made, and the
+// panel says so in red, naming the file and the reason, until a later save takes it to the file.
 TEST_F(Panels, AChangeThatCannotBeSavedIsNoticedUntilALaterSaveSucceeds) {
     const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
     const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
     write_history({e1, e2});
     auto app = make_app();
-    {
-        const testing::FileSizeLimit disk_full(16);
-        app->history.remove(0);
-    }
+    fs::remove(history_path() + ".lock");  // the lock file the saves so far left
+    fs::create_directory(history_path() + ".lock");
+    app->history.remove(0);
+    fs::remove(history_path() + ".lock");
     const std::string failed = draw(*app);
-    EXPECT_TRUE(contains(failed, "Could not save " + history_path() + ": File too large. 1 change is not saved yet;"))
+    EXPECT_TRUE(contains(failed, "Could not save " + history_path() + ": its lock file " + history_path() +
+                                     ".lock is not a regular file. 1 change is not saved yet;"))
         << failed;
     EXPECT_TRUE(imgui_.drew_colour("##right", warning_red));
     EXPECT_FALSE(contains(failed, "2026-01-01")) << "the deleted row is gone from the list";
