@@ -423,6 +423,8 @@ TEST_F(Panels, RunBothKeepsTheMachineAwakeThroughBothRunsAndACancelLetsItSleep) 
 }
 #endif
 
+// Where runs are kept awake through the system bus (Linux): without one, the window says so.
+#if PYRELITE_TEST_SYSTEM_BUS
 TEST_F(Panels, WithoutASystemBusTheProgressBarSaysTheMachineMaySleep) {
     testing::NoSystemBus no_bus;
     auto app = make_app();
@@ -449,6 +451,7 @@ TEST_F(Panels, WithoutASystemBusTheProgressBarSaysTheMachineMaySleep) {
     EXPECT_TRUE(contains(tooltip, "Could not keep the machine awake: " + why + ".\nA run the machine sleeps through is not scored."))
         << "no such tooltip over the progress bar: " << tooltip;
 }
+#endif
 
 // A deletion is offered back for ten seconds, until the next change: Undo puts the run back where it
 // was, in the list and in the file.
