@@ -448,8 +448,8 @@ TEST_F(CliProcess, ARunTheMachineSleptThroughIsNotScoredTheNextRunGoesOnAndTheSt
         EXPECT_NEAR(j["suspended_seconds"].get<double>(), 30.0, 0.01);  // the two clocks are read a moment apart
     }
     EXPECT_FALSE(history_written());
-}
 #endif
+}
 
 TEST_F(CliProcess, InterruptedStressTestPrintsItsSummaryAndExits130) {
     const Outcome o = run({"stress", "--threads", "1", "--json"}, [&](pid_t pid) {
