@@ -61,8 +61,13 @@ OthersLoadMeter::OthersLoadMeter()
 
 std::optional<double> OthersLoadMeter::share(double window_seconds, std::int32_t logical_processors) const {
     if (!machine_ || !own_seconds_) return std::nullopt;
-    const double rest = started_at_ + window_seconds - monotonic_seconds();
-    if (rest > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    // A sleep may end a little early (Windows rounds it to its timer), so it is repeated until the
+    // whole window has passed.
+    for (;;) {
+        const double rest = started_at_ + window_seconds - monotonic_seconds();
+        if (rest <= 0.0) break;
+        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    }
     const auto machine = read_machine_processor_times();
     const auto own = own_processor_seconds();
     const double wall = monotonic_seconds() - started_at_;

@@ -145,7 +145,9 @@ TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
         EXPECT_LE(clocks.awake_end, clocks_after.awake_nanoseconds);
         EXPECT_LE(clocks_before.total_nanoseconds, clocks.total_begin);
         EXPECT_LE(clocks.total_end, clocks_after.total_nanoseconds);
-        EXPECT_GE(static_cast<double>(clocks.awake_end - clocks.awake_begin) * 1e-9, result.time_seconds - 1e-3);
+        // Windows' unbiased interrupt time moves once per timer tick (up to 15.6 ms), so its span may
+        // fall short of the finely timed interval by one tick.
+        EXPECT_GE(static_cast<double>(clocks.awake_end - clocks.awake_begin) * 1e-9, result.time_seconds - 0.02);
         EXPECT_LT(suspended_nanoseconds(clocks), kUnnoticedSuspendNanoseconds) << "this machine did not sleep";
 
         engine.clear_result();
