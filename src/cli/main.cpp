@@ -123,6 +123,10 @@ int run_cli(int argc, char** argv) {
     run_cmd->add_option("--tile", run.tile_size, "Custom tile size (not a benchmark score)");
     CLI::Option* tiles_option =
         run_cmd->add_option("--tiles", tiles_text, "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
+    run_cmd->add_option("--repeat", run.repeat,
+                        "Run N times (1 to 100) and summarise: median, minimum, maximum, spread. With --both the "
+                        "types alternate, so that a change in the machine during the series (other load, heat) "
+                        "touches both alike");
     run_cmd->add_option("--image", run.image_path, "Write the final image to this PNG file");
     run_cmd->add_flag("--json", run.json, "Print each completed run as one JSON line; human text goes to stderr");
     bool no_history = false;

@@ -19,6 +19,7 @@
 #include "cli/printable_text.h"
 #include "cli/progress.h"
 #include "cli/record_run.h"
+#include "cli/repeat_summary.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
 #include "history/past_runs.h"
@@ -204,6 +205,7 @@ std::string run_options_error(const RunOptions& o, std::int32_t logical_processo
         {"--samples", o.samples, kMaxSamples}, {"--depth", o.depth, kMaxDepth},
         {"--tile", o.tile_size, kMaxTileSize},
         {"--threads", o.threads, std::max(kMaxTypedThreads, logical_processors)},
+        {"--repeat", o.repeat, kMaxRepeat},
     };
     for (const Limit& l : limits) {
         if (l.value && (*l.value < 1 || *l.value > l.max)) {
@@ -325,7 +327,22 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     }
     BenchmarkEngine engine;
     int status = exit_status::kSuccess;
-    for (const BenchmarkConfig& config : configs) {
+    // A repeated series alternates the types of --both (single, multi, single, ...), so that a change
+    // in the machine during the series, other load or heat, touches both types alike.
+    std::vector<BenchmarkConfig> series;
+    const std::int32_t repeat = options.repeat.value_or(1);
+    for (std::int32_t round = 0; round < repeat; ++round) series.insert(series.end(), configs.begin(), configs.end());
+    std::vector<RepeatedRuns> completed;
+    auto print_summary = [&](bool cancelled) {
+        if (repeat < 2 || completed.empty()) return;
+        human << repeat_summary_text(completed, cancelled) << std::flush;
+        if (options.json) out << repeat_summary_json(completed, cancelled).dump() << '\n' << std::flush;
+    };
+    for (std::size_t run_number = 0; run_number < series.size(); ++run_number) {
+        const BenchmarkConfig& config = series[run_number];
+        if (repeat > 1) {
+            human << "Run " << run_number / configs.size() + 1 << " of " << repeat << ": ";
+        }
         RunReport report;
         report.config = config;
         report.kept_awake = awake.held();
@@ -337,7 +354,9 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         switch (run_and_watch(engine, config, options.tiles, err)) {
             case RunEnd::cancelled:
                 err << "Cancelled after " << engine.tiles_completed() << " of " << engine.tile_count()
-                    << " tiles; nothing was recorded.\n";
+                    << " tiles; " << (completed.empty() ? "nothing was recorded" : "this run was not recorded")
+                    << ".\n";
+                print_summary(true);
                 return exit_status::kInterrupted;
             case RunEnd::failed:
                 err << "pyrelite-cli: the run failed: " << engine.run_error() << '\n';
@@ -362,7 +381,13 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
             !record_run(*report.verdict.entry, default_history_path(), human)) {
             status = exit_status::kFailure;
         }
+        // A run the machine slept through has no honest time: it stays out of the series' figures.
+        if (!report.verdict.suspended()) {
+            add_repeated_run(completed, report.result.type, report.verdict.scored(), report.result.score,
+                             report.result.time_seconds);
+        }
     }
+    print_summary(false);
 
     if (!options.image_path.empty()) {
         const std::span<const std::uint8_t> frame(engine.pixels(),

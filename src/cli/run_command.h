@@ -30,7 +30,12 @@ struct RunOptions {
     bool json = false;                // one JSON object per completed run on `out`
     bool record_history = true;
     bool environment_warnings = true;
+    // Runs the mode this many times (with both, single and multi alternate) and summarises them.
+    std::optional<std::int32_t> repeat;  // default: once
 };
+
+// The largest --repeat: a hundred standard runs are days of work already.
+inline constexpr std::int32_t kMaxRepeat = 100;
 
 // The configurations the options ask for, in running order (single before multi for `both`).
 std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t logical_processors);

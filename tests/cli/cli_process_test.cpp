@@ -151,6 +151,8 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"run", "--tiles", "x"},
         {"run", "--tiles", "2147483647"},
         {"run", "--tiles", "0-99999999999999999999"},
+        {"run", "--repeat", "0"},
+        {"run", "--repeat", "101"},
         // An empty value (an unset shell variable) is never taken for "not given".
         {"run", "--tiles", ""},
         {"run", "--image", ""},
@@ -316,6 +318,44 @@ TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {
     const std::string last_line = o.err.substr(o.err.rfind('\n', o.err.size() - 2) + 1);
     EXPECT_EQ(last_line.rfind("pyrelite-cli: out of memory", 0), 0u) << o.err;
     EXPECT_EQ(o.err.find("terminate"), std::string::npos) << o.err;
+}
+
+// A repeated custom run: every run timed and printed, then one summary by the times, as no score exists.
+TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
+    const Outcome o = run(kTinyRun + std::vector<std::string>{"--repeat", "3", "--json"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 4u) << o.out;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i]["custom"], true);
+    const nlohmann::json& summary = lines[3];
+    EXPECT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["cancelled"], false);
+    ASSERT_EQ(summary["types"].size(), 1u);
+    EXPECT_EQ(summary["types"][0]["runs"], 3);
+    EXPECT_EQ(summary["types"][0]["of"], "time_seconds");
+    for (const char* text : {"Run 1 of 3: Multi-core run", "Run 3 of 3: ", "Summary of 3 multi-core runs: times "}) {
+        EXPECT_NE(o.err.find(text), std::string::npos) << text << "\n" << o.err;
+    }
+    EXPECT_FALSE(history_written());
+}
+
+// A cancel in the middle of a series keeps the runs completed and summarises them.
+TEST_F(CliProcess, ACancelledSeriesSummarisesTheRunsCompleted) {
+    // Each run a few seconds of one processor's work.
+    const Outcome o = run({"run", "--single", "--width", "128", "--height", "128", "--samples", "64", "--repeat", "5",
+                           "--json"},
+                          [&](pid_t pid) {
+                              wait_for_error_output("Run 2 of 5: ");
+                              kill(pid, SIGINT);
+                          });
+    EXPECT_EQ(o.status, 130) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_GE(lines.size(), 2u) << o.out;
+    const nlohmann::json& summary = lines.back();
+    EXPECT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["cancelled"], true);
+    EXPECT_EQ(summary["types"][0]["runs"], lines.size() - 1) << "every completed run, and only those";
+    EXPECT_NE(o.err.find("Summary of the "), std::string::npos) << o.err;
 }
 
 // Ctrl-C, SIGTERM and a closed terminal (SIGHUP) all cancel the run as the window's Cancel does.
