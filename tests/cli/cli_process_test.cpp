@@ -341,11 +341,11 @@ TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
 
 // A cancel in the middle of a series keeps the runs completed and summarises them.
 TEST_F(CliProcess, ACancelledSeriesSummarisesTheRunsCompleted) {
-    // Each run a few seconds of one processor's work.
-    const Outcome o = run({"run", "--single", "--width", "128", "--height", "128", "--samples", "64", "--repeat", "5",
+    // Each run about a second of one processor's work (several under the sanitizers).
+    const Outcome o = run({"run", "--single", "--width", "96", "--height", "96", "--samples", "64", "--repeat", "5",
                            "--json"},
                           [&](pid_t pid) {
-                              wait_for_error_output("Run 2 of 5: ");
+                              EXPECT_TRUE(wait_for_error_output("Run 2 of 5: ")) << "the second run never began";
                               kill(pid, SIGINT);
                           });
     EXPECT_EQ(o.status, 130) << o.err;
