@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the desktop window under Xvfb, with an empty history: idle at 96 DPI on a 1920 x 1080
-# screen (docs/window.png, shown in the README), idle at 192 DPI on 1366 x 768, 1920 x 1080 and 3840 x 2160
+# screen (docs/window.png, shown in the README) and on a 1366 x 768 one, idle at 192 DPI on 1366 x 768, 1920 x 1080 and 3840 x 2160
 # screens (the last two in docs/, shown in the README; the first beside the running one), and a few
 # seconds into a multi-core run at 96 DPI.
 # Usage: scripts/gui-screenshots.sh [BUILD_DIR] [OUT_DIR]
@@ -65,6 +65,7 @@ idle_screenshot() {
 }
 
 idle_screenshot 1920x1080 96 "$root/docs/window.png"
+idle_screenshot 1366x768 96 "$out/window-1366x768.png"
 idle_screenshot 1366x768 192 "$out/window-1366x768-192dpi.png"
 idle_screenshot 1920x1080 192 "$root/docs/window-1920x1080-192dpi.png"
 idle_screenshot 3840x2160 192 "$root/docs/window-3840x2160-192dpi.png"

@@ -16,13 +16,15 @@ gui_tools_missing() {
 # last client leaves (-noreset): a property set on the root window stays for the program started next.
 # $1: a scratch directory for its log. $2: the screen's size (default 1920x1080).
 gui_start_xvfb() {
-  local dir=$1 size=${2:-1920x1080} i
+  local dir=$1 size=${2:-1920x1080} i display
+  # A file left by an earlier server would be read before the new one truncates it.
+  rm -f "$dir/xvfb-display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/xvfb-display" 2>"$dir/xvfb.log" &
   GUI_XVFB_PID=$!
   for i in $(seq 100); do
-    if [ -s "$dir/xvfb-display" ]; then
-      DISPLAY=":$(head -n1 "$dir/xvfb-display")"
-      export DISPLAY
+    display=$(head -n1 "$dir/xvfb-display" 2>/dev/null || true)
+    if [ -n "$display" ]; then
+      export DISPLAY=":$display"
       return 0
     fi
     kill -0 "$GUI_XVFB_PID" 2>/dev/null || break

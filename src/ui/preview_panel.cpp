@@ -1,4 +1,5 @@
 // The RENDER PREVIEW panel: the frame buffer shown live, scaled to fit, and the progress line and bar.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,11 +90,13 @@ void AppUi::draw_preview() {
     draw_list->AddRectFilled(p0, p1, IM_COL32(10, 10, 10, 255), 4);
     draw_list->AddRect(p0, p1, IM_COL32(32, 32, 32, 255), 4, 0, 1);
     const char* hint = "Start a benchmark to render";
-    const ImVec2 t = ImGui::CalcTextSize(hint);
-    // Kept inside the box when a narrow column makes the box narrower than the hint.
+    // A narrow column (a small screen at a large scale) wraps the hint rather than cutting it off;
+    // the clip keeps it inside the box all the same.
+    const float wrap_width = std::max(1.0f, size.x - 2.0f * ImGui::GetFontSize());
+    const ImVec2 t = ImGui::CalcTextSize(hint, nullptr, false, wrap_width);
     const ImVec4 box(p0.x, p0.y, p1.x, p1.y);
     draw_list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(p0.x + (size.x - t.x) * 0.5f, p0.y + (size.y - t.y) * 0.5f),
-                       IM_COL32(64, 64, 64, 255), hint, nullptr, 0.0f, &box);
+                       IM_COL32(64, 64, 64, 255), hint, nullptr, wrap_width, &box);
     ImGui::Dummy(size);
 }
 
