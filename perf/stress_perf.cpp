@@ -5,8 +5,9 @@
 //             query), timed over many repetitions, over the median render time of the same tiles
 //   loop      StressLoop with one worker against the same tile rendered again and again with render_tile,
 //             time per tile, in pairs whose order alternates; the median of the pairs' ratios, minus 1.
-//             On a shared machine this swings by a few per cent either way: it shows that nothing else
-//             hides in the loop, while the first figure is the cost itself.
+//             On a shared machine this swings by as much as the machine's speed does (the pairs' ratios
+//             show how much): it shows that nothing else hides in the loop, while the first figure is
+//             the cost itself.
 // One tile of spheres near the image's centre is rendered throughout, so that every repetition is
 // the same work and the two sides may render different counts of it.
 //
@@ -139,7 +140,9 @@ int main(int argc, char** argv) {
                     1e3 * loop_per_tile, static_cast<long long>(loop_tiles), 1e3 * bare_per_tile, ratios.back());
         std::fflush(stdout);
     }
-    std::printf("loop      %+.2f %% over bare rendering (median of %d pairs; the machine's own swing is a few %%)\n",
-                100.0 * (median(ratios) - 1.0), pairs);
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("loop      %+.2f %% over bare rendering (median of %d pairs; the pairs' ratios range from %.3f to "
+                "%.3f, the machine's own swing)\n",
+                100.0 * (median(ratios) - 1.0), pairs, *lowest, *highest);
     return 0;
 }
