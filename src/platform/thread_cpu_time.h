@@ -4,9 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pyrelite {
+
+// The processor time this process has used so far, all its threads together, in seconds; nothing
+// when the system does not tell.
+std::optional<double> process_cpu_seconds();
 
 class ThreadCpuTime {
 public:

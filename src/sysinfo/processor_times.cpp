@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/thread_cpu_time.h"
 #include "sysinfo/text_file.h"
 
 namespace pyrelite {
@@ -57,7 +58,7 @@ std::optional<double> others_busy_share(const ProcessorTimes& before, const Proc
 }
 
 OthersLoadMeter::OthersLoadMeter()
-    : machine_(read_machine_processor_times()), own_seconds_(own_processor_seconds()), started_at_(monotonic_seconds()) {}
+    : machine_(read_machine_processor_times()), own_seconds_(process_cpu_seconds()), started_at_(monotonic_seconds()) {}
 
 std::optional<double> OthersLoadMeter::share(double window_seconds, std::int32_t logical_processors) const {
     if (!machine_ || !own_seconds_) return std::nullopt;
@@ -69,7 +70,7 @@ std::optional<double> OthersLoadMeter::share(double window_seconds, std::int32_t
         std::this_thread::sleep_for(std::chrono::duration<double>(rest));
     }
     const auto machine = read_machine_processor_times();
-    const auto own = own_processor_seconds();
+    const auto own = process_cpu_seconds();
     const double wall = monotonic_seconds() - started_at_;
     if (!machine || !own) return std::nullopt;
     return others_busy_share(*machine_, *machine, *own - *own_seconds_, wall, logical_processors);

@@ -30,9 +30,6 @@ std::optional<ProcessorTimes> read_machine_processor_times();
 // Seconds of a monotonic clock with an arbitrary start.
 double monotonic_seconds();
 
-// The processor time this process has used so far, all its threads together, in seconds.
-std::optional<double> own_processor_seconds();
-
 // The share of the whole machine's processor time, from 0 to 1, that other programs used between
 // two readings of the machine's times `wall_seconds` apart, while this process used `own_seconds`
 // of processor time. Nothing when no time elapsed between the readings.

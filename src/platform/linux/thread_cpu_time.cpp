@@ -1,5 +1,6 @@
 #include "platform/thread_cpu_time.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,6 +38,13 @@ long long stat_ticks(const std::string& stat) {
 }
 
 }  // namespace
+
+std::optional<double> process_cpu_seconds() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 struct ThreadCpuTime::State {
     std::string prefix;

@@ -28,6 +28,12 @@ unsigned long long hundred_nanoseconds(const FILETIME& time) {
 
 }  // namespace
 
+std::optional<double> process_cpu_seconds() {
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    if (!GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user)) return std::nullopt;
+    return static_cast<double>(hundred_nanoseconds(kernel) + hundred_nanoseconds(user)) * 1e-7;
+}
+
 struct ThreadCpuTime::State {
     std::string prefix;
 };

@@ -2,7 +2,6 @@
 // graphics devices of the Vulkan loader.
 #include "sysinfo/system_probe.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -36,13 +35,6 @@ void probe_gpu(SystemInfo& info) {
 
 std::optional<ProcessorTimes> read_machine_processor_times() {
     return read_processor_times("/");
-}
-
-std::optional<double> own_processor_seconds() {
-    rusage usage{};
-    if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 BenchmarkEnvironment read_benchmark_environment() {

@@ -157,12 +157,6 @@ std::optional<ProcessorTimes> read_machine_processor_times() {
     return ProcessorTimes{filetime_value(idle), filetime_value(kernel), filetime_value(user)};
 }
 
-std::optional<double> own_processor_seconds() {
-    FILETIME creation{}, exit{}, kernel{}, user{};
-    if (!GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user)) return std::nullopt;
-    return static_cast<double>(filetime_value(kernel) + filetime_value(user)) * 1e-7;  // 100 ns units
-}
-
 BenchmarkEnvironment read_benchmark_environment() {
     // Windows has neither frequency governors nor a load average to show.
     return BenchmarkEnvironment{{}, std::nullopt, logical_processor_count(), std::nullopt};
