@@ -36,7 +36,7 @@ wm_close="$build/tests/app/pyrelite-wm-close"
 target_percent=1
 idle_target_percent=0.5
 idle_seconds=20
-title="Pyrelite v1.1 - CPU Benchmark"
+title=$gui_window_title
 
 missing=$(gui_tools_missing)
 [ -z "$missing" ] || { echo "not installed: $missing (scripts/install-deps.sh)" >&2; exit 2; }

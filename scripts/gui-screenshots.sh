@@ -18,7 +18,7 @@ source "$root/scripts/gui-xvfb.sh"
 
 missing=$(gui_tools_missing)
 [ -z "$missing" ] || { echo "not installed: $missing (scripts/install-deps.sh)" >&2; exit 1; }
-title="Pyrelite v1.1 - CPU Benchmark"
+title=$gui_window_title
 
 work=$(mktemp -d)
 app_pid=

@@ -4,6 +4,18 @@
 #
 # Needs: Xvfb, xdotool, xwininfo, xprop (x11-utils), import and convert (imagemagick).
 
+# The window's title, by which the scripts find it.
+gui_window_title="Pyrelite v1.1 - CPU Benchmark"
+
+# A test script's checks: a failure is said and counted in `failures`, and the script goes on to
+# report every failure before it exits.
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+
 gui_tools_missing() {
   local tool missing=()
   for tool in Xvfb xdotool xwininfo xprop import convert; do

@@ -18,13 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/gui-xvfb.sh
 source "$here/../../scripts/gui-xvfb.sh"
 
-title="Pyrelite v1.1 - CPU Benchmark"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
+title=$gui_window_title
 
 missing=$(gui_tools_missing)
 if [ -n "$missing" ]; then

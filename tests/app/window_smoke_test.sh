@@ -15,12 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/gui-xvfb.sh
 source "$here/../../scripts/gui-xvfb.sh"
 
-title="Pyrelite v1.1 - CPU Benchmark"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+title=$gui_window_title
 check_eq() {  # what actual expected
   if [ "$2" = "$3" ]; then echo "ok: $1 = $2"; else fail "$1 is '$2', expected '$3'"; fi
 }
