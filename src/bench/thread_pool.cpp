@@ -22,7 +22,7 @@ ThreadPool::ThreadPool(std::size_t thread_count) {
     workers.reserve(thread_count);
     try {
         for (std::size_t i = 0; i < thread_count; ++i) {
-            workers.emplace_back([this, i](std::stop_token stop) { worker_loop(stop, i); });
+            workers.emplace_back([this, i] { worker_loop(i); });
         }
     } catch (...) {
         shutdown();
@@ -39,9 +39,12 @@ void ThreadPool::shutdown() {
         std::lock_guard lock(queue_mutex);
         stopping = true;
     }
+    // One wake-up for all: a worker that sees `stopping` with an empty queue leaves without waiting
+    // again. (A stop request per worker, each waking every waiter, made a storm of wake-ups that
+    // MinGW's thread library did not survive with a thousand workers: the run hung at its end.)
     task_available.notify_all();
-    for (auto& worker : workers) worker.request_stop();
     // Each worker leaves only once the queue is empty, so queued tasks still run before the join.
+    for (auto& worker : workers) worker.join();
     workers.clear();
 }
 
@@ -62,15 +65,15 @@ std::size_t ThreadPool::worker_index() {
     return this_worker_index;
 }
 
-void ThreadPool::worker_loop(std::stop_token stop, std::size_t index) {
+void ThreadPool::worker_loop(std::size_t index) {
     this_worker_index = index;
     name_worker_thread(index);
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock lock(queue_mutex);
-            task_available.wait(lock, stop, [this] { return stopping || !tasks.empty(); });
-            if (tasks.empty()) return;  // stopping, or this worker's own stop was requested
+            task_available.wait(lock, [this] { return stopping || !tasks.empty(); });
+            if (tasks.empty()) return;  // stopping
             // Taking the task and counting it happen together, so wait_idle never sees the queue
             // empty while a task sits between the two.
             task = std::move(tasks.front());

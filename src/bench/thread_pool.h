@@ -12,7 +12,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -46,15 +45,15 @@ public:
     static std::size_t worker_index();
 
 private:
-    void worker_loop(std::stop_token stop, std::size_t index);
+    void worker_loop(std::size_t index);
     void shutdown();
 
-    std::vector<std::jthread> workers;
+    std::vector<std::thread> workers;
     std::deque<std::function<void()>> tasks;
     std::mutex queue_mutex;
-    std::condition_variable_any task_available;  // the _any form also wakes on a worker's stop request
+    std::condition_variable task_available;
     std::condition_variable idle;
-    std::atomic<bool> stopping{false};
+    bool stopping = false;  // guarded by queue_mutex
     std::atomic<std::int32_t> in_flight{0};  // taken from the queue, not yet returned
 };
 
