@@ -142,6 +142,7 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
         if (running != running_at_frame) pacer.request_frame();
         running_at_frame = running;
     }
+    ui.take_result_left_at_close();
 }
 
 void shut_down(Session& session) {

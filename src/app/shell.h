@@ -50,7 +50,8 @@ Session start_shell(const ShellSetup& setup, std::string& error);
 // changed (fonts, style and window size follow it), a pending resize, a library frame around
 // AppUi::draw() in the interface font, clear, render, present, then a wait for the next frame as
 // the frame pacing allows (handling events while waiting), measuring what each frame cost with
-// `window_cpu_seconds` where it is given.
+// `window_cpu_seconds` where it is given. A run that finished after the last frame has its result
+// taken (judged, and recorded when scored) before this returns.
 void run_frame_loop(Session& session, const std::function<double()>& window_cpu_seconds = {});
 
 // Asks a run in progress to stop, tears down the back ends and the library, frees the graphics

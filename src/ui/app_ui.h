@@ -68,6 +68,10 @@ public:
     // from the start of the last frame; infinite when nothing is due.
     double seconds_until_redraw() const;
 
+    // Takes a result the frames have not taken yet: a run can finish between the last frame and the
+    // window's close, and its result must still be judged and recorded before the program ends.
+    void take_result_left_at_close();
+
     // The verdict on the last finished run, until the next run starts; empty before the first.
     const std::optional<RunVerdict>& last_verdict() const { return last_verdict_; }
 

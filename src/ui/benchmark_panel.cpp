@@ -50,6 +50,13 @@ const RunVerdict& AppUi::take_result(ResultKind kind) {
     return *last_verdict_;
 }
 
+void AppUi::take_result_left_at_close() {
+    if (engine.is_running() || !engine.has_result()) return;
+    take_result(ResultKind::by_type);
+    run_both_pending = false;  // no second run is started when the window is closing
+    run_both_second_stage = false;
+}
+
 std::string AppUi::start_button_tooltip(StartButton button) const {
     const bool single = button != StartButton::multi, multi = button != StartButton::single;
     std::vector<std::string> took;

@@ -24,6 +24,7 @@
 #include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 #include "support/fake_preview_texture.h"
+#include "support/reference_image.h"
 
 namespace pyrelite {
 namespace {
@@ -320,6 +321,32 @@ TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {
     HistoryStore history(history_path());
     history.load();
     EXPECT_TRUE(history.entries().empty());
+}
+
+TEST_F(ShellTest, ARunThatFinishedAfterTheLastFrameIsStillRecorded) {
+    // The close arrives before any frame could take the result.
+    const BenchmarkConfig tiny{.samples = 1, .max_depth = 2, .tile_size = 16, .threads = 1, .width = 32, .height = 16};
+    const testing::OwnedReference reference(tiny, testing::render_frame(tiny));
+    ShellSetup s = setup(1.0f, 0);
+    s.run_config = tiny;
+    s.reference = reference.view();
+    std::string error;
+    Session session = start_shell(s, error);
+    ASSERT_TRUE(session.ui) << error;
+    session.ui->start_benchmark(1);
+    while (session.ui->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    run_frame_loop(session);
+    EXPECT_EQ(log_.frames_with_drawing, 0);
+    EXPECT_FALSE(session.ui->engine.has_result());
+    ASSERT_EQ(session.ui->history.entries().size(), 1u);
+    EXPECT_EQ(session.ui->history.entries()[0].type, "single");
+    EXPECT_EQ(session.ui->single_score, session.ui->history.entries()[0].score);
+    shut_down(session);
+
+    HistoryStore saved(history_path());
+    saved.load();
+    EXPECT_EQ(saved.entries().size(), 1u);
 }
 
 TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
