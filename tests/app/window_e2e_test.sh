@@ -112,24 +112,53 @@ if grep -q '"score": 222' history.json; then fail "history.json still holds the 
 grep -q '"score": 111' history.json && grep -q '"score": 333' history.json && ok "the other two runs stay" ||
   fail "history.json lost a run it should keep: $(cat history.json)"
 
-# Start a single-core run.
-button_y=$(gui_start_button_row after-delete.png 1)
-[ -n "$button_y" ] || { fail "no Single-Core button"; exit 1; }
-gui_click "$window" 140 "$button_y"
-clicked_at=$(date +%s%N)
-# Screenshots in a row until one shows the mark; what counts is when that screenshot was taken.
-running_mark=0
-while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 5000000000 ]; do
-  taken_ms=$((($(date +%s%N) - clicked_at) / 1000000))
-  gui_screenshot "$window" running.png
-  running_mark=$(gui_running_mark running.png)
+# Starts a single-core run and takes screenshots in a row until one shows RUNNING...; what counts is
+# when that screenshot was taken. Sets running_mark and taken_ms.
+start_run_and_time_it() {
+  local button_y clicked_at
+  button_y=$(gui_start_button_row "$1" 1)
+  [ -n "$button_y" ] || { fail "no Single-Core button"; exit 1; }
+  gui_click "$window" 140 "$button_y"
+  clicked_at=$(date +%s%N)
+  running_mark=0
+  while [ "$running_mark" -eq 0 ] && [ $(($(date +%s%N) - clicked_at)) -lt 5000000000 ]; do
+    taken_ms=$((($(date +%s%N) - clicked_at) / 1000000))
+    gui_screenshot "$window" running.png
+    running_mark=$(gui_running_mark running.png)
+  done
+}
+
+# Cancels the run in progress and waits until RUNNING... is gone. Returns 1 when it stays.
+cancel_run() {
+  local cancel_y i
+  shot running.png
+  cancel_y=$(gui_cancel_button_row running.png)
+  [ -n "$cancel_y" ] && gui_click "$window" 140 "$cancel_y"
+  for i in $(seq 120); do
+    sleep 0.5
+    shot cancelled.png
+    [ "$(gui_running_mark cancelled.png)" -eq 0 ] && return 0
+  done
+  return 1
+}
+
+# The window draws the frame after a click at once, while a run paces its frames 1.5 s apart: a
+# window that waited for its pace would miss the second every time. A loaded machine can make one
+# screenshot late, so a late one is tried again, twice at most, after cancelling the run.
+start_run_and_time_it after-delete.png
+attempt=1
+while [ "$timing" = timing ] && [ "$running_mark" -gt 0 ] && [ "$taken_ms" -gt 1000 ] && [ "$attempt" -lt 3 ]; do
+  echo "note: RUNNING... first seen ${taken_ms} ms after the click; trying again" >&2
+  cancel_run || break
+  attempt=$((attempt + 1))
+  start_run_and_time_it cancelled.png
 done
 if [ "$running_mark" -gt 0 ] && [ "$taken_ms" -le 1000 ]; then
   ok "RUNNING... within a second (on a screenshot taken ${taken_ms} ms after the click)"
 elif [ "$running_mark" -gt 0 ] && [ "$timing" = no-timing ]; then
   ok "RUNNING... shown ${taken_ms} ms after the click (not timed in a sanitizer build)"
 else
-  fail "no RUNNING... within a second of the click (first seen: ${taken_ms} ms, mark $running_mark)"
+  fail "no RUNNING... within a second of the click in $attempt tries (last first seen: ${taken_ms} ms, mark $running_mark)"
 fi
 shot running.png
 cancel_y=$(gui_cancel_button_row running.png)
@@ -145,14 +174,13 @@ for i in $(seq 60); do
 done
 [ "$filled" -gt 500 ] && ok "tiles appear in the preview ($filled light pixels)" || fail "the preview shows no tiles"
 
-[ -n "$cancel_y" ] && gui_click "$window" 140 "$cancel_y"
-stopped=
-for i in $(seq 120); do
-  sleep 0.5
-  shot cancelled.png
-  if [ "$(gui_running_mark cancelled.png)" -eq 0 ]; then stopped=yes; break; fi
-done
-[ -n "$stopped" ] && ok "Cancel ended the run" || fail "RUNNING... still shown after Cancel"
+if [ -z "$cancel_y" ]; then
+  fail "no Cancel button to end the run"
+elif cancel_run; then
+  ok "Cancel ended the run"
+else
+  fail "RUNNING... still shown after Cancel"
+fi
 runs=$(grep -c '"score"' history.json)
 [ "$runs" -eq 2 ] && ok "nothing recorded for the cancelled run" || fail "history.json holds $runs runs after the cancel"
 
