@@ -2,8 +2,6 @@
 
 #include <stb_image_write.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,10 +39,9 @@ std::string write_png_file(const std::string& path, std::span<const std::uint8_t
 
     const std::string png = encode_png(rgba, width, height);
     if (png.empty()) return "the image could not be encoded";
-    errno = 0;
-    if (!write_file_atomically(target, png)) {
-        return errno != 0 ? std::strerror(errno) : "the file could not be written";
-    }
+    // The reason comes from the platform layer: on Windows the failing call sets no errno.
+    std::string why_not;
+    if (!write_file_atomically(target, png, &why_not)) return why_not.empty() ? "the file could not be written" : why_not;
     return {};
 }
 
