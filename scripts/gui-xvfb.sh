@@ -5,7 +5,7 @@
 # Needs: Xvfb, xdotool, xwininfo, xprop (x11-utils), import and convert (imagemagick).
 
 # The window's title, by which the scripts find it.
-gui_window_title="Pyrelite v1.1 - CPU Benchmark"
+gui_window_title="Pyrelite v1.2 - CPU Benchmark"
 
 # A test script's checks: a failure is said and counted in `failures`, and the script goes on to
 # report every failure before it exits.

@@ -10,6 +10,7 @@
 #include "bench/thread_pool.h"
 #include "history/history_path.h"
 #include "platform/thread_cpu_time.h"
+#include "pyrelite_version.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string help_text() {
     std::ostringstream out;
     out << "Usage: pyrelite [--help | --version]\n"
            "\n"
-           "Pyrelite " PYRELITE_VERSION ", a CPU benchmark. The window renders one fixed path-traced scene\n"
+           "Pyrelite " << pyrelite::program_version << ", a CPU benchmark. The window renders one fixed path-traced scene\n"
            "on one worker (Single-Core) and on every logical processor (Multi-Core), checks the image\n"
            "against the reference bit for bit, and scores the time: 120000 / seconds, higher is better,\n"
            "comparable between runs of the same version. Scored runs are recorded in\n"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argc == 2 && argument == "--version") {
-            tell_user("pyrelite " PYRELITE_VERSION "\n", Message::information);
+            tell_user("pyrelite " + std::string(program_version) + "\n", Message::information);
             return 0;
         }
         tell_user("pyrelite: unknown argument '" + std::string(argument) +
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     }
 
     ShellSetup setup;
-    setup.window = WantedWindow{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
+    setup.window = WantedWindow{"Pyrelite v" + std::string(program_version_short) + " - CPU Benchmark",
+                                "PyreliteWindowClass", 1600, 900};
     setup.open_window = [](const WantedWindow& wanted) {
         OpenedWindow opened = open_desktop_window(wanted);
         if (!opened.window) opened.error += "; " + std::string(headless_way);

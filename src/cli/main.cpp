@@ -16,12 +16,13 @@
 #include "cli/printable_text.h"
 #include "cli/run_command.h"
 #include "cli/stress_command.h"
+#include "pyrelite_version.h"
 
 namespace {
 
 using namespace pyrelite;
 
-constexpr const char* kVersion = "pyrelite-cli 1.1.0";
+const std::string kVersion = std::string("pyrelite-cli ") + program_version;
 
 // One line naming the problem and where to read more; never CLI11's multi-line default.
 int usage_error(const CLI::App& app, const std::string& message) {

@@ -5,6 +5,7 @@
 
 #include "ui/cpu_usage_panel.h"
 #include "ui/theme.h"
+#include "pyrelite_version.h"
 
 namespace pyrelite {
 
@@ -89,7 +90,7 @@ void AppUi::draw() {
     if (title_font) ImGui::PushFont(title_font);
     ImGui::TextColored(accent_teal, "PYRELITE");
     ImGui::SameLine();
-    ImGui::TextColored(ImVec4(0.4f, 0.4f, 0.4f, 1.0f), "v1.1");
+    ImGui::TextColored(ImVec4(0.4f, 0.4f, 0.4f, 1.0f), "v%s", program_version_short);
     if (title_font) ImGui::PopFont();
 
     // 200 pixels at 96 DPI from the right edge, so that the mark fits at every scale.

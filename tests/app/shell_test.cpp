@@ -165,7 +165,7 @@ protected:
 
     ShellSetup setup(float scale, int frames_before_close) {
         ShellSetup s;
-        s.window = WantedWindow{"Pyrelite v1.1 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
+        s.window = WantedWindow{"Pyrelite v1.2 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
         s.open_window = [this, scale, frames_before_close](const WantedWindow& wanted) {
             opened_window_ = wanted;
             auto window = std::make_unique<FakeWindow>(log_, scale, frames_before_close);
@@ -213,7 +213,7 @@ TEST_F(ShellTest, StartUpFillsTheApplicationObjectBeforeTheFirstFrame) {
     ASSERT_TRUE(session.window && session.ui) << error;
     AppUi& ui = *session.ui;
 
-    EXPECT_EQ(opened_window_.title, "Pyrelite v1.1 - CPU Benchmark");
+    EXPECT_EQ(opened_window_.title, "Pyrelite v1.2 - CPU Benchmark");
     EXPECT_EQ(opened_window_.class_name, "PyreliteWindowClass");
     EXPECT_EQ(opened_window_.width, 1600);
     EXPECT_EQ(opened_window_.height, 900);

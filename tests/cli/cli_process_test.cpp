@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pyrelite_version.h"
 #include "support/logind_mock.h"
 
 namespace fs = std::filesystem;
@@ -193,7 +194,7 @@ TEST_F(CliProcess, HelpAndVersion) {
     EXPECT_EQ(run_help.out.find("Excludes"), std::string::npos) << run_help.out;
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("1.1"), std::string::npos);
+    EXPECT_NE(version.out.find(pyrelite::program_version), std::string::npos);
 }
 
 TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
