@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/run_statistics.h"
+#include "pyrelite_version.h"
 
 namespace pyrelite {
 namespace {
@@ -82,7 +83,7 @@ nlohmann::json repeat_summary_json(const std::vector<RepeatedRuns>& runs, bool c
         if (judged_by_score(r)) type["scores"] = r.scores;
         types.push_back(std::move(type));
     }
-    return {{"event", "summary"}, {"cancelled", cancelled}, {"types", std::move(types)}};
+    return {{"event", "summary"}, {"version", program_version}, {"cancelled", cancelled}, {"types", std::move(types)}};
 }
 
 }  // namespace pyrelite

@@ -29,6 +29,7 @@
 #include "platform/terminal.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_probe.h"
+#include "pyrelite_version.h"
 
 namespace pyrelite {
 
@@ -98,6 +99,7 @@ void print_report(const RunReport& r, std::ostream& human) {
 nlohmann::json report_json(const RunReport& r, const nlohmann::json& system) {
     const RunVerdict& v = r.verdict;
     nlohmann::json j;
+    j["version"] = program_version;
     j["type"] = r.result.type;
     j["threads"] = r.result.threads;
     j["time_seconds"] = r.result.time_seconds;

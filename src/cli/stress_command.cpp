@@ -15,6 +15,7 @@
 #include "cli/run_command.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
+#include "pyrelite_version.h"
 
 namespace pyrelite {
 
@@ -233,6 +234,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     }
     if (options.json) {
         out << nlohmann::json{{"event", "summary"},
+                              {"version", program_version},
                               {"result", result},
                               {"elapsed_seconds", elapsed},
                               {"workers", workers},
