@@ -1,28 +1,30 @@
-// How much the engine costs on top of the kernel's own work, and how close its workers come to the
-// machine's limit when they render side by side.
+// What the engine adds to the design's own work, measured against a bare harness that does exactly
+// that work and nothing else: the same scene, built once before the clock starts and shared by every
+// thread; N plain threads that pull tile indices from one counter in tile order and render them into
+// a frame; no pool, no progress counters, no tile statuses, no preview copies. Both sides time the
+// same interval: starting the threads, rendering every tile and joining the threads.
 //
-// Both sides of each figure are measured in the same run, in rounds whose order rotates, each in
-// fresh processes, because the machine is shared and its speed drifts. A round in which other
-// programs used the machine is marked disturbed and left out of the summary:
-//   overhead  engine with 1 worker / the same tiles rendered back to back with render_tile in one
-//             thread, minus 1 (aim: at most 1 %)
-//   scaling   engine throughput with N workers / the throughput of N separate processes that each
-//             render the whole tile set with 1 worker at the same time (aim: at least 97 %). The
-//             processes share nothing, so they show what N cores can do on this work.
+//   overhead(N) = engine's time with N workers / bare harness's time with N threads - 1
+//                 (aim: under 1 %, for 1 worker and for every logical processor)
+//
+// The machine is shared and its speed drifts, so the two sides run in alternating pairs (the first
+// side alternates from pair to pair), each in a fresh process, and the figure is the median of the
+// pairs' ratios. A pair during which other programs used the machine is marked disturbed and left
+// out, unless every pair was.
 //
 // Usage: engine_perf [--width W] [--height H] [--tile T] [--samples S] [--depth D] [--workers N]
-//                    [--rounds R]
+//                    [--pairs P]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -38,9 +40,12 @@ namespace pyrelite {
 namespace {
 
 struct Options {
-    BenchmarkConfig config{.samples = 8, .max_depth = 50, .tile_size = 16, .threads = 1, .width = 480, .height = 272};
+    // Tiles of the standard size; fewer samples, so that a pair takes seconds, not minutes. Each
+    // tile then costs a few milliseconds, so the engine's cost per tile weighs more here than in a
+    // real run: the figure is an upper bound.
+    BenchmarkConfig config{.samples = 4, .max_depth = 50, .tile_size = 32, .threads = 1, .width = 640, .height = 360};
     std::int32_t workers = logical_processor_count();
-    int rounds = 5;
+    int pairs = 7;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -54,7 +59,7 @@ Options parse_options(int argc, char** argv) {
         else if (name == "--samples") options.config.samples = value;
         else if (name == "--depth") options.config.max_depth = value;
         else if (name == "--workers") options.workers = value;
-        else if (name == "--rounds") options.rounds = value;
+        else if (name == "--pairs") options.pairs = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", name.c_str());
             std::exit(2);
@@ -97,31 +102,40 @@ Timed timed(std::int64_t nanoseconds, std::span<const std::uint8_t> image) {
     return result;
 }
 
-// The kernel alone: the same tiles, seeds and order as the engine, on one thread, timed like the
-// engine times a run (after the tile list is built). Scene building is left out on this side; in
-// the engine it is timed, and it takes well under a millisecond.
-//
-// It runs on a thread of its own, like an engine worker, so that its scene comes from a fresh
-// thread's heap arena as the worker's does. Where the scene's objects fall relative to cache lines
-// moves the kernel's speed by a few per cent; that must not pass for the engine's cost.
-Timed render_back_to_back(const BenchmarkConfig& config) {
-    Timed result;
-    std::thread([&config, &result] {
-        auto scene = std::make_unique<Scene>(build_benchmark_scene());
-        scene->camera.image_width = config.width;
-        scene->camera.image_height = config.height;
-        scene->camera.prepare();
-        const std::vector<Tile> tiles = build_tiles(config.width, config.height, config.tile_size);
-        std::vector<std::uint8_t> frame(static_cast<std::size_t>(config.width) * config.height * 4, 0);
+// The design's work and nothing else: the scene built before the clock starts, then
+// `config.threads` plain threads that take tile indices from one counter and render them.
+Timed render_bare(const BenchmarkConfig& config) {
+    Scene scene = build_benchmark_scene();
+    scene.camera.image_width = config.width;
+    scene.camera.image_height = config.height;
+    scene.camera.prepare();
+    const std::vector<Tile> tiles = build_tiles(config.width, config.height, config.tile_size);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(config.width) * config.height * 4, 0);
+    std::atomic<std::size_t> next_tile{0};
 
-        const auto begin = std::chrono::steady_clock::now();
-        for (const Tile& tile : tiles) {
-            render_tile(frame.data(), config.width, config.height, tile.x, tile.y, tile.width, tile.height,
-                        config.samples, config.max_depth, scene->camera, scene->world, tile_seed(tile.index));
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> threads;
+        for (std::int32_t t = 0; t < config.threads; ++t) {
+            threads.emplace_back([&] {
+                for (std::size_t i = next_tile++; i < tiles.size(); i = next_tile++) {
+                    const Tile& tile = tiles[i];
+                    render_tile(frame.data(), config.width, config.height, tile.x, tile.y, tile.width, tile.height,
+                                config.samples, config.max_depth, scene.camera, scene.world, tile_seed(tile.index));
+                }
+            });
         }
-        const auto end = std::chrono::steady_clock::now();
-        result = timed(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count(), frame);
-    }).join();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return timed(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count(), frame);
+}
+
+// On a thread of its own, as the engine's run thread builds its scene: where the scene's objects
+// fall relative to cache lines (which heap arena they come from) moves the kernel's speed by a few
+// per cent, and that must not pass for the engine's cost.
+Timed run_bare(const BenchmarkConfig& config) {
+    Timed result;
+    std::thread([&] { result = render_bare(config); }).join();
     return result;
 }
 
@@ -198,18 +212,14 @@ Timed in_fresh_processes(int count, Measure measure) {
     return slowest;
 }
 
-// Above this share of the machine taken by other programs, a round is too disturbed to count.
+// Above this share of the machine taken by other programs, a pair is too disturbed to count.
 constexpr double kQuietLimit = 0.03;
 
-struct Round {
-    double kernel = 0, engine_one = 0, engine_all = 0, processes = 0;
-    double others_share = 0;  // the most any of its four measurements saw
-    double overhead() const { return engine_one / kernel - 1.0; }
+struct Pair {
+    double bare = 0, engine = 0;
+    double others_share = 0;  // the most either side saw
+    double overhead() const { return engine / bare - 1.0; }
 };
-
-double scaling(const Round& round, int workers) {
-    return round.processes / (workers * round.engine_all);
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -217,80 +227,76 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-int run(int argc, char** argv) {
-    const Options options = parse_options(argc, argv);
-    BenchmarkConfig one = options.config;
-    BenchmarkConfig all = options.config;
-    all.threads = options.workers;
-    if (const std::string error = config_error(all); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    const auto tiles = tile_count_for(one.width, one.height, one.tile_size);
-    std::printf("%d x %d, %lld tiles of %d, %d samples, depth %d; %d workers; %d rounds\n", one.width,
-                one.height, static_cast<long long>(tiles), one.tile_size, one.samples, one.max_depth,
-                options.workers, options.rounds);
-    std::printf("load average before: %s\n\n", load_average().c_str());
-    std::printf("round   kernel s  engine(1) s  engine(%d) s  %d procs s   overhead   scaling   others\n",
-                options.workers, options.workers);
-
-    std::vector<Round> rounds;
-    std::string image;
+struct Comparison {
+    double median_overhead = 0, lowest = 0, highest = 0;
+    std::size_t quiet = 0, pairs = 0;
     bool images_agree = true;
-    for (int r = 0; r < options.rounds; ++r) {
-        Round round;
-        // Rotate the order so that a slow spell of the machine does not always hit the same side.
-        for (int step = 0; step < 4; ++step) {
-            Timed side;
-            switch ((step + r) % 4) {
-                case 0: side = in_fresh_processes(1, [&] { return render_back_to_back(one); }); round.kernel = side.seconds; break;
-                case 1: side = in_fresh_processes(1, [&] { return run_engine(one); }); round.engine_one = side.seconds; break;
-                case 2: side = in_fresh_processes(1, [&] { return run_engine(all); }); round.engine_all = side.seconds; break;
-                case 3: side = in_fresh_processes(options.workers, [&] { return run_engine(one); }); round.processes = side.seconds; break;
-            }
-            round.others_share = std::max(round.others_share, side.others_share);
+};
+
+// `pairs` alternating pairs of the two sides with `threads` workers, each side in a fresh process.
+Comparison compare_sides(BenchmarkConfig config, std::int32_t threads, int pairs) {
+    config.threads = threads;
+    std::printf("\n%d worker%s\npair   bare s   engine s   overhead   others\n", threads, threads == 1 ? "" : "s");
+    std::vector<Pair> measured;
+    std::string image;
+    Comparison result;
+    for (int p = 0; p < pairs; ++p) {
+        Pair pair;
+        for (int step = 0; step < 2; ++step) {
+            const bool bare_side = (step + p) % 2 == 0;
+            const Timed side = in_fresh_processes(1, [&] { return bare_side ? run_bare(config) : run_engine(config); });
+            (bare_side ? pair.bare : pair.engine) = side.seconds;
+            pair.others_share = std::max(pair.others_share, side.others_share);
             if (image.empty()) image = side.digest;
-            images_agree = images_agree && image == side.digest;
+            result.images_agree = result.images_agree && image == side.digest;
         }
-        rounds.push_back(round);
-        std::printf("%5d  %9.3f  %11.3f  %11.3f  %10.3f  %+8.2f %%  %7.2f %%  %5.1f %%%s\n", r + 1, round.kernel,
-                    round.engine_one, round.engine_all, round.processes, 100.0 * round.overhead(),
-                    100.0 * scaling(round, options.workers), 100.0 * round.others_share,
-                    round.others_share > kQuietLimit ? "  disturbed" : "");
+        measured.push_back(pair);
+        std::printf("%4d  %7.3f  %9.3f  %+8.2f %%  %5.1f %%%s\n", p + 1, pair.bare, pair.engine, 100.0 * pair.overhead(),
+                    100.0 * pair.others_share, pair.others_share > kQuietLimit ? "  disturbed" : "");
         std::fflush(stdout);
     }
+    std::vector<double> overheads;
+    for (const Pair& pair : measured) {
+        if (pair.others_share <= kQuietLimit) overheads.push_back(pair.overhead());
+    }
+    result.quiet = overheads.size();
+    result.pairs = measured.size();
+    if (overheads.empty()) {
+        for (const Pair& pair : measured) overheads.push_back(pair.overhead());
+    }
+    result.median_overhead = median(overheads);
+    result.lowest = *std::min_element(overheads.begin(), overheads.end());
+    result.highest = *std::max_element(overheads.begin(), overheads.end());
+    return result;
+}
 
-    // Only rounds in which other programs left the machine alone count, unless there are none. Of
-    // those, the fastest time of each side is the one least disturbed.
-    std::vector<Round> quiet;
-    for (const Round& round : rounds) {
-        if (round.others_share <= kQuietLimit) quiet.push_back(round);
+void print_summary(std::int32_t threads, const Comparison& c) {
+    std::printf("engine overhead, %3d worker%s: median %+.2f %% of %zu %s pairs (range %+.2f to %+.2f %%)  (aim: under 1 %%)%s\n",
+                threads, threads == 1 ? " " : "s", 100.0 * c.median_overhead, c.quiet ? c.quiet : c.pairs,
+                c.quiet ? "quiet" : "DISTURBED", 100.0 * c.lowest, 100.0 * c.highest,
+                c.quiet ? "" : "  (other programs were busy in every pair: not reliable)");
+}
+
+int run(int argc, char** argv) {
+    const Options options = parse_options(argc, argv);
+    BenchmarkConfig config = options.config;
+    config.threads = options.workers;
+    if (const std::string error = config_error(config); !error.empty() || options.pairs < 1) {
+        std::fprintf(stderr, "%s\n", error.empty() ? "--pairs must be at least 1" : error.c_str());
+        return 2;
     }
-    const bool all_disturbed = quiet.empty();
-    if (all_disturbed) quiet = rounds;
-    Round best = quiet.front();
-    std::vector<double> overheads, scalings;
-    for (const Round& round : quiet) {
-        best.kernel = std::min(best.kernel, round.kernel);
-        best.engine_one = std::min(best.engine_one, round.engine_one);
-        best.engine_all = std::min(best.engine_all, round.engine_all);
-        best.processes = std::min(best.processes, round.processes);
-        overheads.push_back(round.overhead());
-        scalings.push_back(scaling(round, options.workers));
-    }
-    std::printf("\n%zu of %zu rounds were quiet (other programs under %.0f %% of the machine)%s\n",
-                all_disturbed ? 0 : quiet.size(), rounds.size(), 100.0 * kQuietLimit,
-                all_disturbed ? "; the figures below use all rounds and are NOT reliable" : "");
-    std::printf("best   %9.3f  %11.3f  %11.3f  %10.3f  %+8.2f %%  %7.2f %%\n", best.kernel, best.engine_one,
-                best.engine_all, best.processes, 100.0 * best.overhead(), 100.0 * scaling(best, options.workers));
-    std::printf("median of the rounds' ratios:                                 %+8.2f %%  %7.2f %%\n",
-                100.0 * median(overheads), 100.0 * median(scalings));
-    std::printf("\nharness overhead (engine, 1 worker, vs render_tile back to back): %+.2f %%  (aim: at most +1 %%)\n",
-                100.0 * best.overhead());
-    std::printf("scaling (engine, %d workers, vs %d separate processes):            %.2f %%  (aim: at least 97 %%)\n",
-                options.workers, options.workers, 100.0 * scaling(best, options.workers));
-    std::printf("the machine's own limit: %d processes at once take %.2fx the time of one alone\n", options.workers,
-                best.processes / best.kernel);
+    const auto tiles = tile_count_for(config.width, config.height, config.tile_size);
+    std::printf("%d x %d, %lld tiles of %d, %d samples, depth %d; 1 and %d workers; %d pairs each\n", config.width,
+                config.height, static_cast<long long>(tiles), config.tile_size, config.samples, config.max_depth,
+                options.workers, options.pairs);
+    std::printf("load average before: %s\n", load_average().c_str());
+
+    const Comparison one = compare_sides(config, 1, options.pairs);
+    const Comparison all = compare_sides(config, options.workers, options.pairs);
+    std::printf("\n");
+    print_summary(1, one);
+    print_summary(options.workers, all);
+    const bool images_agree = one.images_agree && all.images_agree;
     std::printf("images: %s\n", images_agree ? "identical on every side" : "DIFFERENT between sides");
     std::printf("load average after: %s\n", load_average().c_str());
     return images_agree ? 0 : 1;

@@ -129,9 +129,12 @@ void BenchmarkEngine::run_internal(BenchmarkConfig config, std::vector<std::int3
 }
 
 void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector<std::int32_t>& only_tiles) {
-    // Releases the previous run's scenes; each worker builds its own at its first tile.
-    worker_scenes.clear();
-    worker_scenes.resize(static_cast<std::size_t>(config.threads));
+    // The new world replaces the previous run's, whose objects are released here, outside the
+    // timed interval.
+    scene = build_benchmark_scene();
+    scene.camera.image_width = config.width;
+    scene.camera.image_height = config.height;
+    scene.camera.prepare();
 
     std::vector<std::int32_t> queue_order = only_tiles;
     {
@@ -144,9 +147,8 @@ void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector
         total_tiles = static_cast<std::int32_t>(queue_order.size());
     }
 
-    // The timed interval covers starting the workers, building their scenes (well under a
-    // millisecond each), rendering every tile and joining the workers; the tile list above is not
-    // part of it. The clocks that tell a suspend apart are read just outside it, so that the
+    // The timed interval covers starting the workers, rendering every tile and joining the workers;
+    // building the scene and the tile list above is not part of it. The clocks that tell a suspend apart are read just outside it, so that the
     // interval they see covers the timed one.
     tiles_done = 0;
     const SuspendClockReading clocks_before = read_suspend_clocks();
@@ -179,7 +181,6 @@ void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig&
     }
     ++tiles_rendering;
     // No engine lock while rendering: tiles never overlap, and pixels are stored atomically.
-    const Scene& scene = scene_of_this_worker(config);
     render_tile(framebuffer.data(), config.width, config.height, tile.x, tile.y, tile.width, tile.height,
                 config.samples, config.max_depth, scene.camera, scene.world, tile_seed(index));
     {
@@ -189,19 +190,6 @@ void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig&
     const std::int32_t position = tiles_done++;
     finished_order[position].store(index, std::memory_order_release);
     --tiles_rendering;
-}
-
-const Scene& BenchmarkEngine::scene_of_this_worker(const BenchmarkConfig& config) {
-    std::unique_ptr<Scene>& scene = worker_scenes[ThreadPool::worker_index()];
-    if (!scene) {
-        // Built here, on the worker's thread, so that its objects come from that thread's own heap
-        // arena and share no cache line with another worker's scene.
-        scene = std::make_unique<Scene>(build_benchmark_scene());
-        scene->camera.image_width = config.width;
-        scene->camera.image_height = config.height;
-        scene->camera.prepare();
-    }
-    return *scene;
 }
 
 void BenchmarkEngine::publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds,

@@ -1,17 +1,16 @@
 // The benchmark engine: runs one benchmark at a time on a thread of its own and owns everything a
-// run produces (the frame buffer, the workers' scenes, the tile list, the progress counters and
-// the result).
+// run produces (the frame buffer, the scene being rendered, the tile list, the progress counters
+// and the result).
 //
 // The interface thread starts a run and then only polls: every query reads an atomic or copies the
 // frame buffer, and none of them waits for the run. Workers store finished pixels with relaxed
 // atomic byte stores and copy_pixels reads them with the matching loads, so the frame buffer is
 // shared without a lock and without a data race.
 //
-// Each worker renders its own copy of the scene, built on its own thread. The kernel updates the
-// reference count of a material's shared handle at every hit; with one scene for all, workers
-// would fight over those counts (and over the cache lines around them) and a multi-core run would
-// measure that traffic instead of the processor. Every copy is built from the same fixed seed, so
-// the image is the same.
+// Every worker of a run renders the one scene the run thread built before the clock started. The
+// kernel updates the reference count of a material's shared handle at every hit, so in a
+// multi-core run all workers update the same counts: that traffic is part of the work the
+// benchmark measures, and the score of a machine with many cores includes it.
 #pragma once
 
 #include <atomic>
@@ -100,7 +99,6 @@ private:
     void run_internal(BenchmarkConfig config, std::vector<std::int32_t> only_tiles);
     void run_timed(const BenchmarkConfig& config, const std::vector<std::int32_t>& only_tiles);
     void render_one_tile(std::int32_t index, const BenchmarkConfig& config);
-    const Scene& scene_of_this_worker(const BenchmarkConfig& config);
     void publish_result(const BenchmarkConfig& config, std::int64_t elapsed_nanoseconds, const IntervalClocks& clocks);
 
     std::atomic<bool> running{false};
@@ -119,9 +117,8 @@ private:
     std::mutex tiles_mutex;
     BenchmarkResult last_result;
     std::string last_run_error;
-    // One per worker of the latest run, indexed by ThreadPool::worker_index(); each slot is filled
-    // and read by its own worker only, so no lock is needed.
-    std::vector<std::unique_ptr<Scene>> worker_scenes;
+    // Built by the run thread before its workers exist and only read while they render.
+    Scene scene;
     std::thread run_thread;
     std::atomic<std::int64_t> start_time{0};  // steady-clock nanoseconds since its epoch
 };

@@ -9,8 +9,6 @@ namespace pyrelite {
 
 namespace {
 
-thread_local std::size_t this_worker_index = 0;
-
 void name_worker_thread(std::size_t index) {
     name_this_thread(worker_thread_name_prefix + std::to_string(index));
 }
@@ -61,12 +59,7 @@ void ThreadPool::wait_idle() {
     idle.wait(lock, [this] { return tasks.empty() && in_flight == 0; });
 }
 
-std::size_t ThreadPool::worker_index() {
-    return this_worker_index;
-}
-
 void ThreadPool::worker_loop(std::size_t index) {
-    this_worker_index = index;
     name_worker_thread(index);
     for (;;) {
         std::function<void()> task;

@@ -40,10 +40,6 @@ public:
     // has returned, and has been destroyed, when it returns.
     void wait_idle();
 
-    // Called from a task: the index of the worker running it, from 0 to thread_count - 1, which a
-    // task uses to reach state that belongs to its worker alone.
-    static std::size_t worker_index();
-
 private:
     void worker_loop(std::size_t index);
     void shutdown();

@@ -14,8 +14,8 @@
 namespace pyrelite {
 
 // A typed thread count above both this and the machine's processors is a slip of the keyboard: refusing
-// it keeps the runner from starting millions of threads, each with its own copy of the scene (about
-// 100 KB). The default, one worker per logical processor, is never limited.
+// it keeps the runner from starting millions of threads, each with a stack of its own. The default,
+// one worker per processor this process may use, is never limited.
 inline constexpr std::int32_t kMaxTypedThreads = 1024;
 
 enum class RunMode { single, multi, both };

@@ -76,11 +76,11 @@ TEST(ThreadPool, DestructionRunsTheTasksStillQueued) {
     EXPECT_EQ(ran, 50);
 }
 
-TEST(ThreadPool, WorkersRunSideBySideUnderTheirOwnNamesAndIndices) {
+TEST(ThreadPool, WorkersRunSideBySideUnderTheirOwnNames) {
     constexpr int kWorkers = 3;
     std::latch all_started(kWorkers);
     std::mutex seen_mutex;
-    std::set<std::pair<std::size_t, std::string>> seen;  // (worker index, thread name)
+    std::set<std::string> seen;  // thread names
     ThreadPool pool(kWorkers);
     for (int i = 0; i < kWorkers; ++i) {
         pool.enqueue([&] {
@@ -88,15 +88,14 @@ TEST(ThreadPool, WorkersRunSideBySideUnderTheirOwnNamesAndIndices) {
             pthread_getname_np(pthread_self(), name, sizeof name);
             {
                 std::lock_guard lock(seen_mutex);
-                seen.emplace(ThreadPool::worker_index(), name);
+                seen.emplace(name);
             }
             // Every task waits for the others: this returns only if each ran on a worker of its own.
             all_started.arrive_and_wait();
         });
     }
     pool.wait_idle();
-    const std::set<std::pair<std::size_t, std::string>> expected = {
-        {0, "pyrelite-w0"}, {1, "pyrelite-w1"}, {2, "pyrelite-w2"}};
+    const std::set<std::string> expected = {"pyrelite-w0", "pyrelite-w1", "pyrelite-w2"};
     EXPECT_EQ(seen, expected);
 }
 
