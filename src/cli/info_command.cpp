@@ -55,10 +55,12 @@ nlohmann::json system_info_json(const SystemInfo& info) {
     };
 }
 
-void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment, bool json,
-                std::ostream& out) {
+void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment, const UsableProcessors& processors,
+                bool json, std::ostream& out) {
     if (json) {
         nlohmann::json object = system_info_json(info);
+        object["usable_processors"] = processors.count;
+        object["processor_limit"] = processors.limited() ? nlohmann::json(processors.limit) : nlohmann::json();
         object["governors"] = nlohmann::json::array();
         for (const std::string& governor : environment.governors) object["governors"].push_back(utf8_text(governor));
         object["load_average"] = environment.load_average ? nlohmann::json(*environment.load_average) : nlohmann::json();
@@ -67,6 +69,7 @@ void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment,
     }
     auto groups = system_info_rows(info);
     groups.push_back({
+        {"Usable", usable_processors_value(processors)},
         {"Governor", governors_text(environment.governors)},
         {"Load", load_average_text(environment.load_average)},
     });
@@ -76,7 +79,7 @@ void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment,
 int run_info_command(bool json, std::ostream& out) {
     SystemInfo info = probe_system();
     probe_gpu(info);
-    write_info(info, this_machine_environment(), json, out);
+    write_info(info, this_machine_environment(), usable_processors(), json, out);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/processor_count.h"
 #include "sysinfo/benchmark_environment.h"
 #include "sysinfo/processor_times.h"
 #include "sysinfo/system_info.h"
@@ -16,9 +17,10 @@ namespace pyrelite {
 // Prints the machine's facts as label/value rows, or as one JSON object when json is true. Returns 0.
 int run_info_command(bool json, std::ostream& out);
 
-// The facts and the benchmark environment (governor, load average) as run_info_command prints them.
-void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment, bool json,
-                std::ostream& out);
+// The facts, the processors this process may use and the benchmark environment (governor, load
+// average) as run_info_command prints them.
+void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment, const UsableProcessors& processors,
+                bool json, std::ostream& out);
 
 // The fields of SystemInfo under their own names. Texts that are not valid UTF-8 (a host name or an
 // os-release value can be any bytes) have the bad bytes replaced by U+FFFD, so the object can

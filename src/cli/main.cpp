@@ -114,7 +114,7 @@ int run_cli(int argc, char** argv) {
     CLI::App* run_cmd = app.add_subcommand("run", "Run the benchmark (1920 x 1080, 128 samples, depth 50) and score it");
     bool single_flag = false, multi_flag = false, both_flag = false;
     run_cmd->add_flag("--single", single_flag, "One worker thread");
-    run_cmd->add_flag("--multi", multi_flag, "One worker per logical processor (the default)");
+    run_cmd->add_flag("--multi", multi_flag, "One worker per logical processor this process may use (the default)");
     run_cmd->add_flag("--both", both_flag, "Single-core, then multi-core, as the window's Run Both");
     run_cmd->add_option("--threads", run.threads, "Worker threads of the multi-core run");
     run_cmd->add_option("--width", run.width, "Custom image width (not a benchmark score)");

@@ -28,6 +28,7 @@
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
 #include "sysinfo/gpu_choice.h"
+#include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
 #include "pyrelite_version.h"
 
@@ -96,12 +97,15 @@ void print_report(const RunReport& r, std::ostream& human) {
     }
 }
 
-nlohmann::json report_json(const RunReport& r, const nlohmann::json& system) {
+nlohmann::json report_json(const RunReport& r, const UsableProcessors& processors, const nlohmann::json& system) {
     const RunVerdict& v = r.verdict;
     nlohmann::json j;
     j["version"] = program_version;
     j["type"] = r.result.type;
     j["threads"] = r.result.threads;
+    j["logical_threads"] = processors.machine;
+    j["usable_processors"] = processors.count;
+    j["processor_limit"] = processors.limited() ? nlohmann::json(processors.limit) : nlohmann::json();
     j["time_seconds"] = r.result.time_seconds;
     j["score"] = v.scored() ? nlohmann::json(r.result.score) : nlohmann::json(nullptr);
     j["date"] = r.result.date;
@@ -180,7 +184,7 @@ std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool p
     return line + ".";
 }
 
-std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t logical_processors) {
+std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t processor_count) {
     BenchmarkConfig base = standard_config(1);
     if (o.width) base.width = *o.width;
     if (o.height) base.height = *o.height;
@@ -188,7 +192,7 @@ std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t logic
     if (o.depth) base.max_depth = *o.depth;
     if (o.tile_size) base.tile_size = *o.tile_size;
     BenchmarkConfig multi = base;
-    multi.threads = o.threads.value_or(std::max(1, logical_processors));
+    multi.threads = o.threads.value_or(std::max(1, processor_count));
     switch (o.mode) {
         case RunMode::single: return {base};
         case RunMode::multi: return {multi};
@@ -197,7 +201,7 @@ std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t logic
     return {};
 }
 
-std::string run_options_error(const RunOptions& o, std::int32_t logical_processors) {
+std::string run_options_error(const RunOptions& o, std::int32_t processor_count) {
     struct Limit {
         const char* flag;
         const std::optional<std::int32_t>& value;
@@ -206,7 +210,7 @@ std::string run_options_error(const RunOptions& o, std::int32_t logical_processo
         {"--width", o.width, kMaxImageEdge}, {"--height", o.height, kMaxImageEdge},
         {"--samples", o.samples, kMaxSamples}, {"--depth", o.depth, kMaxDepth},
         {"--tile", o.tile_size, kMaxTileSize},
-        {"--threads", o.threads, std::max(kMaxTypedThreads, logical_processors)},
+        {"--threads", o.threads, std::max(kMaxTypedThreads, processor_count)},
         {"--repeat", o.repeat, kMaxRepeat},
     };
     for (const Limit& l : limits) {
@@ -216,7 +220,7 @@ std::string run_options_error(const RunOptions& o, std::int32_t logical_processo
         }
     }
     if (o.threads && o.mode == RunMode::single) return "--threads cannot be combined with --single (it runs on one worker)";
-    for (const BenchmarkConfig& c : run_configs(o, logical_processors)) {
+    for (const BenchmarkConfig& c : run_configs(o, processor_count)) {
         if (std::string error = config_error(c); !error.empty()) return error;
         const std::int64_t count = tile_count_for(c.width, c.height, c.tile_size);
         for (std::int32_t index : o.tiles) {
@@ -291,12 +295,12 @@ bool parse_tile_list(std::string_view text, std::int64_t tile_count, std::vector
 
 int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err) {
     std::ostream& human = options.json ? err : out;
-    const std::int32_t logical = logical_processor_count();
-    if (std::string error = run_options_error(options, logical); !error.empty()) {
+    const UsableProcessors processors = usable_processors();
+    if (std::string error = run_options_error(options, processors.count); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
         return exit_status::kUsage;
     }
-    const std::vector<BenchmarkConfig> configs = run_configs(options, logical);
+    const std::vector<BenchmarkConfig> configs = run_configs(options, processors.count);
     const bool scored = std::all_of(configs.begin(), configs.end(),
                                     [&](const BenchmarkConfig& c) { return would_be_scored(c, options.tiles); });
     // Other programs' load is measured from here on, while the machine's facts are read.
@@ -305,11 +309,17 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     SystemInfo system = probe_system();
     HistoryStore history(default_history_path());
     history.load();
+    if (options.mode != RunMode::single && !options.threads && processors.limited()) {
+        human << usable_processors_notice(processors) << '\n';
+    }
     human << run_opening_line(configs, !options.tiles.empty(), history.entries(), system.cpu_name) << '\n' << std::flush;
 
-    if (options.threads && *options.threads > logical && logical > 0) {
-        err << "warning: " << *options.threads << " worker threads on " << logical
-            << " logical processors: the workers take turns, so the run takes longer than it needs to\n";
+    if (options.threads && *options.threads > processors.count) {
+        const std::string processors_text =
+            std::to_string(processors.count) + (processors.count == 1 ? " logical processor" : " logical processors");
+        err << "warning: " << *options.threads << " worker threads on "
+            << (processors.limited() ? "the " + processors_text + " this process may use" : processors_text)
+            << ": the workers take turns, so the run takes longer than it needs to\n";
     }
     probe_gpu(system);
     if (options.environment_warnings) {
@@ -372,7 +382,7 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         report.verdict = judge_run(FinishedRun{config, report.result, frame, options.tiles, system.cpu_name});
 
         print_report(report, human);
-        if (options.json) out << report_json(report, system_json).dump() << '\n' << std::flush;
+        if (options.json) out << report_json(report, processors, system_json).dump() << '\n' << std::flush;
         if (report.verdict.wrong_image()) {
             status = exit_status::kWrongImage;
             break;  // a machine that computes wrong results gets no further run and no record
@@ -414,10 +424,11 @@ std::vector<std::int32_t> verify_sample_tiles() {
 }
 
 int run_verify_command(std::ostream& out, std::ostream& err) {
-    const std::int32_t logical = logical_processor_count();
-    const BenchmarkConfig config = standard_config(logical);
+    const UsableProcessors processors = usable_processors();
+    const BenchmarkConfig config = standard_config(processors.count);
     const std::vector<std::int32_t> tiles = verify_sample_tiles();
-    out << "Rendering " << tiles.size() << " tiles of the standard image on " << logical
+    if (processors.limited()) out << usable_processors_notice(processors) << '\n';
+    out << "Rendering " << tiles.size() << " tiles of the standard image on " << processors.count
         << " thread(s) and comparing them with the reference...\n" << std::flush;
 
     install_cancel_handlers();

@@ -22,7 +22,7 @@ enum class RunMode { single, multi, both };
 
 struct RunOptions {
     RunMode mode = RunMode::multi;
-    std::optional<std::int32_t> threads;  // workers of the multi-core run; default: logical processors
+    std::optional<std::int32_t> threads;  // workers of the multi-core run; default: the processors this process may use
     // A custom configuration: any of these makes the run custom, never recorded or scored as a benchmark.
     std::optional<std::int32_t> width, height, samples, depth, tile_size;
     std::vector<std::int32_t> tiles;  // render only these tile indices (a partial run)
@@ -38,10 +38,10 @@ struct RunOptions {
 inline constexpr std::int32_t kMaxRepeat = 100;
 
 // The configurations the options ask for, in running order (single before multi for `both`).
-std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t logical_processors);
+std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t processor_count);
 
 // Why the options cannot run, or empty. Checked before anything starts.
-std::string run_options_error(const RunOptions& options, std::int32_t logical_processors);
+std::string run_options_error(const RunOptions& options, std::int32_t processor_count);
 
 // The number of tiles of the image the options ask for (the standard image unless its size or tiling is
 // changed); 0 when those options are out of range.
@@ -64,7 +64,7 @@ bool parse_tile_list(std::string_view text, std::int64_t tile_count, std::vector
 int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // `pyrelite-cli verify`: renders an evenly spread ~2 % of the standard image's tiles on every logical
-// processor and compares them with the reference digests. Records nothing.
+// processor this process may use and compares them with the reference digests. Records nothing.
 int run_verify_command(std::ostream& out, std::ostream& err);
 
 // The tiles `verify` renders: every 50th tile of the standard image, from tile 0.

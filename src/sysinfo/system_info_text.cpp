@@ -50,4 +50,19 @@ std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info) {
     };
 }
 
+std::string usable_processors_value(const UsableProcessors& processors) {
+    const std::string noun = processors.machine == 1 ? " logical processor" : " logical processors";
+    if (!processors.limited()) return "all " + std::to_string(processors.machine) + noun;
+    return std::to_string(processors.count) + " of " + std::to_string(processors.machine) + noun + " (" +
+           processors.limit + ")";
+}
+
+std::string usable_processors_notice(const UsableProcessors& processors) {
+    if (!processors.limited()) return {};
+    return "This process may use " + std::to_string(processors.count) + " of the machine's " +
+           std::to_string(processors.machine) + " logical processors (" + processors.limit +
+           "): a multi-core run uses " + std::to_string(processors.count) +
+           (processors.count == 1 ? " worker." : " workers.");
+}
+
 }  // namespace pyrelite

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/processor_count.h"
 #include "sysinfo/system_info.h"
 
 namespace pyrelite {
@@ -28,5 +29,13 @@ std::string megabytes_text(std::uint64_t megabytes);
 // (CPU, Cores, Freq, L1, L2, L3), graphics and memory (GPU, VRAM, RAM), system (OS, PC). Where the
 // probe chose no graphics adapter the GPU row says "none found".
 std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info);
+
+// "1 of 2 logical processors (CPU affinity)", or "all 2 logical processors": the value of the
+// machine facts' "Usable" row.
+std::string usable_processors_value(const UsableProcessors& processors);
+
+// "This process may use 4 of the machine's 128 logical processors (CPU affinity): a multi-core run
+// uses 4 workers."; empty when it may use every one.
+std::string usable_processors_notice(const UsableProcessors& processors);
 
 }  // namespace pyrelite

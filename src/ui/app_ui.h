@@ -17,6 +17,7 @@
 #include "bench/time_estimate.h"
 #include "history/history_store.h"
 #include "platform/keep_awake.h"
+#include "platform/processor_count.h"
 #include "sysinfo/cpu_usage_monitor.h"
 #include "sysinfo/system_info.h"
 #include "ui/preview_texture.h"
@@ -53,6 +54,8 @@ public:
     ImFont* title_font = nullptr;
     float scale = 1.0f;
     CpuUsageMonitor cpu_monitor;
+    // The processors this process may use, read once: the workers of a multi-core run.
+    UsableProcessors processors = usable_processors();
 
     // Starts a run with `threads` workers unless one is in progress, after replacing the preview
     // texture with a new one of the run's size. The machine is kept awake from there until no run is
@@ -60,7 +63,8 @@ public:
     void start_benchmark(std::int32_t threads);
 
     // The tooltip of a start button: "Last time on this machine: ...", from the history's latest run of
-    // the same kind on this processor; empty when it holds none.
+    // the same kind on this processor; for a multi-core run first why it uses fewer processors than the
+    // machine has. Empty when there is nothing to say.
     enum class StartButton { single, multi, both };
     std::string start_button_tooltip(StartButton button) const;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "history/past_runs.h"
-#include "platform/processor_count.h"
+#include "sysinfo/system_info_text.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
@@ -66,9 +66,11 @@ std::string AppUi::start_button_tooltip(StartButton button) const {
         }
     };
     if (single) add("single", 1, multi ? "single-core " : "");
-    if (multi) add("multi", logical_processor_count(), single ? "multi-core " : "");
-    if (took.empty()) return {};
-    std::string text = "Last time on this machine: " + took[0];
+    if (multi) add("multi", processors.count, single ? "multi-core " : "");
+    std::string text = multi ? usable_processors_notice(processors) : std::string();
+    if (took.empty()) return text;
+    if (!text.empty()) text += '\n';
+    text += "Last time on this machine: " + took[0];
     if (took.size() > 1) text += ", " + took[1];
     return text;
 }
@@ -89,7 +91,7 @@ void AppUi::draw_benchmark_panel() {
                     run_both_pending = false;
                 } else {
                     run_both_second_stage = true;
-                    start_benchmark(logical_processor_count());
+                    start_benchmark(processors.count);
                 }
             }
         } else if (engine.has_result()) {
@@ -117,8 +119,12 @@ void AppUi::draw_benchmark_panel() {
     if (ImGui::Button("  Single-Core  ", ImVec2(button_width, start_height)) && !engine.is_running()) start_benchmark(1);
     draw_tooltip(start_button_tooltip(StartButton::single));
     char multi_label[64];
-    std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", logical_processor_count());
-    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_benchmark(logical_processor_count());
+    if (processors.limited()) {
+        std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT of %d)  ", processors.count, processors.machine);
+    } else {
+        std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", processors.count);
+    }
+    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_benchmark(processors.count);
     draw_tooltip(start_button_tooltip(StartButton::multi));
     ImGui::PopStyleColor(3);
 

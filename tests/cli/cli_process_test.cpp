@@ -1,6 +1,7 @@
 // pyrelite-cli as a user runs it: a copy of the executable in a fresh directory (so that the history
 // file it would write beside itself lands there), its exit status, standard output and error.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -219,6 +220,40 @@ TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
     EXPECT_EQ(lines[0]["sha256"], lines[1]["sha256"]);
     EXPECT_NE(o.err.find("a custom configuration is not a benchmark score"), std::string::npos) << o.err;
     EXPECT_FALSE(history_written());
+}
+
+// Held to one processor (as taskset or a container's cpuset would), the runner's multi-core run uses one
+// worker, says why before the run, and its JSON tells the processors used from the machine's.
+TEST_F(CliProcess, AMultiCoreRunUsesTheProcessorsThisProcessMayUse) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const int machine = static_cast<int>(std::thread::hardware_concurrency());
+    if (machine < 2 || CPU_COUNT(&original) < 2) GTEST_SKIP() << "needs a process free to use two processors";
+    int first = 0;
+    while (!CPU_ISSET(first, &original)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the child inherits it
+    const Outcome o = run({"run", "--multi", "--width", "64", "--height", "40", "--samples", "1", "--depth", "3", "--json"});
+    const Outcome info = run({"info", "--json"});
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 1u) << o.out;
+    EXPECT_EQ(lines[0]["threads"], 1);
+    EXPECT_EQ(lines[0]["logical_threads"], machine);
+    EXPECT_EQ(lines[0]["usable_processors"], 1);
+    EXPECT_EQ(lines[0]["processor_limit"], "CPU affinity");
+    EXPECT_NE(o.err.find("This process may use 1 of the machine's " + std::to_string(machine) +
+                         " logical processors (CPU affinity): a multi-core run uses 1 worker."),
+              std::string::npos)
+        << o.err;
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::json facts = nlohmann::json::parse(info.out);
+    EXPECT_EQ(facts["logical_threads"], machine);
+    EXPECT_EQ(facts["usable_processors"], 1);
 }
 
 TEST_F(CliProcess, SpotCheckOfStandardTilesIsVerifiedAndWritesThePng) {

@@ -65,7 +65,8 @@ TEST(InfoCommand, JsonSurvivesTextThatIsNotUtf8) {
 
 TEST(InfoCommand, TextRowsLikeThePanel) {
     std::ostringstream out;
-    write_info(sample_info(), sample_environment(), false, out);
+    write_info(sample_info(), sample_environment(), UsableProcessors{.count = 4, .machine = 16, .limit = "CPU affinity"},
+               false, out);
     EXPECT_EQ(out.str(),
               "CPU       Intel(R) Core(TM) i9-9900K CPU @ 3.60GHz\n"
               "Cores     8C / 16T\n"
@@ -81,6 +82,7 @@ TEST(InfoCommand, TextRowsLikeThePanel) {
               "OS        Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)\n"
               "PC        tower\n"
               "\n"
+              "Usable    4 of 16 logical processors (CPU affinity)\n"
               "Governor  powersave\n"
               "Load      0.52, 0.58, 0.59\n");
 }
@@ -96,31 +98,36 @@ TEST(InfoCommand, ControlCharactersInTheFactsNeverReachTheTerminal) {
     BenchmarkEnvironment environment = sample_environment();
     environment.governors = {hostile};
     std::ostringstream out;
-    write_info(info, environment, false, out);
+    write_info(info, environment, UsableProcessors{}, false, out);
     const std::string shown = out.str();
     for (char c : shown) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int(byte) << " in\n" << shown;
     }
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 16) << shown;  // nothing broke a line
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 17) << shown;  // nothing broke a line
     EXPECT_EQ(shown.find("x?]0;owned??2J?"), 10u) << shown;
 
     std::ostringstream json;
-    write_info(info, environment, true, json);
+    write_info(info, environment, UsableProcessors{}, true, json);
     EXPECT_EQ(nlohmann::json::parse(json.str())["computer_name"], hostile);
 }
 
-TEST(InfoCommand, JsonOutputAddsGovernorsAndLoadAverage) {
+TEST(InfoCommand, JsonOutputAddsUsableProcessorsGovernorsAndLoadAverage) {
     std::ostringstream out;
-    write_info(sample_info(), sample_environment(), true, out);
+    write_info(sample_info(), sample_environment(),
+               UsableProcessors{.count = 3, .machine = 16, .limit = "the CPU quota of its control group"}, true, out);
     const nlohmann::json json = nlohmann::json::parse(out.str());
     EXPECT_EQ(json["physical_cores"], 8);
+    EXPECT_EQ(json["logical_threads"], 16);
+    EXPECT_EQ(json["usable_processors"], 3);
+    EXPECT_EQ(json["processor_limit"], "the CPU quota of its control group");
     EXPECT_EQ(json["governors"], nlohmann::json::array({"powersave"}));
     EXPECT_EQ(json["load_average"], nlohmann::json::array({0.52, 0.58, 0.59}));
 
     std::ostringstream unknown;
-    write_info(SystemInfo{}, BenchmarkEnvironment{}, true, unknown);
+    write_info(SystemInfo{}, BenchmarkEnvironment{}, UsableProcessors{}, true, unknown);
     const nlohmann::json empty = nlohmann::json::parse(unknown.str());
+    EXPECT_TRUE(empty["processor_limit"].is_null());
     EXPECT_TRUE(empty["governors"].empty());
     EXPECT_TRUE(empty["load_average"].is_null());
     EXPECT_EQ(empty["cpu_name"], "");

@@ -377,6 +377,21 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
               "Last time on this machine: single-core 12 min 34 s, multi-core 1 min 05 s");
 }
 
+// Held to fewer processors than the machine has, the window says so on the button and in its tooltip,
+// and a multi-core run uses only those.
+TEST_F(Panels, MultiCoreUsesTheProcessorsThisProcessMayUse) {
+    auto app = make_app();
+    app->processors = UsableProcessors{.count = 2, .machine = 8, .limit = "CPU affinity"};
+    EXPECT_EQ(app->start_button_tooltip(AppUi::StartButton::multi),
+              "This process may use 2 of the machine's 8 logical processors (CPU affinity): a multi-core run uses 2 "
+              "workers.");
+    EXPECT_EQ(app->start_button_tooltip(AppUi::StartButton::single), "");
+    imgui_.click(find_left_button(*app, "  Multi-Core (2T of 8)  "), [&] { app->draw(); });
+    draw_until_idle(*app);
+    ASSERT_EQ(app->history.entries().size(), 1u);
+    EXPECT_EQ(app->history.entries()[0].threads, 2);
+}
+
 TEST_F(Panels, TheProgressLineKeepsTheRunsTimeAndSaysWhenItWasCancelled) {
     auto app = make_app();
     find_cancel_button(*app);  // starts a run and cancels it
