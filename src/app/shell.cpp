@@ -68,7 +68,10 @@ double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::
 constexpr double run_end_check_interval = 0.1;
 
 // Handles events until the next frame is due. Returns false when the user closed the window.
-bool wait_for_next_frame(PlatformWindow& window, const AppUi& ui, std::chrono::steady_clock::time_point frame_start,
+// During a run the utilisation graph is sampled here too, on its own half-second clock: frames may be
+// two seconds apart, and the graph would otherwise climb slower than the machine. The next frame
+// draws what was sampled.
+bool wait_for_next_frame(PlatformWindow& window, AppUi& ui, std::chrono::steady_clock::time_point frame_start,
                          bool running_at_frame, FramePacer& pacer) {
     for (;;) {
         window.poll_events();
@@ -76,10 +79,12 @@ bool wait_for_next_frame(PlatformWindow& window, const AppUi& ui, std::chrono::s
         if (window.close_requested()) return false;
         const bool running = ui.engine.is_running();
         if (running != running_at_frame) return true;  // the run ended: show it and take its result now
+        if (running) ui.cpu_monitor.update(true);
         const double since_start = seconds_between(frame_start, std::chrono::steady_clock::now());
         const double wait = pacer.seconds_until_next_frame(running, since_start, ui.seconds_until_redraw() - since_start);
         if (wait <= 0.0) return true;
-        window.wait_events(running ? std::min(wait, run_end_check_interval) : wait);
+        window.wait_events(running ? std::min({wait, run_end_check_interval, ui.cpu_monitor.seconds_until_next_sample()})
+                                   : wait);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sysinfo/cpu_usage_monitor.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace pyrelite {
@@ -34,6 +35,12 @@ void CpuUsageMonitor::update(bool run_in_progress) {
     }
     if (!active_) start_run();
     sample();
+}
+
+double CpuUsageMonitor::seconds_until_next_sample() const {
+    if (!active_) return std::numeric_limits<double>::infinity();
+    if (priming_) return 0.0;
+    return std::max(0.0, last_sample_time_ + sample_interval_seconds - now_seconds_());
 }
 
 void CpuUsageMonitor::start_run() {

@@ -10,11 +10,12 @@
 
 namespace pyrelite {
 
-// Called once per frame with whether a run is in progress. A run's start clears the history and
-// primes the monitor with one reading of the processor times; from then on it takes a reading at
-// most every half second and turns the difference to the previous one into a utilisation value,
-// smoothed and kept in a ring of the last 300 values. When the run ends sampling stops, and the
-// ring and the run's average stay readable until the next run starts.
+// Called once per frame with whether a run is in progress, and more often by the frame loop while it
+// waits during a run: frames may be seconds apart, and the graph keeps its own clock. A run's start
+// clears the history and primes the monitor with one reading of the processor times; from then on
+// it takes a reading every half second and turns the difference to the previous one into a
+// utilisation value, smoothed and kept in a ring of the last 300 values. When the run ends sampling
+// stops, and the ring and the run's average stay readable until the next run starts.
 class CpuUsageMonitor {
 public:
     static constexpr int capacity = 300;
@@ -30,6 +31,10 @@ public:
     CpuUsageMonitor(TimesSource read_times, Clock now_seconds);
 
     void update(bool run_in_progress);
+
+    // Seconds until the next reading is due, for a caller that waits between frames: 0 while
+    // priming, infinite while no run is sampled.
+    double seconds_until_next_sample() const;
 
     // Smoothed values in percent; slot write_index() is where the next one goes, so once the ring
     // is full it is also the oldest value.

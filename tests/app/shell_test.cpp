@@ -323,6 +323,27 @@ TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {
     EXPECT_TRUE(history.entries().empty());
 }
 
+// Frames during a run may be two seconds apart (here every frame claims to cost ten seconds of
+// processor time, so the pacer spaces them as far as it goes once the first few frames have settled
+// the window); the utilisation graph still gets a value every half second.
+TEST_F(ShellTest, TheUtilisationGraphIsSampledTwiceASecondBetweenSlowFrames) {
+    ShellSetup s = setup(1.0f, settle_frames + 3);
+    s.run_config = BenchmarkConfig{.samples = 256, .max_depth = 8, .tile_size = 16, .threads = 1, .width = 256, .height = 256};
+    std::string error;
+    Session session = start_shell(s, error);
+    ASSERT_TRUE(session.ui) << error;
+    session.ui->start_benchmark(1);
+    double claimed_cpu = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    run_frame_loop(session, [&] { return claimed_cpu += 10.0; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(session.ui->engine.is_running()) << "the run must outlast the two frames";
+    EXPECT_GE(seconds, 4.0) << "the frames came faster than the slowest pace";
+    // Primed at the first frame, then a value every half second until the close after the last.
+    EXPECT_GE(session.ui->cpu_monitor.sample_count(), static_cast<int>(2 * seconds) - 1);
+    shut_down(session);
+}
+
 TEST_F(ShellTest, ARunThatFinishedAfterTheLastFrameIsStillRecorded) {
     // The close arrives before any frame could take the result.
     const BenchmarkConfig tiny{.samples = 1, .max_depth = 2, .tile_size = 16, .threads = 1, .width = 32, .height = 16};
