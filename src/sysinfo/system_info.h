@@ -17,6 +17,7 @@ struct SystemInfo {
     std::string l3_cache;                // a level-3 cache, same form
     std::string gpu_name;                // UTF-8 name of the graphics adapter with the most memory
     std::uint64_t vram_mb = 0;           // that adapter's dedicated memory in MiB
+    bool vram_unknown = false;           // the adapter's driver does not tell its memory (vram_mb is 0)
     std::uint64_t ram_mb = 0;            // total physical memory in MiB
     std::string os_name;                 // product name with version and build
     std::string computer_name;           // host name

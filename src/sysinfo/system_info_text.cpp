@@ -7,7 +7,12 @@ namespace {
 
 // An empty cell would look like a fault of the panel.
 std::string gpu_text(const std::string& gpu_name) {
-    return gpu_name.empty() ? "none found" : gpu_name;
+    return gpu_name.empty() ? "not detected" : gpu_name;
+}
+
+// Most kernel drivers do not tell an adapter's memory; 0 MB would claim it has none.
+std::string vram_text(const SystemInfo& info) {
+    return info.vram_unknown ? "not reported" : megabytes_text(info.vram_mb);
 }
 
 }  // namespace
@@ -40,7 +45,7 @@ std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info) {
         },
         {
             {"GPU", gpu_text(info.gpu_name)},
-            {"VRAM", megabytes_text(info.vram_mb)},
+            {"VRAM", vram_text(info)},
             {"RAM", megabytes_text(info.ram_mb)},
         },
         {

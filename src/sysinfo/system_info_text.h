@@ -27,7 +27,8 @@ std::string megabytes_text(std::uint64_t megabytes);
 
 // The rows in display order, in three groups shown with a little space between them: processor
 // (CPU, Cores, Freq, L1, L2, L3), graphics and memory (GPU, VRAM, RAM), system (OS, PC). Where the
-// probe chose no graphics adapter the GPU row says "none found".
+// probe found no graphics adapter the GPU row says "not detected"; where the adapter's memory is
+// not known the VRAM row says "not reported".
 std::vector<std::vector<InfoRow>> system_info_rows(const SystemInfo& info);
 
 // "1 of 2 logical processors (CPU affinity)", or "all 2 logical processors": the value of the

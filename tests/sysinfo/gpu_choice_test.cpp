@@ -62,6 +62,44 @@ TEST(GpuChoice, IntegratedNeverOutranksDedicatedAndShowsNoMemoryOfItsOwn) {
     }
 }
 
+// The kernel's list knows the memory of few drivers: a device whose memory is not known still
+// counts, after those that report memory and before the integrated and virtual ones, and its memory
+// is shown as not reported rather than as 0 MB.
+TEST(GpuChoice, DevicesWhoseMemoryIsNotKnown) {
+    struct Case {
+        const char* what;
+        std::vector<GpuDevice> devices;
+        const char* name;
+        std::uint64_t vram_mb;
+        bool vram_unknown;
+    };
+    constexpr auto unknown = std::nullopt;
+    const Case cases[] = {
+        {"reported memory first",
+         {{"no report", GpuDeviceType::other, unknown}, {"Radeon", GpuDeviceType::other, 8 * GiB}},
+         "Radeon", 8 * 1024, false},
+        {"a card before the integrated GPU",
+         {{"Intel UHD", GpuDeviceType::integrated, unknown}, {"GeForce", GpuDeviceType::other, unknown}},
+         "GeForce", 0, true},
+        {"the integrated GPU before a virtual adapter",
+         {{"framebuffer", GpuDeviceType::virtual_gpu, unknown}, {"Intel UHD", GpuDeviceType::integrated, unknown}},
+         "Intel UHD", 0, false},
+        {"a card before a virtual adapter listed first",
+         {{"framebuffer", GpuDeviceType::virtual_gpu, unknown}, {"GeForce", GpuDeviceType::other, unknown}},
+         "GeForce", 0, true},
+        {"a virtual adapter alone", {{"Virtio GPU", GpuDeviceType::virtual_gpu, unknown}}, "Virtio GPU", 0, true},
+        {"of two cards the first", {{"one", GpuDeviceType::other, unknown}, {"two", GpuDeviceType::other, unknown}},
+         "one", 0, true},
+    };
+    for (const Case& c : cases) {
+        SystemInfo info;
+        probe_gpu(info, c.devices);
+        EXPECT_EQ(info.gpu_name, c.name) << c.what;
+        EXPECT_EQ(info.vram_mb, c.vram_mb) << c.what;
+        EXPECT_EQ(info.vram_unknown, c.vram_unknown) << c.what;
+    }
+}
+
 TEST(GpuChoice, NoQualifyingDeviceLeavesTheFieldsAlone) {
     SystemInfo info;
     info.gpu_name = "kept";

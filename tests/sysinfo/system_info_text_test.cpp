@@ -38,7 +38,7 @@ TEST(SystemInfoText, RowsInPanelOrderAndGroups) {
     const std::vector<std::string> expected = {
         "CPU=AMD Ryzen 7 7700X 8-Core Processor", "Cores=8C / 16T", "Freq=4.50 GHz", "L1=32 KB",
         "L2=1 MB", "L3=32 MB", "--",
-        "GPU=none found", "VRAM=0 MB", "RAM=31949 MB", "--",  // no adapter: said so, and 0 MB
+        "GPU=not detected", "VRAM=0 MB", "RAM=31949 MB", "--",  // no adapter: said so, and 0 MB
         "OS=Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)", "PC=tower", "--",
     };
     EXPECT_EQ(lines, expected);

@@ -1,5 +1,5 @@
 // This machine's facts on Linux: the files of /proc, /sys and /etc, CPUID, the host name, and the
-// graphics devices of the Vulkan loader.
+// graphics devices of the Vulkan loader or, failing that, of the kernel.
 #include "sysinfo/system_probe.h"
 
 #include <unistd.h>
@@ -10,8 +10,10 @@
 #include "sysinfo/benchmark_environment.h"
 #include "sysinfo/cpu_brand.h"
 #include "sysinfo/cpu_sensors.h"
+#include "sysinfo/display_adapters.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/linux/vulkan_devices.h"
+#include "sysinfo/pci_ids.h"
 #include "sysinfo/processor_times.h"
 
 namespace pyrelite {
@@ -30,7 +32,12 @@ SystemInfo probe_system() {
 }
 
 void probe_gpu(SystemInfo& info) {
-    probe_gpu(info, list_vulkan_devices());
+    // Vulkan knows each device's memory; the kernel knows every adapter, with a Vulkan driver or not.
+    std::vector<GpuDevice> devices = list_vulkan_devices();
+    if (!choose_gpu(devices)) {
+        devices = list_display_adapters("/", read_pci_id_database("/").value_or(std::string{}));
+    }
+    probe_gpu(info, devices);
 }
 
 std::optional<ProcessorTimes> read_machine_processor_times() {
