@@ -1,14 +1,11 @@
 // pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <streambuf>
 #include <iostream>
 #include <new>
 #include <string>
 
+#include "cli/checked_standard_output.h"
 #include "cli/compare_command.h"
 #include "cli/exit_status.h"
 #include "cli/history_command.h"
@@ -64,44 +61,6 @@ std::string empty_value_error(const CLI::App& sub) {
     }
     return {};
 }
-
-// Standard output through the C library, as std::cout writes it, keeping the reason of the first
-// write that failed: by the end of a run, errno tells nothing about a write long past.
-class CheckedStandardOutput final : public std::streambuf {
-public:
-    CheckedStandardOutput() : previous_(std::cout.rdbuf(this)) {}
-    ~CheckedStandardOutput() override { std::cout.rdbuf(previous_); }
-
-    // Everything printed to standard output is flushed and checked: a full disk or a closed pipe must
-    // not pass for success, or a script would take a truncated or empty output for the whole.
-    int finish(int status) {
-        std::cout.flush();
-        if (std::cout && failed_ == 0) return status;
-        std::cerr << "pyrelite-cli: could not write to standard output"
-                  << (failed_ > 0 ? std::string(": ") + std::strerror(failed_) : std::string()) << '\n';
-        return status == exit_status::kSuccess ? exit_status::kFailure : status;
-    }
-
-private:
-    int overflow(int c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
-        return std::fputc(c, stdout) == EOF ? failure() : c;
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        const auto written = static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), stdout));
-        if (written < count) failure();
-        return written;
-    }
-    int sync() override { return std::fflush(stdout) == 0 ? 0 : failure(); }
-
-    int failure() {
-        if (failed_ == 0) failed_ = errno != 0 ? errno : -1;
-        return traits_type::eof();
-    }
-
-    std::streambuf* previous_;
-    int failed_ = 0;  // errno of the first failed write; -1 when it gave none
-};
 
 int run_cli(int argc, char** argv) {
     CLI::App app{"Pyrelite CPU benchmark: renders a fixed path-traced scene and scores the time it takes.",

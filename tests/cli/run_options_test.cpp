@@ -4,6 +4,8 @@
 
 #include "cli/progress.h"
 #include "cli/run_command.h"
+#include "cli/run_options.h"
+#include "cli/run_report.h"
 
 #include <cmath>
 

@@ -1,0 +1,55 @@
+// The options of `pyrelite-cli run` and their limits: which configurations they ask for, and why
+// they cannot run. Checked before anything starts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/records.h"
+
+namespace pyrelite {
+
+// A typed thread count above both this and the machine's processors is a slip of the keyboard: refusing
+// it keeps the runner from starting millions of threads, each with a stack of its own. The default,
+// one worker per processor this process may use, is never limited.
+inline constexpr std::int32_t kMaxTypedThreads = 1024;
+
+enum class RunMode { single, multi, both };
+
+struct RunOptions {
+    RunMode mode = RunMode::multi;
+    std::optional<std::int32_t> threads;  // workers of the multi-core run; default: the processors this process may use
+    // A custom configuration: any of these makes the run custom, never recorded or scored as a benchmark.
+    std::optional<std::int32_t> width, height, samples, depth, tile_size;
+    std::vector<std::int32_t> tiles;  // render only these tile indices (a partial run)
+    std::string image_path;           // write the final image here as PNG
+    bool json = false;                // one JSON object per completed run on `out`
+    bool record_history = true;
+    bool environment_warnings = true;
+    // Runs the mode this many times (with both, single and multi alternate) and summarises them.
+    std::optional<std::int32_t> repeat;  // default: once
+};
+
+// The largest --repeat: a hundred standard runs are days of work already.
+inline constexpr std::int32_t kMaxRepeat = 100;
+
+// The configurations the options ask for, in running order (single before multi for `both`).
+std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t processor_count);
+
+// Why the options cannot run, or empty. Checked before anything starts.
+std::string run_options_error(const RunOptions& options, std::int32_t processor_count);
+
+// The number of tiles of the image the options ask for (the standard image unless its size or tiling is
+// changed); 0 when those options are out of range.
+std::int64_t image_tile_count(const RunOptions& options);
+
+// Parses "0,5,990-995" into the tile indices of an image of `tile_count` tiles, sorted, without
+// duplicates. Returns false (and says why in `error`) on malformed text or a tile the image does not
+// have; the work and memory it takes never exceed what the image's own tiles need.
+bool parse_tile_list(std::string_view text, std::int64_t tile_count, std::vector<std::int32_t>& tiles,
+                     std::string& error);
+
+}  // namespace pyrelite

@@ -1,0 +1,105 @@
+#include "cli/run_report.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/standard_image.h"
+#include "cli/progress.h"
+#include "history/past_runs.h"
+#include "pyrelite_version.h"
+
+namespace pyrelite {
+
+std::string run_title(const BenchmarkConfig& c, std::size_t tiles_rendered, bool partial) {
+    const std::int64_t image_tiles = tile_count_for(c.width, c.height, c.tile_size);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s run: %d thread%s, %d x %d, %d samples, depth %d, ",
+                  c.threads == 1 ? "Single-core" : "Multi-core", c.threads, c.threads == 1 ? "" : "s", c.width,
+                  c.height, c.samples, c.max_depth);
+    std::string title = text;
+    if (partial) title += std::to_string(tiles_rendered) + " of ";
+    title += std::to_string(image_tiles) + (image_tiles == 1 ? " tile" : " tiles");
+    return title;
+}
+
+std::string tiles_text(std::int32_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
+
+void print_report(const RunReport& r, std::ostream& human) {
+    const RunVerdict& v = r.verdict;
+    char time_text[64];
+    std::snprintf(time_text, sizeof time_text, "%.3f s", r.result.time_seconds);
+    human << "  type      " << r.result.type << '\n'
+          << "  threads   " << r.result.threads << '\n'
+          << "  time      " << time_text;
+    if (r.result.time_seconds >= 60.0) human << " (" << format_duration(r.result.time_seconds) << ')';
+    human << '\n';
+    if (v.scored()) {
+        human << "  score     " << r.result.score << '\n';
+    } else {
+        human << "  score     none: " << no_score_text(v) << '\n';
+    }
+    human << "  date      " << r.result.date << '\n' << "  sha256    " << v.image.image_sha256 << '\n';
+    if (!v.compared) {
+        human << "  verified  not checked: no reference exists for a custom configuration\n";
+    } else if (v.image.verified()) {
+        human << "  verified  yes: " << (r.partial ? "every rendered tile matches" : "the image matches")
+              << " the reference bit for bit\n";
+    } else {
+        human << "  verified  NO: " << v.image.mismatched_tiles.size() << " tile(s) differ from the reference: "
+              << format_tile_list(v.image.mismatched_tiles, 20) << '\n'
+              << "This machine or this build computed wrong results; the time"
+              << (r.partial ? "" : " and score") << " mean" << (r.partial ? "s" : "") << " nothing.\n";
+    }
+    if (v.suspended()) {
+        human << "The machine was suspended during the run: its time is not the processor's. Nothing was recorded.\n";
+    }
+}
+
+nlohmann::json report_json(const RunReport& r, const UsableProcessors& processors, const nlohmann::json& system) {
+    const RunVerdict& v = r.verdict;
+    nlohmann::json j;
+    j["version"] = program_version;
+    j["type"] = r.result.type;
+    j["threads"] = r.result.threads;
+    j["logical_threads"] = processors.machine;
+    j["usable_processors"] = processors.count;
+    j["processor_limit"] = processors.limited() ? nlohmann::json(processors.limit) : nlohmann::json();
+    j["time_seconds"] = r.result.time_seconds;
+    j["score"] = v.scored() ? nlohmann::json(r.result.score) : nlohmann::json(nullptr);
+    j["date"] = r.result.date;
+    j["sha256"] = v.image.image_sha256;
+    j["verified"] = v.compared ? nlohmann::json(v.image.verified()) : nlohmann::json(nullptr);
+    if (!v.image.mismatched_tiles.empty()) j["mismatched_tiles"] = v.image.mismatched_tiles;
+    j["custom"] = !v.compared;
+    j["partial"] = r.partial;
+    j["tiles_rendered"] = r.tiles_rendered;
+    j["kept_awake"] = r.kept_awake;
+    if (v.suspended()) j["suspended_seconds"] = v.suspended_seconds;
+    j["config"] = {{"samples", r.config.samples},     {"max_depth", r.config.max_depth},
+                   {"tile_size", r.config.tile_size}, {"threads", r.config.threads},
+                   {"width", r.config.width},         {"height", r.config.height}};
+    j["system"] = system;
+    return j;
+}
+
+std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool partial,
+                             const std::vector<HistoryEntry>& history, std::string_view cpu) {
+    std::string line = "Ctrl-C cancels.";
+    if (partial) return line;
+    std::vector<std::string> took;
+    for (const BenchmarkConfig& config : configs) {
+        if (!renders_standard_image(config)) continue;
+        const std::string type = run_type_for(config.threads);
+        if (const auto last = latest_run_like(history, type, config.threads, cpu)) {
+            took.push_back((type == "single" ? "the single-core run " : "the multi-core run ") +
+                           std::string(took.empty() ? "took " : "") + format_duration(last->time_seconds));
+        }
+    }
+    if (took.empty()) return line;
+    line += " Last time on this machine " + took[0];
+    if (took.size() > 1) line += " and " + took[1];
+    return line + ".";
+}
+
+}  // namespace pyrelite

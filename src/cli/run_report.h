@@ -1,0 +1,49 @@
+// What the runner says of a run: before it (the opening line, the run's title) and after it (the
+// report as text and as one JSON object per run).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "bench/records.h"
+#include "bench/run_verdict.h"
+#include "history/history_entry.h"
+#include "platform/processor_count.h"
+
+namespace pyrelite {
+
+// What one finished run produced, as reported to the user and to scripts.
+struct RunReport {
+    BenchmarkConfig config;
+    BenchmarkResult result;
+    bool partial = false;
+    std::size_t tiles_rendered = 0;
+    RunVerdict verdict;
+    bool kept_awake = false;  // the system agreed not to suspend during the run
+};
+
+// "Multi-core run: 2 threads, 1920 x 1080, 128 samples, depth 50, 2 of 2040 tiles".
+std::string run_title(const BenchmarkConfig& config, std::size_t tiles_rendered, bool partial);
+
+// "1 tile", "5 tiles".
+std::string tiles_text(std::int32_t count);
+
+// The report of one run for people: type, threads, time, score or why there is none, the image's check.
+void print_report(const RunReport& report, std::ostream& human);
+
+// The same as one JSON object: what `compare` and scripts read. `system` is the machine's facts.
+nlohmann::json report_json(const RunReport& report, const UsableProcessors& processors, const nlohmann::json& system);
+
+// The runner's first line: how to cancel and, when the history holds the same run (standard, same
+// worker count) on this processor, how long it took last time. Nothing about partial or custom runs,
+// which are never recorded.
+std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool partial,
+                             const std::vector<HistoryEntry>& history, std::string_view cpu);
+
+}  // namespace pyrelite
