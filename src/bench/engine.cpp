@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "bench/standard_image.h"
 #include "bench/thread_pool.h"
 #include "platform/suspend_clocks.h"
 #include "platform/thread_name.h"
@@ -36,7 +37,8 @@ std::vector<std::int32_t> checked_tile_selection(std::vector<std::int32_t> only_
 
 }  // namespace
 
-BenchmarkEngine::BenchmarkEngine() : framebuffer(std::size_t{1920} * 1080 * 4, 0) {}
+BenchmarkEngine::BenchmarkEngine()
+    : framebuffer(static_cast<std::size_t>(standard_benchmark.width) * standard_benchmark.height * 4, 0) {}
 
 BenchmarkEngine::~BenchmarkEngine() {
     // Nobody can read the result of a run whose engine is gone, so stop it at the tiles in
@@ -148,8 +150,8 @@ void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector
     }
 
     // The timed interval covers starting the workers, rendering every tile and joining the workers;
-    // building the scene and the tile list above is not part of it. The clocks that tell a suspend apart are read just outside it, so that the
-    // interval they see covers the timed one.
+    // building the scene and the tile list above is not part of it. The clocks that tell a suspend
+    // apart are read just outside it, so that the interval they see covers the timed one.
     tiles_done = 0;
     const SuspendClockReading clocks_before = read_suspend_clocks();
     const std::int64_t begin = steady_nanoseconds();

@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "bench/records.h"
+#include "bench/standard_image.h"
 #include "render/scene.h"
 
 namespace pyrelite {
 
 class BenchmarkEngine {
 public:
-    // Idle, with a zeroed 1920 x 1080 frame buffer.
+    // Idle, with a zeroed frame buffer of the standard image's size.
     BenchmarkEngine();
     // Cancels a run in progress and waits for its thread: only the tiles being rendered finish.
     ~BenchmarkEngine();
@@ -107,8 +108,8 @@ private:
     std::atomic<std::int32_t> tiles_done{0};
     std::atomic<std::int32_t> total_tiles{0};
     std::atomic<std::int32_t> tiles_rendering{0};
-    std::int32_t width = 1920;
-    std::int32_t height = 1080;
+    std::int32_t width = standard_benchmark.width;
+    std::int32_t height = standard_benchmark.height;
     std::vector<std::uint8_t> framebuffer;  // RGBA, row by row, top row first
     std::vector<Tile> tiles;                // guarded by tiles_mutex during a run
     // Slot k holds the index of the k-th tile finished, or -1 until its worker publishes it. Sized

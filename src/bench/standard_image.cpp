@@ -4,12 +4,10 @@
 
 namespace pyrelite {
 
-namespace {
-constexpr std::int32_t kWidth = 1920, kHeight = 1080, kSamples = 128, kDepth = 50, kTileSize = 32;
-}
-
 BenchmarkConfig standard_config(std::int32_t threads) {
-    return BenchmarkConfig{kSamples, kDepth, kTileSize, threads, kWidth, kHeight};
+    BenchmarkConfig config = standard_benchmark;
+    config.threads = threads;
+    return config;
 }
 
 const ImageReference& standard_reference() {

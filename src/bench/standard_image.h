@@ -14,7 +14,17 @@
 
 namespace pyrelite {
 
-// 1920 x 1080, 128 samples, depth 50, tiles of 32, with the given number of workers.
+// The benchmark as it is scored: 1920 x 1080 pixels, 128 samples per pixel, up to 50 bounces, in
+// tiles of 32 x 32 (60 columns by 34 rows, the last row 24 pixels high: 2040 tiles). Every other
+// part takes these figures from here; the thread count is each run's own.
+inline constexpr BenchmarkConfig standard_benchmark{
+    .samples = 128, .max_depth = 50, .tile_size = 32, .threads = 1, .width = 1920, .height = 1080};
+inline constexpr std::int32_t standard_tile_columns =
+    (standard_benchmark.width + standard_benchmark.tile_size - 1) / standard_benchmark.tile_size;
+inline constexpr std::int32_t standard_tile_rows =
+    (standard_benchmark.height + standard_benchmark.tile_size - 1) / standard_benchmark.tile_size;
+
+// The standard benchmark with the given number of workers.
 BenchmarkConfig standard_config(std::int32_t threads);
 
 // True when `config` renders the standard image (whatever its thread count).

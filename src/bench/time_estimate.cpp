@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "bench/standard_image.h"
 
 namespace pyrelite {
 namespace {
@@ -13,8 +14,9 @@ constexpr std::uint32_t kStandardTileCosts[] = {
 };
 
 // The standard image's tiling, which the table follows.
-constexpr std::int32_t kWidth = 1920, kHeight = 1080, kTile = 32;
-constexpr std::int32_t kColumns = (kWidth + kTile - 1) / kTile, kRows = (kHeight + kTile - 1) / kTile;
+constexpr std::int32_t kWidth = standard_benchmark.width, kHeight = standard_benchmark.height;
+constexpr std::int32_t kTile = standard_benchmark.tile_size;
+constexpr std::int32_t kColumns = standard_tile_columns, kRows = standard_tile_rows;
 static_assert(std::size(kStandardTileCosts) == std::size_t{kColumns} * kRows);
 
 // The cost of one pixel of standard tile (column, row).

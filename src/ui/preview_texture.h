@@ -1,5 +1,6 @@
-// The GPU texture that shows the frame buffer in the preview panel. The platform layer provides it
-// (an OpenGL texture here); the panels only create, fill and draw it.
+// The GPU texture that shows the frame buffer in the preview panel. Each window shell provides its
+// own (an OpenGL texture on Linux, a Direct3D 11 texture on Windows, a fake in the tests); the
+// panels only create, fill and draw it.
 #pragma once
 
 #include <cstdint>
