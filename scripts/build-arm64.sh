@@ -6,10 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --arm64
+. scripts/compiler-cache.sh
 
 build=build-arm64
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DPYRELITE_STATIC=ON -DPYRELITE_BUILD_GUI=OFF -DPYRELITE_BUILD_PERF=OFF >/dev/null
+  -DPYRELITE_STATIC=ON -DPYRELITE_BUILD_GUI=OFF -DPYRELITE_BUILD_PERF=OFF "${compiler_launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target pyrelite-cli
 
 version=$(sed -n 's/^project(Pyrelite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

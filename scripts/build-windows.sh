@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
+. scripts/compiler-cache.sh
 
 build_dir=build-windows
 with_tests=OFF
@@ -32,7 +33,7 @@ fi
 
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DPYRELITE_BUILD_PERF=OFF -DPYRELITE_BUILD_TESTS="$with_tests" -DPYRELITE_BUILD_GUI=ON \
-  -DPYRELITE_IMGUI_SOURCE_DIR="$imgui_dir" >/dev/null
+  -DPYRELITE_IMGUI_SOURCE_DIR="$imgui_dir" "${compiler_launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
 version=$(sed -n 's/^project(Pyrelite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -12,9 +12,10 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
+. scripts/compiler-cache.sh
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPYRELITE_BUILD_FUZZERS=ON -DPYRELITE_SANITIZE=address,undefined \
-  -DPYRELITE_BUILD_TESTS=OFF -DPYRELITE_BUILD_PERF=OFF -DPYRELITE_BUILD_GUI=OFF >/dev/null
+  -DPYRELITE_BUILD_TESTS=OFF -DPYRELITE_BUILD_PERF=OFF -DPYRELITE_BUILD_GUI=OFF "${compiler_launcher[@]}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target history_load_fuzzer
 
 # New inputs go to a working corpus in the build directory; the seeds in the repository stay as they are.

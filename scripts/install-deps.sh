@@ -10,7 +10,7 @@ set -euo pipefail
 windows=0
 print_entry=0
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   libgtest-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libstb-dev
   libsystemd-dev dbus python3-dbusmock

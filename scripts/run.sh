@@ -25,7 +25,8 @@ fi
 
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+. scripts/compiler-cache.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
 if [ -n "${DISPLAY:-}" ] && [ $# -eq 0 ]; then
   cmake --build build -j "$(nproc)" --target pyrelite pyrelite-cli
   if build/bin/pyrelite; then exit 0; fi

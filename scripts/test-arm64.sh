@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --arm64
+. scripts/compiler-cache.sh
 jobs=$(nproc)
 
 scripts/build-arm64.sh
@@ -26,7 +27,7 @@ for row in CPU Cores RAM OS; do
 done
 
 # This machine's digest of the same small image, from the Release build that scripts/test.sh made.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
 cmake --build build -j "$jobs" --target pyrelite-cli
 small=(run --width 160 --height 90 --samples 8 --no-history --json)
 digest_of() { sed -n 's/.*"sha256":"\([0-9a-f]*\)".*/\1/p'; }

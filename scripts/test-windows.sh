@@ -21,7 +21,8 @@ wine "$cli" verify
 
 # The same custom image from both builds, bit for bit.
 if [ ! -x build/bin/pyrelite-cli ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  . scripts/compiler-cache.sh
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
   cmake --build build -j "$(nproc)" --target pyrelite-cli
 fi
 digest() { sed -n 's/.*"sha256":"\([0-9a-f]*\)".*/\1/p' | head -1; }
