@@ -10,6 +10,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include "support/scratch_directory.h"
+
 namespace pyrelite {
 namespace {
 
@@ -53,15 +55,9 @@ TEST(FirstLoadableFont, SkipsWhatTheLibraryCannotReadAndKeepsTheMatchOrder) {
 // (aliases such as sans-serif and monospace) so that matching works as it does on a desktop.
 class FontDirectory : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pyrelite-fonts-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "fonts");
-    }
+    void SetUp() override { fs::create_directories(dir_ / "fonts"); }
     void TearDown() override {
         if (config_) FcConfigDestroy(config_);
-        fs::remove_all(dir_);
     }
 
     // Links a system font into the directory; false when the system does not have it.
@@ -85,7 +81,8 @@ protected:
     std::string in_dir(const std::string& name) const { return (dir_ / "fonts" / name).string(); }
 
 private:
-    fs::path dir_;
+    testing::ScratchDirectory scratch_;
+    fs::path dir_ = scratch_.path();
     FcConfig* config_ = nullptr;
 };
 

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "support/scratch_directory.h"
 
 namespace pyrelite {
 namespace {
@@ -16,8 +19,8 @@ TEST(TextFile, ReadsProcFilesThatReportSizeZero) {
 }
 
 TEST(TextFile, RefusesWhatIsNotARegularFile) {
-    const auto directory = std::filesystem::temp_directory_path() / ("pyrelite-text-file-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory);
+    const testing::ScratchDirectory scratch;
+    const std::filesystem::path directory = scratch.path();
     const auto fifo = directory / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
@@ -26,7 +29,6 @@ TEST(TextFile, RefusesWhatIsNotARegularFile) {
     EXPECT_FALSE(read_text_file(directory).has_value());
     EXPECT_FALSE(read_text_file(directory / "missing").has_value());
     EXPECT_FALSE(read_text_file("/dev/zero").has_value());  // would never end
-    std::filesystem::remove_all(directory);
 }
 
 TEST(TextFile, KeyValueLookup) {

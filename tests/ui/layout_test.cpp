@@ -1,7 +1,6 @@
 // The window's geometry: column widths, the preview's fit, the CPU graph, and the theme's metrics at
 // the scales a user's display gives.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,16 +8,13 @@
 
 #include "bench/standard_image.h"
 #include "imgui_harness.h"
+#include "support/scratch_directory.h"
 #include "ui/app_ui.h"
 #include "ui/cpu_usage_panel.h"
 #include "ui/preview_fit.h"
 
 namespace pyrelite {
 namespace {
-
-std::string scratch_history_path() {
-    return (std::filesystem::temp_directory_path() / ("pyrelite-ui-layout-" + std::to_string(getpid()) + ".json")).string();
-}
 
 // The fonts a Debian desktop falls back to; the built-in font where they are missing.
 FontFiles desktop_fonts() {
@@ -63,9 +59,10 @@ TEST(Layout, AtEveryScaleTheButtonsAndScoresShowWhole) {
         {1.0f, {1366, 768}}, {1.5f, {1920, 1080}}, {2.0f, {1920, 1080}}, {2.0f, {1366, 768}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.display.x << " x " << c.display.y << " at scale " << c.scale);
+        SCOPED_TRACE(::testing::Message() << c.display.x << " x " << c.display.y << " at scale " << c.scale);
         ImGuiHarness imgui(c.scale, c.display, desktop_fonts());
-        AppUi app(scratch_history_path(), standard_config(1));
+        const testing::ScratchDirectory scratch;
+        AppUi app(scratch.file("history.json"), standard_config(1));
         app.scale = c.scale;
         app.ui_font = imgui.fonts.ui_font;
         app.mono_font = imgui.fonts.mono_font;
