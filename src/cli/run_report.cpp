@@ -35,7 +35,8 @@ void print_report(const RunReport& r, std::ostream& human) {
     if (r.result.time_seconds >= 60.0) human << " (" << format_duration(r.result.time_seconds) << ')';
     human << '\n';
     if (v.scored()) {
-        human << "  score     " << r.result.score << '\n';
+        // A score compares only with scores of the same version, which may measure other work.
+        human << "  score     " << r.result.score << " (Pyrelite " << program_version << ")\n";
     } else {
         human << "  score     none: " << no_score_text(v) << '\n';
     }
