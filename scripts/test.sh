@@ -1,15 +1,54 @@
 #!/usr/bin/env bash
 # Builds Pyrelite and runs every test: the Release build (the one users run), the engine's tests under
 # ThreadSanitizer, everything under AddressSanitizer and UBSan, the Windows build under Wine and the
-# ARM64 build under emulation.
+# ARM64 build under emulation. Every build goes through the compiler cache (scripts/compiler-cache.sh);
+# at the end a table gives each stage's time and how many of its compilations the cache answered.
 # Usage: scripts/test.sh            (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-. scripts/compiler-cache.sh
 
 jobs=$(nproc)
-stage() { printf '\n== %s\n' "$*" >&2; }
+started=$SECONDS
+stage_name=""
+stage_times=()
+
+# Ends the stage under way: its wall time and the compilations the cache answered go into the table.
+end_stage() {
+  [ -n "$stage_name" ] || return 0
+  local line hits misses
+  line=$(printf '%6d s  %s' $((SECONDS - stage_started)) "$stage_name")
+  if [ -n "$stage_hits" ] && read -r hits misses < <(compiler_cache_counts); then
+    hits=$((hits - stage_hits)) misses=$((misses - stage_misses))
+    [ $((hits + misses)) -eq 0 ] || line+=" (compiler cache hits: $hits of $((hits + misses)) compilations)"
+  fi
+  stage_times+=("$line${1:-}")
+  stage_name=""
+}
+stage() {
+  end_stage
+  stage_name=$1 stage_started=$SECONDS
+  read -r stage_hits stage_misses < <(compiler_cache_counts) || stage_hits=""
+  printf '\n== %s\n' "$1" >&2
+}
+report_times() {
+  local status=$?
+  [ "$status" -eq 0 ] || end_stage "  FAILED"
+  end_stage
+  printf '\n== Times\n' >&2
+  printf '%s\n' "${stage_times[@]}" >&2
+  printf '%6d s  in all\n' $((SECONDS - started)) >&2
+  if [ "${compiler_launcher[0]:-}" = -DCMAKE_CXX_COMPILER_LAUNCHER=ccache ]; then
+    printf '\n== The compiler cache %s, over every run since its counts were zeroed\n' "$CCACHE_DIR" >&2
+    ccache --show-stats >&2 || true
+  fi
+}
+compiler_cache_counts() { :; }  # until scripts/compiler-cache.sh is read
+trap report_times EXIT
+
+# Every package of every stage at once: one apt-get update and one install on a new machine.
+stage "Debian packages"
+scripts/install-deps.sh --windows --arm64
+. scripts/compiler-cache.sh
 
 stage "Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
