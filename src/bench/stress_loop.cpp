@@ -51,6 +51,10 @@ StressLoop::StressLoop(StressConfig stress_config) : config(std::move(stress_con
     const BenchmarkConfig standard = standard_config(config.workers);
     framebuffer.assign(std::size_t{4} * static_cast<std::size_t>(standard.width) * standard.height, 0);
     tile_busy = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(standard_tile_total()));
+    scene = build_benchmark_scene();
+    scene.camera.image_width = standard.width;
+    scene.camera.image_height = standard.height;
+    scene.camera.prepare();
 
     start = std::chrono::steady_clock::now();
     try {
@@ -59,7 +63,7 @@ StressLoop::StressLoop(StressConfig stress_config) : config(std::move(stress_con
                 try {
                     worker_loop(w);
                 } catch (const std::exception& error) {
-                    // In practice: no memory for the worker's scene. The test cannot go on short of a worker.
+                    // In practice: no memory for the worker's tile list. The test cannot go on short of a worker.
                     std::lock_guard lock(mismatch_mutex);
                     if (worker_failure.empty()) worker_failure = "worker " + std::to_string(w) + ": " + error.what();
                     stop_requested = true;
@@ -100,11 +104,6 @@ void StressLoop::worker_loop(std::int32_t worker) {
     name_this_thread("pyrelite-s" + std::to_string(worker));
     const BenchmarkConfig standard = standard_config(config.workers);
     const std::vector<Tile> tiles = build_tiles(standard.width, standard.height, standard.tile_size);
-    // The worker's own scene, built on its own thread, as the engine's workers build theirs.
-    Scene scene = build_benchmark_scene();
-    scene.camera.image_width = standard.width;
-    scene.camera.image_height = standard.height;
-    scene.camera.prepare();
 
     const auto order_size = static_cast<std::int64_t>(config.tile_order.size());
     while (!stop_requested) {

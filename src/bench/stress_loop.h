@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/records.h"
+#include "render/scene.h"
 
 namespace pyrelite {
 
@@ -86,6 +87,9 @@ private:
     void check_tile(std::int32_t tile, std::int32_t worker, std::int32_t processor_at_start);
 
     StressConfig config;
+    // One scene for every worker, built before they start, as the benchmark's work is defined: the
+    // workers share its objects and update their material handles' reference counts atomically.
+    Scene scene;
     std::chrono::steady_clock::time_point start;
     std::vector<std::uint8_t> framebuffer;  // the standard image; each tile is written by one worker at a time
     // One flag per tile: set while a worker renders and checks it. A worker that finds its next tile
