@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace pyrelite {
 
-enum class FileReadStatus { read, absent, unreadable };
+enum class FileReadStatus {
+    read,
+    absent,
+    unreadable,
+    folder,  // only read_file_in_pieces tells a folder apart; the others call it unreadable
+};
 
 struct FileContent {
     FileReadStatus status = FileReadStatus::unreadable;
@@ -24,6 +30,14 @@ FileContent read_whole_file(const std::string& path);
 // to be too large is refused before anything is read. Files that report a size of 0 but have content
 // (Linux's /proc) are read to their end.
 FileContent read_regular_file(const std::string& path, std::size_t max_bytes);
+
+// Reads `path` piece by piece, for readers that keep what they find rather than the bytes: each piece
+// is handed to `take` as it arrives, until the end, a read error, or `take` returning false (the reader
+// has seen enough; the status is still read). Anything that reads as a stream is read, pipes
+// (`<(ssh host cat runs.jsonl)`) and devices included, so the caller bounds what it takes. A folder is
+// refused unread. On absent and unreadable, `why_not`, when given, receives the system's words.
+FileReadStatus read_file_in_pieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                                   std::string* why_not = nullptr);
 
 // The file that `path` names once symbolic links are followed: the regular file at the end of the
 // links, or, where the last link leads to nothing yet, the name it gives (writing creates it there).

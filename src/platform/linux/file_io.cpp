@@ -142,6 +142,24 @@ FileContent read_regular_file(const std::string& path, std::size_t max_bytes) {
     return content;
 }
 
+FileReadStatus read_file_in_pieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                                   std::string* why_not) {
+    const auto failed = [why_not](FileReadStatus status, int error) {
+        if (why_not != nullptr) *why_not = std::generic_category().message(error);
+        return status;
+    };
+    const FileDescriptor file(retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    if (file.get() < 0) return failed(errno == ENOENT ? FileReadStatus::absent : FileReadStatus::unreadable, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) return FileReadStatus::folder;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = retry_on_interrupt([&] { return ::read(file.get(), buffer, sizeof buffer); });
+        if (count < 0) return failed(FileReadStatus::unreadable, errno);
+        if (count == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(count)))) return FileReadStatus::read;
+    }
+}
+
 std::string resolve_links(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit

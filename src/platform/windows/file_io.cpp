@@ -41,8 +41,7 @@ HANDLE open_for_reading(const std::wstring& path) {
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-FileReadStatus status_of_failed_open() {
-    const DWORD error = GetLastError();
+FileReadStatus status_of_failed_open(DWORD error = GetLastError()) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileReadStatus::absent
                                                                             : FileReadStatus::unreadable;
 }
@@ -134,6 +133,35 @@ FileContent read_regular_file(const std::string& path, std::size_t max_bytes) {
     FileContent content{FileReadStatus::read, {}};
     if (!read_all(file.get(), content.bytes, max_bytes)) content = {FileReadStatus::unreadable, {}};
     return content;
+}
+
+FileReadStatus read_file_in_pieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                                   std::string* why_not) {
+    const auto failed = [why_not](FileReadStatus status, DWORD error) {
+        if (why_not != nullptr) *why_not = system_message(error);
+        return status;
+    };
+    const std::wstring wide_path = wide_from_utf8(path);
+    const DWORD attributes = GetFileAttributesW(wide_path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileReadStatus::folder;
+    }
+    const FileHandle file(open_for_reading(wide_path));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        return failed(status_of_failed_open(error), error);
+    }
+    char buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
+            // A pipe whose writer has closed its end says so instead of reading nothing.
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE) return FileReadStatus::read;
+            return failed(FileReadStatus::unreadable, error);
+        }
+        if (count == 0 || !take(std::string_view(buffer, count))) return FileReadStatus::read;
+    }
 }
 
 std::string resolve_links(const std::string& path) {
