@@ -33,7 +33,11 @@ std::size_t utf8_sequence_length(std::string_view text, char32_t& code_point) {
     return length;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// C0, DEL and C1, and the bidirectional embeddings, overrides and isolates: these reorder the text
+// around them on the screen, so that a processor name could show a score that is not the one there.
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 }  // namespace
 

@@ -12,8 +12,9 @@
 namespace pyrelite {
 
 // `text` with every control character (C0, DEL and the C1 range U+0080 to U+009F, in UTF-8 or as a
-// lone byte) and every byte that is not part of valid UTF-8 replaced by '?'. Other characters,
-// including all of non-ASCII text, are kept.
+// lone byte), every bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069)
+// and every byte that is not part of valid UTF-8 replaced by '?'. Other characters, including all of
+// non-ASCII text, are kept.
 std::string printable(std::string_view text);
 
 }  // namespace pyrelite

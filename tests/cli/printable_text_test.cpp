@@ -20,6 +20,9 @@ TEST(Printable, ReplacesControlCharactersAndBrokenUtf8AndKeepsTheRest) {
         {"\xc2\xa0\xc2\x9f\xc2\xa0", "\xc2\xa0?\xc2\xa0"},  // the edges of the C1 range
         {"\xc0\x9b \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "?? ??? ??? ????"},  // overlong, surrogate, too high
         {"cut \xe2\x84", "cut ??"},
+        // Bidirectional overrides and isolates reorder what follows them: "9 ,001" could show as "100, 9".
+        {"a\xe2\x80\xaa\xe2\x80\xae" "b\xe2\x81\xa6\xe2\x81\xa9" "c", "a??b??c"},
+        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},  // the neighbours stay
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.text;
 }
