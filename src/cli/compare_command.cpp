@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -14,10 +19,33 @@ namespace pyrelite {
 namespace {
 
 constexpr int kBarWidth = 20;
-constexpr std::size_t kMaxProcessorWidth = 36, kMaxOsWidth = 28;
+constexpr std::size_t kMaxProcessorWidth = 36, kMaxOsWidth = 28, kMaxVersionWidth = 20;
+
+const char* const kWhyNoVersion =
+    "scores compare only within one version, and these runs do not say which measured them";
 
 // The same run, wherever it was found.
-auto identity(const FoundRun& r) { return std::tie(r.type, r.date, r.cpu, r.threads, r.time_seconds, r.score); }
+auto identity(const FoundRun& r) {
+    return std::tie(r.type, r.date, r.cpu, r.threads, r.time_seconds, r.score, r.version);
+}
+
+// The file a run was found in: its source without the line number.
+std::string_view file_of(const FoundRun& r) {
+    const std::string_view source = r.source;
+    return source.substr(0, source.rfind(':'));
+}
+
+std::size_t identity_hash(const FoundRun& r) {
+    std::size_t h = std::hash<std::string>{}(r.type);
+    const auto mix = [&h](std::size_t value) { h ^= value + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>{}(r.date));
+    mix(std::hash<std::string>{}(r.cpu));
+    mix(std::hash<std::int32_t>{}(r.threads));
+    mix(std::hash<double>{}(r.time_seconds));
+    mix(std::hash<std::int32_t>{}(r.score.value_or(-1)));
+    mix(std::hash<std::string>{}(r.version));
+    return h;
+}
 
 std::vector<RankedRun> rank(std::vector<FoundRun> runs) {
     std::stable_sort(runs.begin(), runs.end(), [](const FoundRun& a, const FoundRun& b) {
@@ -38,6 +66,15 @@ std::vector<RankedRun> rank(std::vector<FoundRun> runs) {
 }
 
 std::string type_title(const std::string& type) { return type == "single" ? "Single-core" : "Multi-core"; }
+
+// The leading number of a version part, and what follows it.
+std::pair<std::string_view, std::string_view> split_number(std::string_view part) {
+    std::size_t digits = 0;
+    while (digits < part.size() && part[digits] >= '0' && part[digits] <= '9') ++digits;
+    std::string_view number = part.substr(0, digits);
+    while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
+    return {number, part.substr(digits)};
+}
 
 std::string verified_text(const std::optional<bool>& verified) {
     if (!verified) return "not checked";
@@ -88,8 +125,10 @@ std::string shown(const std::string& text, std::size_t width) {
     return printable.empty() ? "-" : truncated_text(printable, width);
 }
 
-void print_ranking(const std::string& type, const std::vector<RankedRun>& ranking, std::ostream& out) {
-    out << type_title(type) << " ranking, verified runs of the standard benchmark (" << ranking.size() << ")\n";
+void print_ranking(const std::string& type, const std::string& version, const std::vector<RankedRun>& ranking,
+                   std::ostream& out) {
+    out << type_title(type) << " ranking of version " << shown(version, kMaxVersionWidth)
+        << ", verified runs of the standard benchmark (" << ranking.size() << ")\n";
     TextTable table({"Rank", "Score", "Relative", "", "Processor", "Threads", "OS", "Date", "Source"},
                     {true, true, false, true, false, true, false, false, false});
     for (const RankedRun& r : ranking) {
@@ -100,14 +139,28 @@ void print_ranking(const std::string& type, const std::vector<RankedRun>& rankin
     table.print(out);
 }
 
-void print_not_ranked(const std::vector<FoundRun>& runs, std::ostream& out) {
-    out << "Not ranked: custom, partial or unverified runs (" << runs.size() << ")\n";
-    TextTable table({"Type", "Score", "Processor", "Threads", "OS", "Date", "Verified", "Why", "Source"},
-                    {false, true, false, true, false, false, false, false, false});
+void print_version_not_recorded(const std::vector<FoundRun>& runs, std::ostream& out) {
+    out << "Version not recorded, not ranked (" << runs.size() << "): " << kWhyNoVersion << "\n";
+    TextTable table({"Type", "Score", "Processor", "Threads", "OS", "Date", "Source"},
+                    {false, true, false, true, false, false, false});
+    for (const FoundRun& r : runs) {
+        table.add({r.type, std::to_string(*r.score), shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads),
+                   shown(r.os, kMaxOsWidth), shown(r.date, 19), printable_text(r.source)});
+    }
+    table.print(out);
+}
+
+// The runs set apart, each with the reason it was.
+void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs, bool failed_checks,
+                     std::ostream& out) {
+    out << title << " (" << runs.size() << ")\n";
+    TextTable table({"Type", "Score", "Processor", "Threads", "OS", "Date", "Version", "Verified", "Why", "Source"},
+                    {false, true, false, true, false, false, false, false, false, false});
     for (const FoundRun& r : runs) {
         table.add({r.type, r.score ? std::to_string(*r.score) : "-", shown(r.cpu, kMaxProcessorWidth),
-                   std::to_string(r.threads), shown(r.os, kMaxOsWidth), shown(r.date, 19), verified_text(r.verified),
-                   r.not_ranked_because, printable_text(r.source)});
+                   std::to_string(r.threads), shown(r.os, kMaxOsWidth), shown(r.date, 19),
+                   shown(r.version, kMaxVersionWidth), verified_text(r.verified),
+                   failed_checks ? r.failed_check : r.not_ranked_because, printable_text(r.source)});
     }
     table.print(out);
 }
@@ -121,37 +174,58 @@ nlohmann::json run_json(const FoundRun& r) {
     j["cpu"] = r.cpu;
     j["os"] = r.os.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.os);
     j["date"] = r.date;
+    j["version"] = r.version.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.version);
     j["verified"] = r.verified ? nlohmann::json(*r.verified) : nlohmann::json(nullptr);
     j["source"] = r.source;
     return j;
 }
 
 void print_json(const Comparison& c, const std::vector<std::string>& types, std::ostream& out) {
-    nlohmann::json rankings = nlohmann::json::object();
-    for (const std::string& type : types) {
+    nlohmann::json rankings = nlohmann::json::array();
+    for (const VersionRankings& v : c.versions) {
+        nlohmann::json version{{"version", v.version}};
+        for (const std::string& type : types) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const RankedRun& r : type == "single" ? v.single : v.multi) {
+                nlohmann::json j = run_json(r.run);
+                j["rank"] = r.rank;
+                j["relative"] = r.relative;
+                list.push_back(std::move(j));
+            }
+            version[type] = std::move(list);
+        }
+        rankings.push_back(std::move(version));
+    }
+    const auto with_reasons = [](const std::vector<FoundRun>& runs, std::string FoundRun::*reason) {
         nlohmann::json list = nlohmann::json::array();
-        for (const RankedRun& r : type == "single" ? c.single : c.multi) {
-            nlohmann::json j = run_json(r.run);
-            j["rank"] = r.rank;
-            j["relative"] = r.relative;
+        for (const FoundRun& r : runs) {
+            nlohmann::json j = run_json(r);
+            j["reason"] = r.*reason;
             list.push_back(std::move(j));
         }
-        rankings[type] = std::move(list);
-    }
-    nlohmann::json not_ranked = nlohmann::json::array();
-    for (const FoundRun& r : c.not_ranked) {
-        nlohmann::json j = run_json(r);
-        j["reason"] = r.not_ranked_because;
-        not_ranked.push_back(std::move(j));
-    }
-    const nlohmann::json document{{"rankings", rankings}, {"not_ranked", not_ranked}};
+        return list;
+    };
+    nlohmann::json version_not_recorded = nlohmann::json::array();
+    for (const FoundRun& r : c.version_not_recorded) version_not_recorded.push_back(run_json(r));
+    const nlohmann::json document{{"rankings", rankings},
+                                  {"version_not_recorded", version_not_recorded},
+                                  {"not_ranked", with_reasons(c.not_ranked, &FoundRun::not_ranked_because)},
+                                  {"failed_checks", with_reasons(c.failed_checks, &FoundRun::failed_check)}};
     out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
+// A cell that a spreadsheet shows as the text it is. The cells come from other machines: a processor
+// name beginning with '=' would be run as a formula, and a control character would reach the file.
+// Control characters (bidirectional overrides included) become '?'; a cell that would begin a formula
+// ('=', '+', '-', '@', tab, carriage return) is prefixed with a single quote, as spreadsheets expect.
 std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string cell = printable_text(text);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        cell.insert(0, 1, '\'');
+    }
+    if (cell.find_first_of(",\"") == std::string::npos) return cell;
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : cell) {
         if (c == '"') quoted += '"';
         quoted += c;
     }
@@ -159,56 +233,127 @@ std::string csv_field(const std::string& text) {
 }
 
 void print_csv(const Comparison& c, const std::vector<std::string>& types, std::ostream& out) {
-    out << "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source\n";
+    out << "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,version,"
+           "failed_check\n";
     auto row = [&](const FoundRun& r, const std::string& rank, const std::string& relative) {
         char time_text[32];
         std::snprintf(time_text, sizeof time_text, "%.3f", r.time_seconds);
-        out << r.type << ',' << rank << ',' << (r.score ? std::to_string(*r.score) : "") << ',' << relative << ','
-            << time_text << ',' << csv_field(r.cpu) << ',' << r.threads << ',' << csv_field(r.os) << ','
-            << csv_field(r.date) << ',' << (r.verified ? (*r.verified ? "true" : "false") : "") << ','
-            << csv_field(r.not_ranked_because) << ',' << csv_field(r.source) << '\n';
+        const std::string cells[] = {r.type,
+                                     rank,
+                                     r.score ? std::to_string(*r.score) : "",
+                                     relative,
+                                     time_text,
+                                     r.cpu,
+                                     std::to_string(r.threads),
+                                     r.os,
+                                     r.date,
+                                     r.verified ? (*r.verified ? "true" : "false") : "",
+                                     r.not_ranked_because,
+                                     r.source,
+                                     r.version,
+                                     r.failed_check};
+        std::string line;
+        for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + csv_field(cell);
+        out << line << '\n';
     };
-    for (const std::string& type : types) {
-        for (const RankedRun& r : type == "single" ? c.single : c.multi) {
-            char relative[32];
-            std::snprintf(relative, sizeof relative, "%.4f", r.relative);
-            row(r.run, std::to_string(r.rank), relative);
+    for (const VersionRankings& v : c.versions) {
+        for (const std::string& type : types) {
+            for (const RankedRun& r : type == "single" ? v.single : v.multi) {
+                char relative[32];
+                std::snprintf(relative, sizeof relative, "%.4f", r.relative);
+                row(r.run, std::to_string(r.rank), relative);
+            }
         }
     }
+    for (FoundRun r : c.version_not_recorded) {
+        r.not_ranked_because = "version not recorded";
+        row(r, "", "");
+    }
     for (const FoundRun& r : c.not_ranked) row(r, "", "");
+    for (const FoundRun& r : c.failed_checks) row(r, "", "");
 }
 
 }  // namespace
 
+int compare_versions(const std::string& a, const std::string& b) {
+    std::string_view left = a, right = b;
+    while (!left.empty() || !right.empty()) {
+        const std::string_view left_part = left.substr(0, left.find('.'));
+        const std::string_view right_part = right.substr(0, right.find('.'));
+        left.remove_prefix(std::min(left.size(), left_part.size() + 1));
+        right.remove_prefix(std::min(right.size(), right_part.size() + 1));
+        const auto [left_number, left_rest] = split_number(left_part);
+        const auto [right_number, right_rest] = split_number(right_part);
+        // Numbers of any length: the longer is the larger, then digit by digit.
+        if (left_number.size() != right_number.size()) return left_number.size() < right_number.size() ? -1 : 1;
+        if (const int order = left_number.compare(right_number); order != 0) return order < 0 ? -1 : 1;
+        if (const int order = left_rest.compare(right_rest); order != 0) return order < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
 Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type) {
     Comparison c;
     std::vector<FoundRun> kept;
+    // Each kept run's position, found by the hash of what identifies a run: a collection of 100,000
+    // runs is compared in well under a second, where comparing each with all would take minutes.
+    std::unordered_multimap<std::size_t, std::size_t> kept_by_identity;
     for (FoundRun& run : runs) {
         if (!type.empty() && run.type != type) continue;
-        const auto same = std::find_if(kept.begin(), kept.end(),
-                                       [&](const FoundRun& k) { return identity(k) == identity(run); });
-        if (same == kept.end()) {
+        if (kept.capacity() == 0) kept.reserve(runs.size());
+        const std::size_t hash = identity_hash(run);
+        const auto [first, last] = kept_by_identity.equal_range(hash);
+        const auto same =
+            std::find_if(first, last, [&](const auto& entry) { return identity(kept[entry.second]) == identity(run); });
+        if (same == last) {
+            kept_by_identity.emplace(hash, kept.size());
             kept.push_back(std::move(run));
             continue;
         }
-        ++c.duplicates;
-        if (same->os.empty()) same->os = run.os;  // a history file does not say; a --json line does
+        FoundRun& earlier = kept[same->second];
+        ++(file_of(earlier) == file_of(run) ? c.repeated : c.duplicates);
+        if (earlier.os.empty()) earlier.os = run.os;  // a history file does not say; a --json line does
     }
-    std::vector<FoundRun> single, multi;
+    runs = {};  // what is kept has moved out
+
+    struct Runs {
+        std::string version;
+        std::vector<FoundRun> single, multi;
+    };
+    std::map<std::string, Runs, bool (*)(const std::string&, const std::string&)> by_version(
+        [](const std::string& a, const std::string& b) { return compare_versions(a, b) > 0; });
     for (FoundRun& run : kept) {
-        if (!run.not_ranked_because.empty() || !run.score) {
+        if (!run.failed_check.empty()) {
+            c.failed_checks.push_back(std::move(run));
+        } else if (!run.not_ranked_because.empty() || !run.score) {
             c.not_ranked.push_back(std::move(run));
+        } else if (run.version.empty()) {
+            c.version_not_recorded.push_back(std::move(run));
         } else {
-            (run.type == "single" ? single : multi).push_back(std::move(run));
+            Runs& v = by_version[run.version];
+            if (v.version.empty()) v.version = run.version;
+            (run.type == "single" ? v.single : v.multi).push_back(std::move(run));
         }
     }
-    c.single = rank(std::move(single));
-    c.multi = rank(std::move(multi));
+    for (auto& [version, runs_of_version] : by_version) {
+        c.versions.push_back(
+            {runs_of_version.version, rank(std::move(runs_of_version.single)), rank(std::move(runs_of_version.multi))});
+    }
+    std::stable_sort(c.version_not_recorded.begin(), c.version_not_recorded.end(),
+                     [](const FoundRun& a, const FoundRun& b) {
+                         if (a.type != b.type) return a.type == "single";
+                         return *a.score > *b.score;
+                     });
     return c;
 }
 
 int run_compare_command(const CompareOptions& options, std::istream& standard_input, std::ostream& out,
                         std::ostream& err) {
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+        err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
+               "See 'pyrelite-cli compare --help'.\n";
+        return exit_status::kUsage;
+    }
     std::vector<FoundRun> runs;
     bool all_read = true;
     for (const std::string& path : options.files) {
@@ -217,7 +362,12 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
             err << "pyrelite-cli: " << printable_text(reading.error) << '\n';
             all_read = false;
         }
-        for (FoundRun& run : reading.runs) runs.push_back(std::move(run));
+        if (runs.empty()) {
+            runs = std::move(reading.runs);
+        } else {
+            runs.insert(runs.end(), std::make_move_iterator(reading.runs.begin()),
+                        std::make_move_iterator(reading.runs.end()));
+        }
     }
     const Comparison comparison = compare_runs(std::move(runs), options.type);
     const std::vector<std::string> types =
@@ -228,21 +378,36 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
         case CompareFormat::csv: print_csv(comparison, types, out); break;
         case CompareFormat::table: {
             bool first = true;
-            for (const std::string& type : types) {
-                const auto& ranking = type == "single" ? comparison.single : comparison.multi;
-                if (ranking.empty()) continue;
+            const auto next_section = [&] {
                 if (!first) out << '\n';
-                print_ranking(type, ranking, out);
                 first = false;
+            };
+            for (const VersionRankings& v : comparison.versions) {
+                for (const std::string& type : types) {
+                    const auto& ranking = type == "single" ? v.single : v.multi;
+                    if (ranking.empty()) continue;
+                    next_section();
+                    print_ranking(type, v.version, ranking, out);
+                }
+            }
+            if (!comparison.version_not_recorded.empty()) {
+                next_section();
+                print_version_not_recorded(comparison.version_not_recorded, out);
             }
             if (!comparison.not_ranked.empty()) {
-                if (!first) out << '\n';
-                print_not_ranked(comparison.not_ranked, out);
-                first = false;
+                next_section();
+                print_set_apart("Not ranked: custom, partial or unverified runs", comparison.not_ranked, false, out);
+            }
+            if (!comparison.failed_checks.empty()) {
+                next_section();
+                print_set_apart("Not ranked: figures that do not add up", comparison.failed_checks, true, out);
             }
             if (first) out << "No runs to compare.\n";
             if (comparison.duplicates > 0) {
                 out << '\n' << comparison.duplicates << " run(s) found in more than one file were counted once.\n";
+            }
+            if (comparison.repeated > 0) {
+                out << '\n' << comparison.repeated << " run(s) repeated within a file were counted once.\n";
             }
             break;
         }

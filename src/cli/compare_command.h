@@ -25,19 +25,37 @@ struct RankedRun {
     FoundRun run;
 };
 
-struct Comparison {
+// The rankings of the runs that one version of the program measured: scores compare only within one
+// version, since a version may change the work that a score measures.
+struct VersionRankings {
+    std::string version;
     std::vector<RankedRun> single, multi;  // best first
-    std::vector<FoundRun> not_ranked;      // custom, partial, unverified or unscored runs, in the order found
-    std::size_t duplicates = 0;            // runs found in more than one file, counted once
 };
 
-// Ranks verified, scored standard runs per type and sets the others apart. `type` keeps one type
-// ("single" or "multi"); empty keeps both. A run found twice (the same machine, type, date and time,
-// say in its history file and in its `--json` lines) is counted once.
+struct Comparison {
+    std::vector<VersionRankings> versions;  // newest version first
+    // Verified, scored standard runs that do not say which version measured them (recorded before
+    // 1.2): shown, best first, but ranked with nothing.
+    std::vector<FoundRun> version_not_recorded;
+    std::vector<FoundRun> not_ranked;     // custom, partial, unverified or unscored runs, in the order found
+    std::vector<FoundRun> failed_checks;  // runs whose figures do not add up, in the order found
+    std::size_t duplicates = 0;           // runs found in more than one file, counted once
+    std::size_t repeated = 0;             // runs found more than once in the same file, counted once
+};
+
+// Ranks verified, scored standard runs per version and type and sets the others apart. `type` keeps
+// one type ("single" or "multi"); empty keeps both. A run found twice (the same machine, type, date,
+// time and version, say in its history file and in its `--json` lines) is counted once. Takes time in
+// proportion to the number of runs.
 Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type);
 
+// Orders version texts by their numbers, part by part ("1.10.0" after "1.9.2"); parts that are not
+// numbers compare as text. Negative, zero or positive, as strcmp.
+int compare_versions(const std::string& a, const std::string& b);
+
 // Reads every file, reports each bad one on `err` in one line, and prints the comparison of the rest.
-// Returns 0, or 1 when a file or a line of one could not be read.
+// Returns 0; 1 when a file or a line of one could not be read, or a file held no run; 2 when standard
+// input ("-") is named twice.
 int run_compare_command(const CompareOptions& options, std::istream& standard_input, std::ostream& out,
                         std::ostream& err);
 

@@ -1,15 +1,15 @@
 #include "cli/result_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "bench/records.h"
+#include "bench/standard_image.h"
 #include "history/history_json.h"
+#include "platform/file_io.h"
 
 namespace pyrelite {
 
@@ -17,118 +17,29 @@ namespace {
 
 using nlohmann::json;
 
-// Far beyond any real collection: a history of 100,000 runs is about 20 MB.
-constexpr std::size_t kMaxResultsBytes = std::size_t{256} << 20;
+// A run takes under 1 KB however it is printed; these are far beyond any real file and still small
+// enough that a file which is no results file is refused before it costs memory or minutes.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxValueBytes = std::size_t{1} << 20;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{256} << 20;  // 100,000 history runs take about 25 MB
+constexpr std::size_t kMaxRuns = 1'000'000;
+// No result nests deeper than 3; parsing and freeing a deeper value costs recursion.
+constexpr int kMaxDepth = 64;
 
 // The standard benchmark as a history entry records it.
 constexpr std::int32_t kStandardWidth = 1920, kStandardHeight = 1080, kStandardSamples = 128;
 
-int line_at(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
+// More logical processors than any machine has: Linux can be built for at most 8192 (x86-64's
+// NR_CPUS with MAXSMP), Windows runs on at most 2048, and `run` takes --threads up to 1024 or the
+// machine's count. A larger count was not measured by this program.
+constexpr std::int32_t kMaxThreads = 8192;
 
-// Gathers a file's bad lines into the one error line it gets.
-class ProblemLog {
-public:
-    explicit ProblemLog(const std::string& file_name) : file_name_(file_name) {}
-
-    void add(int line, const std::string& message) {
-        if (count_++ == 0) first_ = file_name_ + ":" + std::to_string(line) + ": " + message;
-    }
-
-    std::string error() const {
-        if (count_ == 0) return {};
-        if (count_ == 1) return first_;
-        const int more = count_ - 1;
-        return first_ + " (and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s") + ")";
-    }
-
-private:
-    const std::string& file_name_;
-    std::string first_;
-    int count_ = 0;
-};
-
-// The line on which each element of the top-level "runs" array begins, so that a bad run of a history
-// file can be named by its line. `text` has already been parsed, so it is valid JSON: strings hold no
-// raw line breaks and brackets balance.
-std::vector<int> history_run_lines(std::string_view text) {
-    std::vector<int> lines;
-    int line = 1, depth = 0, runs_depth = -1;
-    bool element_expected = false;
-    std::string_view last_key;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') ++line;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (depth == runs_depth && element_expected && c != ']') {
-            lines.push_back(line);
-            element_expected = false;
-        }
-        if (c == '"') {
-            const std::size_t begin = i + 1;
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\') ++i;
-            }
-            if (depth == 1) last_key = text.substr(begin, i - begin);
-        } else if (c == '{' || c == '[') {
-            ++depth;
-            if (c == '[' && depth == 2 && last_key == "runs") {
-                // A repeated member replaces the earlier one, as it does for the parser.
-                lines.clear();
-                runs_depth = depth;
-                element_expected = true;
-            }
-        } else if (c == '}' || c == ']') {
-            if (depth == runs_depth) runs_depth = -1;
-            --depth;
-        } else if (c == ',' && depth == runs_depth) {
-            element_expected = true;
-        }
-    }
-    return lines;
-}
-
-FoundRun run_from_history(const HistoryEntry& entry) {
-    FoundRun run;
-    run.type = entry.type;
-    run.score = entry.score;
-    run.time_seconds = entry.time_seconds;
-    run.threads = entry.threads;
-    run.cpu = entry.cpu;
-    run.date = entry.date;
-    if (entry.resolution_w != kStandardWidth || entry.resolution_h != kStandardHeight ||
-        entry.samples != kStandardSamples) {
-        run.not_ranked_because = "a custom configuration";
-    } else {
-        // Both programs record a standard run only once its image has matched the reference.
-        run.verified = true;
-    }
-    return run;
-}
+const char* const kNotARunLine = "not a run of 'pyrelite-cli run --json'";
 
 bool is_run_type(const std::string& type) { return type == "single" || type == "multi"; }
 
-void read_history(const json& runs, std::string_view text, const std::string& file_name, ResultsReading& reading) {
-    const std::vector<int> lines = history_run_lines(text);
-    ProblemLog problems(file_name);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const int line = i < lines.size() ? lines[i] : 1;
-        HistoryEntry entry;
-        if (!read_history_run(runs[i], entry)) {
-            problems.add(line, "run " + std::to_string(i + 1) + " of the history is not a valid run");
-            continue;
-        }
-        if (!is_run_type(entry.type)) {
-            problems.add(line, "run " + std::to_string(i + 1) + " has the unknown type '" + entry.type + "'");
-            continue;
-        }
-        FoundRun run = run_from_history(entry);
-        run.source = file_name + ":" + std::to_string(line);
-        reading.runs.push_back(std::move(run));
-    }
-    reading.error = problems.error();
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // A member that must have the given kind when present; returns the reason when it has not.
@@ -145,11 +56,7 @@ std::string text_member(const json& object, const char* key) {
     return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
 }
 
-bool flag_member(const json& object, const char* key) {
-    const auto member = object.find(key);
-    return member != object.end() && member->is_boolean() && member->get<bool>();
-}
-
+// A number as a 32-bit count, saturated at the ends of the range (checks then reject it).
 std::int32_t int32_of(const json& number) {
     const double value = number.get<double>();
     if (!(value > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
@@ -157,11 +64,92 @@ std::int32_t int32_of(const json& number) {
     return static_cast<std::int32_t>(value);
 }
 
+// What every run claims, against what can be worked out from its own figures.
+std::string figures_problem(const FoundRun& run) {
+    if (run.threads < 1 || run.threads > kMaxThreads) {
+        return "an impossible thread count (" + std::to_string(run.threads) + ")";
+    }
+    if ((run.type == "single") != (run.threads == 1)) {
+        return "a " + run.type + "-core run on " + std::to_string(run.threads) + " thread" +
+               (run.threads == 1 ? "" : "s");
+    }
+    if (!(run.time_seconds > 0.0) || !std::isfinite(run.time_seconds)) return "its time is not a positive number";
+    if (run.score) {
+        if (*run.score <= 0) return "a score of zero or less";
+        // The score is the program's own function of the time, truncation included: nothing else passes.
+        if (*run.score != compute_score(run.time_seconds)) return "score does not match its time";
+    }
+    return {};
+}
+
+// The configuration a line records, or none when it records none that could be run.
+std::optional<BenchmarkConfig> config_of(const json& object) {
+    const auto member = object.find("config");
+    if (member == object.end() || !member->is_object()) return std::nullopt;
+    const char* const keys[] = {"samples", "max_depth", "tile_size", "threads", "width", "height"};
+    for (const char* key : keys) {
+        const auto field = member->find(key);
+        if (field == member->end() || !field->is_number()) return std::nullopt;
+    }
+    const BenchmarkConfig config{int32_of((*member)["samples"]),   int32_of((*member)["max_depth"]),
+                                 int32_of((*member)["tile_size"]), int32_of((*member)["threads"]),
+                                 int32_of((*member)["width"]),     int32_of((*member)["height"])};
+    if (!config_error(config).empty()) return std::nullopt;
+    return config;
+}
+
+// Whether a line's run is the standard benchmark, whole, verified and scored is decided by what it
+// rendered (its configuration, its tile count, its digest), not by the flags beside them: a flag is
+// as easy to edit as any figure, and a hand-edited line would otherwise be ranked by its word.
+void judge_line(const json& object, FoundRun& run) {
+    if (std::string problem = figures_problem(run); !problem.empty()) {
+        run.failed_check = problem;
+        return;
+    }
+    const std::optional<BenchmarkConfig> config = config_of(object);
+    if (!config) {
+        run.failed_check = "no configuration recorded";
+        return;
+    }
+    if (config->threads != run.threads) {
+        run.failed_check = "threads do not match its configuration";
+        return;
+    }
+    const auto tiles = object.find("tiles_rendered");
+    if (tiles == object.end() || !tiles->is_number_integer()) {
+        run.failed_check = "no count of tiles rendered";
+        return;
+    }
+    const std::int64_t rendered = tiles->get<std::int64_t>();
+    const std::int64_t total = tile_count_for(config->width, config->height, config->tile_size);
+    if (rendered < 0 || rendered > total) {
+        run.failed_check = "more tiles rendered than its image has";
+        return;
+    }
+    const bool standard = renders_standard_image(*config), whole = rendered == total;
+    if (standard && whole && run.verified == true && text_member(object, "sha256") != standard_image_digest()) {
+        run.failed_check = "its image digest is not the standard image's";
+        return;
+    }
+    if (!standard) {
+        run.not_ranked_because = "a custom configuration";
+    } else if (!whole) {
+        run.not_ranked_because = "a partial run";
+    } else if (run.verified == false) {
+        run.not_ranked_because = "its image differs from the reference";
+    } else if (!run.verified) {
+        run.not_ranked_because = "its image was not verified";
+    } else if (!run.score) {
+        run.not_ranked_because = "not scored";
+    }
+}
+
 // A run as `run --json` prints it, or the reason it is not one.
 std::string run_from_line(const json& object, FoundRun& run) {
-    if (!object.is_object()) return "not a run of 'pyrelite-cli run --json' (not a JSON object)";
+    if (!object.is_object()) return std::string(kNotARunLine) + " (not a JSON object)";
     if (!object.contains("type") || !object.contains("time_seconds")) {
-        return "not a run of 'pyrelite-cli run --json' (no \"type\" or \"time_seconds\")";
+        if (object.contains("runs")) return "neither a history file nor the lines of 'pyrelite-cli run --json'";
+        return std::string(kNotARunLine) + " (no \"type\" or \"time_seconds\")";
     }
     const std::string problems[] = {
         kind_problem(object, "type", &json::is_string, "a text", true),
@@ -169,6 +157,7 @@ std::string run_from_line(const json& object, FoundRun& run) {
         kind_problem(object, "threads", &json::is_number, "a number", true),
         kind_problem(object, "score", &json::is_number, "a number", false, true),
         kind_problem(object, "date", &json::is_string, "a text", false),
+        kind_problem(object, "version", &json::is_string, "a text", false),
         kind_problem(object, "verified", &json::is_boolean, "true or false", false, true),
         kind_problem(object, "custom", &json::is_boolean, "true or false", false),
         kind_problem(object, "partial", &json::is_boolean, "true or false", false),
@@ -181,129 +170,621 @@ std::string run_from_line(const json& object, FoundRun& run) {
     if (!is_run_type(run.type)) return "the unknown run type '" + run.type + "'";
     run.time_seconds = object["time_seconds"].get<double>();
     run.threads = int32_of(object["threads"]);
-    if (object.contains("score") && object["score"].is_number()) run.score = int32_of(object["score"]);
+    if (const auto score = object.find("score"); score != object.end() && score->is_number()) {
+        run.score = int32_of(*score);
+    }
     run.date = text_member(object, "date");
-    if (object.contains("verified") && object["verified"].is_boolean()) run.verified = object["verified"].get<bool>();
+    run.version = text_member(object, "version");
+    if (const auto verified = object.find("verified"); verified != object.end() && verified->is_boolean()) {
+        run.verified = verified->get<bool>();
+    }
     if (object.contains("system")) {
         run.cpu = text_member(object["system"], "cpu_name");
         run.os = text_member(object["system"], "os_name");
     }
-    if (flag_member(object, "custom")) {
-        run.not_ranked_because = "a custom configuration";
-    } else if (flag_member(object, "partial")) {
-        run.not_ranked_because = "a partial run";
-    } else if (run.verified == false) {
-        run.not_ranked_because = "its image differs from the reference";
-    } else if (!run.verified) {
-        run.not_ranked_because = "its image was not verified";
-    } else if (!run.score) {
-        run.not_ranked_because = "not scored";
-    }
+    judge_line(object, run);
     return {};
 }
 
-void read_json_lines(std::string_view text, const std::string& file_name, ResultsReading& reading) {
-    ProblemLog problems(file_name);
-    int line_number = 0;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(begin, end - begin);
-        begin = end + 1;
-        ++line_number;
-        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-
-        const json object = json::parse(line, nullptr, false);
-        if (object.is_discarded()) {
-            problems.add(line_number, "not JSON");
-            continue;
-        }
-        if (object.is_object() && object.contains("event")) continue;  // a summary or a status line
-        FoundRun run;
-        if (std::string problem = run_from_line(object, run); !problem.empty()) {
-            problems.add(line_number, problem);
-            continue;
-        }
-        run.source = file_name + ":" + std::to_string(line_number);
-        reading.runs.push_back(std::move(run));
+// One element of a history's "runs", or the reason it is not one.
+std::string run_from_history(const json& element, FoundRun& run) {
+    HistoryEntry entry;
+    if (!read_history_run(element, entry)) return "not a valid run";
+    if (!is_run_type(entry.type)) return "of the unknown type '" + entry.type + "'";
+    if (std::string problem = kind_problem(element, "version", &json::is_string, "a text", false); !problem.empty()) {
+        return "not a valid run (" + problem + ")";
     }
-    reading.error = problems.error();
+    run.type = entry.type;
+    run.score = entry.score;
+    run.time_seconds = entry.time_seconds;
+    run.threads = entry.threads;
+    run.cpu = entry.cpu;
+    run.date = entry.date;
+    run.version = text_member(element, "version");
+    if (entry.resolution_w != kStandardWidth || entry.resolution_h != kStandardHeight ||
+        entry.samples != kStandardSamples) {
+        run.not_ranked_because = "a custom configuration";
+    } else {
+        // Both programs record a standard run only once its image has matched the reference. A history
+        // keeps no digest, so that is believed; its figures are still checked.
+        run.verified = true;
+    }
+    run.failed_check = figures_problem(run);
+    return {};
 }
+
+// The JSON value of `text`, or the reason there is none. Every kind of failure the parser has is
+// caught here: a number beyond the range of a double is as much a bad line as a missing brace.
+std::optional<json> parsed(std::string_view text, std::string& problem) {
+    try {
+        return json::parse(text);
+    } catch (const json::out_of_range&) {
+        problem = "a number out of range";
+    } catch (const json::exception&) {
+        problem = "not JSON";
+    }
+    return std::nullopt;
+}
+
+// The code units of UTF-16 text, as UTF-8. Units arrive in any pieces; a pair split across pieces is
+// joined, and a lone half of a pair becomes U+FFFD.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
+
+    void decode(std::string_view bytes, std::string& utf8) {
+        for (char byte : bytes) {
+            if (!odd_byte_) {
+                odd_byte_ = static_cast<unsigned char>(byte);
+                continue;
+            }
+            const char16_t first = *odd_byte_, second = static_cast<unsigned char>(byte);
+            odd_byte_.reset();
+            unit(static_cast<char16_t>(big_endian_ ? first << 8 | second : second << 8 | first), utf8);
+        }
+    }
+
+    void finish(std::string& utf8) {
+        if (high_ != 0 || odd_byte_) append(0xFFFD, utf8);
+        high_ = 0;
+        odd_byte_.reset();
+    }
+
+private:
+    void unit(char16_t u, std::string& utf8) {
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (high_ != 0) append(0xFFFD, utf8);
+            high_ = u;
+            return;
+        }
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            append(high_ != 0 ? 0x10000 + ((char32_t{high_} - 0xD800) << 10) + (u - 0xDC00) : 0xFFFD, utf8);
+            high_ = 0;
+            return;
+        }
+        if (high_ != 0) append(0xFFFD, utf8);
+        high_ = 0;
+        append(u, utf8);
+    }
+
+    static void append(char32_t c, std::string& utf8) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | c >> 18);
+            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    bool big_endian_;
+    std::optional<unsigned char> odd_byte_;
+    char16_t high_ = 0;
+};
 
 }  // namespace
 
-ResultsReading read_results_text(std::string_view text, const std::string& file_name) {
+// The reader is a small scanner over the text, line by line. It follows strings and nesting just far
+// enough to cut the text into values, and hands each value that holds one run to the JSON parser:
+//   - at the top level, each object is a run (a `--json` line, or one pretty-printed over many lines);
+//   - an object whose member "runs" is an array is a history file: each element of that array is a run;
+//   - an array at the top level holds runs: each element is one.
+// So only one run's text is ever held, wherever the runs are.
+struct ResultsReader::State {
+    enum class Encoding { unknown, utf8, utf16le, utf16be };
+    enum class Mode {
+        between,   // at the top level, between values
+        object,    // inside a top-level object, its text kept
+        elements,  // inside an array of runs, between its elements
+        element,   // inside one element of an array of runs, its text kept
+        rest,      // inside a history file after its "runs": skipped up to its end
+        broken,    // after a fault in the structure: nothing further can be told apart
+    };
+
+    explicit State(std::string name) : file_name(std::move(name)) {}
+
+    std::string file_name;
     ResultsReading reading;
-    try {
-        const json document = json::parse(text);
-        if (document.is_object() && document.contains("runs") && document["runs"].is_array()) {
-            read_history(document["runs"], text, file_name, reading);
-            return reading;
+    std::string refused;  // the limit that ended the reading; empty while it goes on
+    std::string first_problem;
+    int problem_count = 0;
+
+    std::uint64_t bytes_taken = 0;
+    Encoding encoding = Encoding::unknown;
+    std::string head;  // the first bytes, until they show the encoding
+    std::optional<Utf16Decoder> utf16;
+    std::string line;
+    int line_number = 0;
+    bool saw_text = false;
+
+    Mode mode = Mode::between;
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    std::string value;   // the text of the value being read (mode object or element)
+    int value_line = 0;  // where it began
+    int value_lines = 0;
+    // In a top-level object: whether a member name comes next, the name being read, and whether the
+    // value that comes next is that of "runs".
+    bool name_expected = false, reading_name = false, runs_next = false;
+    std::string name;
+    // In an array of runs: its depth, whether it is a history's "runs", and the current element's kind.
+    int elements_depth = 0;
+    bool history = false, scalar_element = false;
+    int element_count = 0;
+
+    void problem(int at_line, const std::string& message) {
+        if (problem_count++ == 0) first_problem = file_name + ":" + std::to_string(at_line) + ": " + message;
+    }
+
+    void refuse(const std::string& message) {
+        if (refused.empty()) refused = message;
+    }
+
+    bool take(std::string_view bytes) {
+        if (!refused.empty()) return false;
+        bytes_taken += bytes.size();
+        if (bytes_taken > kMaxFileBytes) {
+            refuse(file_name + ": larger than 256 MiB, more than any collection of results; not read further");
+            return false;
         }
-        // One object alone: a single run (perhaps pretty-printed by another tool), or something else.
-        if (document.is_object() && !document.contains("event")) {
-            FoundRun run;
-            if (!document.contains("type")) {
-                reading.error = file_name + ":1: neither a history file nor the lines of 'pyrelite-cli run --json'";
-            } else if (std::string problem = run_from_line(document, run); !problem.empty()) {
-                reading.error = file_name + ":1: " + problem;
-            } else {
-                run.source = file_name + ":1";
-                reading.runs.push_back(std::move(run));
+        if (encoding == Encoding::unknown) {
+            head.append(bytes);
+            if (head.size() < 3) return true;
+            choose_encoding();
+            return refused.empty();
+        }
+        decode(bytes);
+        return refused.empty();
+    }
+
+    // A byte-order mark decides; without one the text is UTF-8, as every program here writes it.
+    void choose_encoding() {
+        std::string_view text = head;
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            encoding = Encoding::utf8;
+            text.remove_prefix(3);
+        } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+            encoding = text[0] == '\xFF' ? Encoding::utf16le : Encoding::utf16be;
+            utf16.emplace(encoding == Encoding::utf16be);
+            text.remove_prefix(2);
+        } else if (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0')) {
+            // Text of ASCII characters in UTF-16 has every other byte zero; without a mark the order of
+            // the bytes cannot be told for sure, and no program here writes such a file.
+            refuse(file_name + ": UTF-16 without a byte-order mark: save the file as UTF-8");
+            return;
+        } else {
+            encoding = Encoding::utf8;
+        }
+        const std::string rest(text);
+        head.clear();
+        decode(rest);
+    }
+
+    void decode(std::string_view bytes) {
+        if (!utf16) {
+            split_lines(bytes);
+            return;
+        }
+        std::string utf8;
+        utf16->decode(bytes, utf8);
+        split_lines(utf8);
+    }
+
+    void split_lines(std::string_view text) {
+        while (!text.empty() && refused.empty()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view part = text.substr(0, end);
+            if (line.size() + part.size() > kMaxLineBytes) {
+                refuse(file_name + ":" + std::to_string(line_number + 1) +
+                       ": a line longer than 1 MiB, far more than any result takes; "
+                       "not a results file, not read further");
+                return;
             }
-            return reading;
-        }
-    } catch (const json::parse_error& error) {
-        // A document that spans lines and breaks after its first line is a damaged history file, not
-        // JSON lines: name the line where it breaks.
-        const std::size_t first_line_end = text.find('\n');
-        const std::string_view first_line = text.substr(0, first_line_end);
-        const bool first_line_alone_is_json = json::accept(first_line);
-        if (!first_line_alone_is_json && first_line_end != std::string_view::npos && error.byte > first_line_end + 1) {
-            reading.error = file_name + ":" + std::to_string(line_at(text, error.byte - 1)) + ": not valid JSON";
-            return reading;
+            line.append(part);
+            if (end == std::string_view::npos) return;
+            text.remove_prefix(end + 1);
+            end_line();
         }
     }
-    read_json_lines(text, file_name, reading);
-    return reading;
+
+    void end_line() {
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        scan_line(line);
+        line.clear();
+    }
+
+    ResultsReading finish() {
+        if (refused.empty()) {
+            if (encoding == Encoding::unknown) choose_encoding();
+            if (utf16) {
+                std::string utf8;
+                utf16->finish(utf8);
+                split_lines(utf8);
+            }
+            if (!line.empty() && refused.empty()) end_line();
+        }
+        if (!refused.empty()) return {{}, refused};
+        switch (mode) {
+            case Mode::between:
+            case Mode::broken:
+                break;
+            case Mode::object:
+                problem(value_line, "not JSON (the file ends before it is closed)");
+                break;
+            case Mode::elements:
+            case Mode::element:
+            case Mode::rest:
+                problem(mode == Mode::element ? value_line : line_number,
+                        "not valid JSON (the file ends before its list of runs is closed)");
+                break;
+        }
+        if (problem_count > 0) {
+            reading.error = first_problem;
+            if (problem_count > 1) {
+                const int more = problem_count - 1;
+                reading.error += " (and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s") + ")";
+            }
+        } else if (reading.runs.empty()) {
+            reading.error = file_name + (saw_text ? ": no runs in it" : ": empty, no runs in it");
+        }
+        return std::move(reading);
+    }
+
+    // A line that is a whole JSON object by itself, met while an object is open, is the next line of a
+    // file of `--json` lines: the open one was cut short (a run killed mid-write, a copy cut off).
+    bool cuts_open_object(std::string_view text) const {
+        if (mode != Mode::object) return false;
+        const std::size_t first = text.find_first_not_of(" \t");
+        const std::size_t last = text.find_last_not_of(" \t");
+        return first == 0 && text[first] == '{' && text[last] == '}' && json::accept(text);
+    }
+
+    void scan_line(std::string_view text) {
+        if (text.find_first_not_of(" \t") != std::string_view::npos) saw_text = true;
+        if (mode == Mode::broken) return;
+        if (cuts_open_object(text)) {
+            problem(value_line, "not JSON (a line cut short)");
+            reset_to_top();
+        }
+        for (std::size_t i = 0; i < text.size() && refused.empty(); ++i) {
+            if (mode == Mode::between && !is_space(text[i]) && text[i] != '{' && text[i] != '[') {
+                // Something that is no object: a number, a word, a stray bracket. The rest of the line goes.
+                const std::string_view rest = text.substr(i);
+                problem(line_number,
+                        json::accept(rest) ? std::string(kNotARunLine) + " (not a JSON object)" : "not JSON");
+                break;
+            }
+            scan(text[i]);
+        }
+        if (!refused.empty()) return;
+        if (in_string) {
+            // JSON strings never hold a raw line break.
+            if (mode == Mode::object) {
+                problem(value_line, "not JSON");
+                reset_to_top();
+            } else {
+                problem(line_number, "not valid JSON (a text is not closed on its line)");
+                refuse_rest();
+            }
+            return;
+        }
+        if (mode == Mode::object || mode == Mode::element) {
+            value += '\n';
+            ++value_lines;
+        }
+    }
+
+    void reset_to_top() {
+        mode = Mode::between;
+        depth = 0;
+        in_string = escaped = false;
+        value.clear();
+    }
+
+    // The structure is broken: nothing after this point can be told apart. What was read stays read.
+    void refuse_rest() {
+        reset_to_top();
+        mode = Mode::broken;
+    }
+
+    void keep(char c) {
+        value += c;
+        if (value.size() > kMaxValueBytes) {
+            refuse(file_name + ":" + std::to_string(value_line) +
+                   ": a value longer than 1 MiB, far more than any run takes; not a results file, not read further");
+        }
+    }
+
+    void deeper() {
+        if (++depth > kMaxDepth) {
+            refuse(file_name + ":" + std::to_string(line_number) +
+                   ": values nested more than 64 deep, which no result is; not a results file, not read further");
+        }
+    }
+
+    // Inside a string: its end, and its escapes, which may hide a quote.
+    void scan_string(char c) {
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            in_string = false;
+            reading_name = false;
+            return;
+        }
+        if (reading_name && name.size() < 8) name += c;
+    }
+
+    void scan(char c) {
+        switch (mode) {
+            case Mode::between:
+                if (c == '{') {
+                    mode = Mode::object;
+                    depth = 1;
+                    value = "{";
+                    value_line = line_number;
+                    value_lines = 1;
+                    name_expected = true;
+                    runs_next = false;
+                } else if (c == '[') {
+                    mode = Mode::elements;
+                    depth = 1;
+                    elements_depth = 1;
+                    history = false;
+                    element_count = 0;
+                }
+                return;
+            case Mode::object:
+                scan_object(c);
+                return;
+            case Mode::elements:
+                scan_elements(c);
+                return;
+            case Mode::element:
+                scan_element(c);
+                return;
+            case Mode::rest:
+                if (in_string) {
+                    scan_string(c);
+                } else if (c == '"') {
+                    in_string = true;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0) mode = Mode::between;
+                }
+                return;
+            case Mode::broken:
+                return;
+        }
+    }
+
+    void scan_object(char c) {
+        if (in_string) {
+            keep(c);
+            scan_string(c);
+            return;
+        }
+        if (depth == 1 && runs_next && c == '[') {
+            // A history file: what came before its runs is no run, and each element is read on its own.
+            value.clear();
+            mode = Mode::elements;
+            elements_depth = depth = 2;
+            history = true;
+            element_count = 0;
+            return;
+        }
+        keep(c);
+        if (is_space(c)) return;
+        if (depth == 1) {
+            if (c == ':') {
+                name_expected = false;
+                runs_next = name == "runs";
+                return;
+            }
+            runs_next = false;
+            if (c == ',') name_expected = true;
+        }
+        if (c == '"') {
+            in_string = true;
+            if (depth == 1 && name_expected) {
+                reading_name = true;
+                name.clear();
+            }
+        } else if (c == '{' || c == '[') {
+            deeper();
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            const std::string text = std::move(value);
+            reset_to_top();
+            add_object(text, value_line);
+        }
+    }
+
+    void scan_elements(char c) {
+        if (is_space(c) || c == ',') return;
+        if (c == ']') {
+            end_of_elements();
+            return;
+        }
+        if (c == '}') {
+            problem(line_number, "not valid JSON");
+            refuse_rest();
+            return;
+        }
+        mode = Mode::element;
+        value.clear();
+        value_line = line_number;
+        value_lines = 1;
+        scalar_element = c != '{' && c != '[';
+        scan_element(c);
+    }
+
+    void end_of_elements() {
+        --depth;
+        if (history) {
+            mode = Mode::rest;  // the history's other members, up to its closing brace
+        } else {
+            reset_to_top();
+        }
+    }
+
+    void scan_element(char c) {
+        if (in_string) {
+            keep(c);
+            scan_string(c);
+            return;
+        }
+        if (scalar_element && depth == elements_depth && (c == ',' || c == ']')) {
+            add_element();
+            if (c == ']') {
+                end_of_elements();
+            } else {
+                mode = Mode::elements;
+            }
+            return;
+        }
+        keep(c);
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            deeper();
+        } else if (c == '}' || c == ']') {
+            if (depth == elements_depth) {
+                problem(line_number, "not valid JSON");
+                refuse_rest();
+                return;
+            }
+            if (--depth == elements_depth) {
+                add_element();
+                mode = Mode::elements;
+            }
+        }
+    }
+
+    void add_found(FoundRun run, int at_line) {
+        if (reading.runs.size() == kMaxRuns) {
+            refuse(file_name + ": more than 1,000,000 runs, more than any collection of results; not read further");
+            return;
+        }
+        run.source = file_name + ":" + std::to_string(at_line);
+        reading.runs.push_back(std::move(run));
+    }
+
+    void add_object(const std::string& text, int at_line) {
+        std::string why;
+        const std::optional<json> object = parsed(text, why);
+        if (!object) {
+            problem(at_line, why);
+            return;
+        }
+        if (object->contains("event")) return;  // a summary or a status line
+        add_run(*object, at_line, false);
+    }
+
+    void add_element() {
+        ++element_count;
+        const std::string text = std::move(value);
+        value.clear();
+        std::string why;
+        const std::optional<json> element = parsed(text, why);
+        if (element && element->is_object() && element->contains("event")) return;
+        if (!element) {
+            problem(value_line, (history ? "run " + std::to_string(element_count) + " of the history: " : "") + why);
+            return;
+        }
+        // An array may hold a history's runs (`jq .runs history.json`) as well as `--json` lines.
+        add_run(*element, value_line, history || (element->is_object() && element->contains("resolution_w")));
+    }
+
+    void add_run(const json& value_read, int at_line, bool history_run) {
+        FoundRun run;
+        std::string problem_found;
+        try {
+            problem_found = history_run ? run_from_history(value_read, run) : run_from_line(value_read, run);
+        } catch (const json::exception&) {
+            problem_found = "a value of the wrong kind";
+        }
+        if (!problem_found.empty()) {
+            const bool in_history = history && mode != Mode::between;
+            problem(at_line,
+                    (in_history ? "run " + std::to_string(element_count) + " of the history is " : "") + problem_found);
+            return;
+        }
+        add_found(std::move(run), at_line);
+    }
+};
+
+ResultsReader::ResultsReader(std::string file_name) : state_(std::make_unique<State>(std::move(file_name))) {}
+
+ResultsReader::~ResultsReader() = default;
+
+bool ResultsReader::take(std::string_view bytes) {
+    return state_->take(bytes);
+}
+
+ResultsReading ResultsReader::finish() {
+    return state_->finish();
+}
+
+ResultsReading read_results_text(std::string_view text, const std::string& file_name) {
+    ResultsReader reader(file_name);
+    reader.take(text);
+    return reader.finish();
 }
 
 ResultsReading read_results_file(const std::string& path, std::istream& standard_input) {
     const std::string name = path == "-" ? "(standard input)" : path;
-    std::ifstream file;
-    std::istream* in = &standard_input;
-    if (path != "-") {
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
-            ResultsReading failed;
-            failed.error = name + ": is a folder, not a results file";
-            return failed;
+    ResultsReader reader(name);
+    if (path == "-") {
+        char buffer[1 << 16];
+        while (standard_input.read(buffer, sizeof buffer) || standard_input.gcount() > 0) {
+            if (!reader.take(std::string_view(buffer, static_cast<std::size_t>(standard_input.gcount())))) break;
         }
-        file.open(path, std::ios::binary);
-        if (!file) {
-            ResultsReading failed;
-            failed.error = name + ": cannot be read (" + std::strerror(errno) + ")";
-            return failed;
-        }
-        in = &file;
+        if (standard_input.bad()) return {{}, name + ": cannot be read (a read error)"};
+        return reader.finish();
     }
-    std::string text;
-    char buffer[1 << 16];
-    while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in->gcount()));
-        if (text.size() > kMaxResultsBytes) {
-            ResultsReading refused;
-            refused.error = name + ": larger than 256 MiB, more than any collection of results; not read";
-            return refused;
-        }
+    std::string why_not;
+    switch (read_file_in_pieces(
+        path, [&](std::string_view piece) { return reader.take(piece); }, &why_not)) {
+        case FileReadStatus::read:
+            return reader.finish();
+        case FileReadStatus::folder:
+            return {{}, name + ": is a folder, not a results file"};
+        case FileReadStatus::absent:
+        case FileReadStatus::unreadable:
+            break;
     }
-    if (in->bad()) {
-        ResultsReading failed;
-        failed.error = name + ": cannot be read (a read error)";
-        return failed;
-    }
-    return read_results_text(text, name);
+    return {{}, name + ": cannot be read (" + why_not + ")"};
 }
 
 }  // namespace pyrelite

@@ -1,10 +1,16 @@
 // Reading benchmark results from the files people collect them in: a `history.json` copied from a
 // machine, or the lines that `pyrelite-cli run --json` printed (gathered by ssh, Ansible, a job array
-// or a CI matrix). `compare` ranks what these readers find.
+// or a CI matrix), also pretty-printed (`jq .`), as a JSON array of runs, with a byte-order mark or in
+// UTF-16 (what Windows PowerShell's `>` writes). `compare` ranks what these readers find.
+//
+// These files come from machines nobody here controls. The reader keeps the runs it finds, never the
+// file: memory grows with the runs, and a file that is no results file at all (`/dev/zero`, one
+// endless line) is refused as soon as a limit shows it.
 #pragma once
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +25,17 @@ struct FoundRun {
     double time_seconds = 0.0;
     std::int32_t threads = 0;
     std::string cpu;
-    std::string os;    // empty where the file does not say (a history file never does)
-    std::string date;  // local end time, "YYYY-MM-DDTHH:MM:SS"
+    std::string os;       // empty where the file does not say (a history file never does)
+    std::string date;     // local end time, "YYYY-MM-DDTHH:MM:SS"
+    std::string version;  // of the program that measured it; empty where the file does not say (before 1.2)
     // Whether the image matched the reference; none where it was not checked (a custom configuration).
     std::optional<bool> verified;
     // Why the run cannot be ranked against others ("a custom configuration", "a partial run", ...);
     // empty for a scored, verified run of the standard benchmark.
     std::string not_ranked_because;
+    // Why its figures cannot be believed ("score does not match its time", ...); empty when every
+    // figure that can be checked was.
+    std::string failed_check;
     std::string source;  // "FILE:LINE", where the run was found
 };
 
@@ -36,14 +46,35 @@ struct ResultsReading {
     std::string error;
 };
 
-// Reads the text of a results file named `file_name` (used in sources and errors). A JSON document
-// holding "runs" is a history file; anything else is read as JSON lines, one run a line. Blank lines
-// and the lines of other records that `--json` output holds (objects with an "event" member, such as
-// summaries) are skipped.
+// Reads one results file as its bytes arrive, keeping only the runs found and the line in progress.
+// A JSON value (a run, a history file, an array of runs) may span any number of lines; every run is
+// named by the line it begins on. A bad run is named and the rest still read; a file that breaks a
+// limit (a line or a run of more than 1 MiB, more than 256 MiB, more than a million runs) is refused
+// whole, the limit named.
+class ResultsReader {
+public:
+    explicit ResultsReader(std::string file_name);
+    ~ResultsReader();
+    ResultsReader(const ResultsReader&) = delete;
+    ResultsReader& operator=(const ResultsReader&) = delete;
+
+    // The next bytes of the file. False once the file has been refused: reading further is useless.
+    bool take(std::string_view bytes);
+    // What the file held, once all its bytes were taken.
+    ResultsReading finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Reads the text of a results file named `file_name` (used in sources and errors), as ResultsReader
+// does. Blank lines and the lines of other records that `--json` output holds (objects with an "event"
+// member, such as summaries) are skipped.
 ResultsReading read_results_text(std::string_view text, const std::string& file_name);
 
-// Reads the file at `path` ("-" reads standard input) as read_results_text does. A file that cannot be
-// read, or one larger than any collection of results (256 MiB), is an error naming it.
+// Reads the file at `path` ("-" reads standard input) as it arrives. A file that cannot be read is an
+// error naming it, and so is a file that holds no run.
 ResultsReading read_results_file(const std::string& path, std::istream& standard_input);
 
 }  // namespace pyrelite

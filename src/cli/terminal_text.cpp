@@ -70,7 +70,9 @@ std::size_t next_character(std::string_view text, char32_t& c) {
 
 }  // namespace
 
-std::string printable_text(std::string_view text) { return printable(text); }
+std::string printable_text(std::string_view text) {
+    return printable(text);
+}
 
 int character_width(char32_t c) {
     if (in(kZeroWidth, c)) return 0;

@@ -1,26 +1,43 @@
-// Reading results files of both kinds, ranking them, and the comparison as people and scripts read it.
+// Reading results files of all the kinds people have, checking what they claim, ranking them, and the
+// comparison as people and scripts read it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "bench/standard_image.h"
 #include "cli/compare_command.h"
 #include "cli/result_files.h"
+#include "cli/terminal_text.h"
+#include "support/scratch_directory.h"
 
 namespace pyrelite {
 namespace {
 
 using nlohmann::json;
 
-// A run as `run --json` prints it: a verified standard multi-core run unless changed.
+// A run as `run --json` prints it: a verified standard multi-core run of version 1.2.0 unless changed.
 json run_line(int score, const std::string& cpu, const std::string& date = "2025-01-05T11:00:00") {
-    return json{{"type", "multi"},  {"threads", 8},      {"time_seconds", 120000.0 / score},
-                {"score", score},   {"date", date},      {"verified", true},
-                {"custom", false},  {"partial", false},  {"sha256", std::string(64, 'a')},
-                {"system", {{"cpu_name", cpu}, {"os_name", "Debian GNU/Linux 12 (bookworm)"}}}};
+    return json{
+        {"version", "1.2.0"},
+        {"type", "multi"},
+        {"threads", 8},
+        {"time_seconds", 120000.0 / score},
+        {"score", score},
+        {"date", date},
+        {"sha256", standard_image_digest()},
+        {"verified", true},
+        {"custom", false},
+        {"partial", false},
+        {"tiles_rendered", 2040},
+        {"kept_awake", true},
+        {"config",
+         {{"samples", 128}, {"max_depth", 50}, {"tile_size", 32}, {"threads", 8}, {"width", 1920}, {"height", 1080}}},
+        {"system", {{"cpu_name", cpu}, {"os_name", "Debian GNU/Linux 12 (bookworm)"}}}};
 }
 
 json history_run(const std::string& type, int score, const std::string& cpu) {
@@ -35,61 +52,142 @@ std::string lines(const std::vector<json>& objects) {
     return text;
 }
 
+// `text` (ASCII, or UTF-8 holding the characters the tests use) as UTF-16 with its byte-order mark.
+std::string utf16(const std::u16string& text, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
 TEST(ResultFiles, HistoryFileRunsAreVerifiedStandardRunsNamedByTheirLine) {
     json custom = history_run("multi", 5000, "Small");
     custom["resolution_w"] = 384;
-    const std::string text = json{{"runs", {history_run("single", 101, "A"), custom}}}.dump(2);
+    json versioned = history_run("single", 102, "B");
+    versioned["version"] = "1.2.0";
+    const std::string text = json{{"runs", {history_run("single", 101, "A"), custom, versioned}}}.dump(2);
     const ResultsReading r = read_results_text(text, "h.json");
     EXPECT_EQ(r.error, "");
-    ASSERT_EQ(r.runs.size(), 2u);
+    ASSERT_EQ(r.runs.size(), 3u);
     EXPECT_EQ(r.runs[0].type, "single");
     EXPECT_EQ(r.runs[0].score, 101);
     EXPECT_EQ(r.runs[0].cpu, "A");
     EXPECT_EQ(r.runs[0].verified, true);
     EXPECT_EQ(r.runs[0].not_ranked_because, "");
+    EXPECT_EQ(r.runs[0].failed_check, "");
     EXPECT_EQ(r.runs[0].os, "");
+    EXPECT_EQ(r.runs[0].version, "") << "recorded before versions were";
     EXPECT_EQ(r.runs[0].source, "h.json:3");  // indented by 2: "{", "\"runs\": [", then the run
     EXPECT_EQ(r.runs[1].not_ranked_because, "a custom configuration");
     EXPECT_EQ(r.runs[1].verified, std::nullopt);
     EXPECT_EQ(r.runs[1].source, "h.json:14");  // each run takes 11 lines with its braces
+    EXPECT_EQ(r.runs[2].version, "1.2.0");
 }
 
-TEST(ResultFiles, JsonLinesSayWhyARunIsNotRanked) {
-    auto changed = [](const char* key, json value) {
+TEST(ResultFiles, TheConfigurationNotTheFlagsDecidesWhatIsRanked) {
+    auto changed = [](std::vector<std::pair<std::string, json>> changes) {
         json j = run_line(200, "X");
-        j[key] = std::move(value);
+        for (auto& [key, value] : changes) {
+            if (key.starts_with("config.")) {
+                j["config"][key.substr(7)] = value;
+            } else {
+                j[key] = value;
+            }
+        }
         return j;
     };
-    const std::vector<json> objects = {
-        run_line(200, "X"),
-        changed("custom", true),
-        changed("partial", true),
-        changed("verified", false),
-        changed("verified", nullptr),
-        changed("score", nullptr),
-        json{{"event", "summary"}, {"runs", 3}},  // a summary line of repeated runs: not a run, not an error
+    auto without = [](const char* key) {
+        json j = run_line(200, "X");
+        j.erase(key);
+        return j;
     };
+    const struct {
+        json line;
+        const char* reason;
+    } cases[] = {
+        {run_line(200, "X"), ""},
+        // A flag claims what the configuration does not show, or the other way round.
+        {changed({{"config.width", 64}, {"config.height", 36}, {"tiles_rendered", 4}}), "a custom configuration"},
+        {changed({{"config.samples", 16}, {"custom", true}, {"verified", nullptr}}), "a custom configuration"},
+        {changed({{"custom", true}}), ""},
+        {changed({{"tiles_rendered", 1000}}), "a partial run"},
+        {changed({{"partial", true}}), ""},
+        {changed({{"verified", false}, {"sha256", std::string(64, '0')}}), "its image differs from the reference"},
+        {changed({{"verified", nullptr}}), "its image was not verified"},
+        {changed({{"score", nullptr}}), "not scored"},
+        {without("verified"), "its image was not verified"},
+        {without("score"), "not scored"},
+    };
+    std::vector<json> objects;
+    for (const auto& c : cases) objects.push_back(c.line);
+    objects.push_back(json{{"event", "summary"}, {"runs", 3}});  // a summary of repeated runs: neither run nor error
     const ResultsReading r = read_results_text(lines(objects) + "\n   \n", "runs.jsonl");
     EXPECT_EQ(r.error, "");
-    ASSERT_EQ(r.runs.size(), 6u);
-    const char* reasons[] = {"", "a custom configuration", "a partial run", "its image differs from the reference",
-                             "its image was not verified", "not scored"};
-    for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(r.runs[i].not_ranked_because, reasons[i]) << i;
+    ASSERT_EQ(r.runs.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(r.runs[i].not_ranked_because, cases[i].reason) << cases[i].line;
+        EXPECT_EQ(r.runs[i].failed_check, "") << cases[i].line;
         EXPECT_EQ(r.runs[i].source, "runs.jsonl:" + std::to_string(i + 1));
     }
     EXPECT_EQ(r.runs[0].os, "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(r.runs[0].threads, 8);
     EXPECT_EQ(r.runs[0].date, "2025-01-05T11:00:00");
-
-    // One run alone, pretty-printed by another tool, is read too.
-    const ResultsReading one = read_results_text(run_line(300, "Y").dump(2), "one.json");
-    EXPECT_EQ(one.error, "");
-    ASSERT_EQ(one.runs.size(), 1u);
-    EXPECT_EQ(one.runs[0].score, 300);
+    EXPECT_EQ(r.runs[0].version, "1.2.0");
 }
 
-TEST(ResultFiles, BadFilesGetOneErrorNamingFileAndLineAndTheRestIsRead) {
+// Lines that claim what their own figures contradict: each is read, and set apart with the reason.
+TEST(ResultFiles, FiguresThatDoNotAddUpAreNamed) {
+    auto changed = [](json j, std::vector<std::pair<std::string, json>> changes) {
+        for (auto& [key, value] : changes) {
+            if (key.starts_with("config.")) {
+                j["config"][key.substr(7)] = value;
+            } else if (value.is_null() && key == "config") {
+                j.erase(key);
+            } else {
+                j[key] = value;
+            }
+        }
+        return j;
+    };
+    const json good = run_line(200, "X");  // 600 s
+    json history_entry = history_run("multi", 9999, "H");
+    history_entry["time_seconds"] = 600.0;
+    const struct {
+        json line;
+        const char* failed_check;
+    } cases[] = {
+        {changed(good, {{"score", 9999}}), "score does not match its time"},
+        {changed(good, {{"score", 201}}), "score does not match its time"},
+        // The score truncates: 120000 / 600.0000001 is 199.99999996..., so 199 and nothing else.
+        {changed(good, {{"time_seconds", 600.0000001}, {"score", 199}}), ""},
+        {changed(good, {{"time_seconds", 600.0000001}}), "score does not match its time"},
+        {changed(good, {{"sha256", std::string(64, '0')}}), "its image digest is not the standard image's"},
+        {changed(good, {{"sha256", nullptr}}), "its image digest is not the standard image's"},
+        {changed(good, {{"threads", 2147483647}, {"config.threads", 2147483647}}),
+         "an impossible thread count (2147483647)"},
+        {changed(good, {{"threads", 0}, {"config.threads", 0}}), "an impossible thread count (0)"},
+        {changed(good, {{"threads", 16}}), "threads do not match its configuration"},
+        {changed(good, {{"type", "single"}}), "a single-core run on 8 threads"},
+        {changed(good, {{"score", 0}, {"time_seconds", 1e9}}), "a score of zero or less"},
+        {changed(good, {{"score", -5}, {"time_seconds", -24000.0}}), "its time is not a positive number"},
+        {changed(good, {{"config", nullptr}}), "no configuration recorded"},
+        {changed(good, {{"config.width", -1}}), "no configuration recorded"},
+        {changed(good, {{"tiles_rendered", 99999}}), "more tiles rendered than its image has"},
+        {changed(good, {{"tiles_rendered", "all"}}), "no count of tiles rendered"},
+        {history_entry, "score does not match its time"},
+    };
+    std::string text;
+    for (const auto& c : cases) text += c.line.dump() + "\n";
+    const ResultsReading r = read_results_text(text, "f");
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(r.runs.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(r.runs[i].failed_check, cases[i].failed_check) << cases[i].line;
+}
+
+TEST(ResultFiles, BadLinesGetOneErrorNamingFileAndLineAndTheRestIsRead) {
     json bad_score = run_line(200, "X");
     bad_score["score"] = "fast";
     json no_type = run_line(200, "X");
@@ -99,24 +197,45 @@ TEST(ResultFiles, BadFilesGetOneErrorNamingFileAndLineAndTheRestIsRead) {
     json history_bad_run = json{{"runs", {history_run("single", 101, "A"), history_run("multi", 190, "A"),
                                           history_run("multi", 200, "B")}}};
     history_bad_run["runs"][1]["score"] = "fast";
+    std::string history_out_of_range = history_bad_run.dump(2);
+    history_out_of_range.replace(history_out_of_range.find("\"fast\""), 6, "1e400");
+    const std::string line_1 = lines({run_line(1, "a")}), line_2 = lines({run_line(2, "b")});
+    // A number beyond the range of a double, in any member, of any run; the parser throws a kind of
+    // exception of its own for it.
+    auto out_of_range = [](const std::string& key) {
+        std::string text = run_line(3, "c").dump();
+        const std::size_t at = text.find("\"" + key + "\":") + key.size() + 3;
+        return text.substr(0, at) + "1e400," + text.substr(at);
+    };
 
-    struct Case {
+    const struct {
         std::string text;
         std::string error;
         std::size_t runs_read;
-    };
-    const Case cases[] = {
-        {lines({run_line(1, "a")}) + "garbage\n" + lines({run_line(2, "b")}) + "{\"type\":\n", "f:2: not JSON (and 1 more bad line)", 2},
+    } cases[] = {
+        {line_1 + "garbage\n" + line_2 + "{\"type\":\n", "f:2: not JSON (and 1 more bad line)", 2},
+        {line_1 + out_of_range("time_seconds") + "\n" + line_2, "f:2: a number out of range", 2},
+        {out_of_range("score") + "\n" + line_1, "f:1: a number out of range", 1},
+        {line_1 + out_of_range("date") + "\n" + out_of_range("kept_awake") + "\n",
+         "f:2: a number out of range (and 1 more", 1},
+        {"{\"type\":\"multi\",\"time_seconds\":1e400}\n" + line_1, "f:1: a number out of range", 1},
+        {history_out_of_range, "f:14: run 2 of the history: a number out of range", 2},
         {lines({run_line(1, "a"), bad_score}), "f:2: 'score' is not a number", 1},
         {lines({no_type, run_line(1, "a")}), "f:1: not a run of 'pyrelite-cli run --json'", 1},
         {lines({run_line(1, "a"), quad}), "f:2: the unknown run type 'quad'", 1},
-        {"[1, 2]\n", "f:1: not a run of 'pyrelite-cli run --json' (not a JSON object)", 0},
+        {"[1, 2]\n", "f:1: not a run of 'pyrelite-cli run --json' (not a JSON object) (and 1 more", 0},
+        {"5\n" + line_1, "f:1: not a run of 'pyrelite-cli run --json' (not a JSON object)", 1},
         {history_bad_run.dump(2), "f:14: run 2 of the history is not a valid run", 2},
-        // A damaged history file is named at the line where it breaks, not read as lines.
-        {"{\n  \"runs\": [\n    {\"score\": 5,\n", "f:4: not valid JSON", 0},
+        // A line cut short, as by a run killed while printing it, does not take the lines after it along.
+        {"{\"type\": \"multi\", \"score\n" + line_1 + line_2, "f:1: not JSON", 2},
+        {"{\"type\": \"multi\", \"score\":\n" + line_1 + line_2, "f:1: not JSON (a line cut short)", 2},
+        // A damaged history file is named at the run where it breaks; the runs before it are read.
+        {"{\n  \"runs\": [\n" + history_run("single", 90, "A").dump() + ",\n    {\"score\": 5,\n",
+         "f:4: not valid JSON", 1},
         {"{\"runs\": 5}", "f:1: neither a history file nor the lines of 'pyrelite-cli run --json'", 0},
+        {"{\"runs\": [" + history_run("single", 90, "A").dump() + "} ]}", "f:1: not valid JSON", 1},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         const ResultsReading r = read_results_text(c.text, "f");
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << "got: " << r.error << "\nfor: " << c.text;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
@@ -124,7 +243,100 @@ TEST(ResultFiles, BadFilesGetOneErrorNamingFileAndLineAndTheRestIsRead) {
     }
 }
 
-TEST(ResultFiles, UnreadableFilesAreNamed) {
+// The forms results take in people's hands read as the `--json` lines they came from.
+TEST(ResultFiles, PrettyPrintedArraysByteOrderMarksAndUtf16AreRead) {
+    const json a = run_line(200, "Caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x94\xa5"), b = run_line(100, "B");
+    std::u16string as_utf16;
+    {
+        // The two lines as UTF-16: every character of them is in the Basic Multilingual Plane but the
+        // emoji, which takes a surrogate pair.
+        const std::string utf8 = lines({a, b});
+        for (std::size_t i = 0; i < utf8.size();) {
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+            if (c >= 0x10000) {
+                as_utf16 += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                as_utf16 += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                as_utf16 += static_cast<char16_t>(c);
+            }
+            i += length;
+        }
+    }
+    const std::string pretty = a.dump(2);
+    const int pretty_lines = static_cast<int>(std::count(pretty.begin(), pretty.end(), '\n')) + 1;
+    const struct {
+        const char* form;
+        std::string text;
+        int first_line, second_line;
+    } cases[] = {
+        {"lines", lines({a, b}), 1, 2},
+        {"jq .", a.dump(2) + "\n" + b.dump(2) + "\n", 1, 1 + pretty_lines},
+        {"python indent=0", a.dump(0) + "\n" + b.dump(0) + "\n", 1, 1 + pretty_lines},
+        {"array", json{a, b}.dump(), 1, 1},
+        {"jq -s .", json{a, b}.dump(2) + "\n", 2, 2 + pretty_lines},
+        {"CRLF", a.dump() + "\r\n" + b.dump() + "\r\n", 1, 2},
+        {"UTF-8 BOM", "\xEF\xBB\xBF" + lines({a, b}), 1, 2},
+        {"UTF-16LE", utf16(as_utf16, false), 1, 2},
+        {"UTF-16BE", utf16(as_utf16, true), 1, 2},
+    };
+    for (const auto& c : cases) {
+        const ResultsReading r = read_results_text(c.text, "f");
+        EXPECT_EQ(r.error, "") << c.form;
+        ASSERT_EQ(r.runs.size(), 2u) << c.form;
+        EXPECT_EQ(r.runs[0].cpu, a["system"]["cpu_name"]) << c.form;
+        EXPECT_EQ(r.runs[0].score, 200) << c.form;
+        EXPECT_EQ(r.runs[0].not_ranked_because, "") << c.form;
+        EXPECT_EQ(r.runs[0].source, "f:" + std::to_string(c.first_line)) << c.form;
+        EXPECT_EQ(r.runs[1].source, "f:" + std::to_string(c.second_line)) << c.form;
+
+        // However the bytes arrive: one at a time reads the same as all at once.
+        ResultsReader reader("f");
+        for (char byte : c.text) reader.take(std::string_view(&byte, 1));
+        const ResultsReading piecewise = reader.finish();
+        ASSERT_EQ(piecewise.runs.size(), 2u) << c.form;
+        EXPECT_EQ(piecewise.runs[1].cpu, r.runs[1].cpu) << c.form;
+        EXPECT_EQ(piecewise.runs[1].source, r.runs[1].source) << c.form;
+    }
+
+    // A file with nothing in it says so, and so does one without a run.
+    EXPECT_EQ(read_results_text("", "f").error, "f: empty, no runs in it");
+    EXPECT_EQ(read_results_text("\xEF\xBB\xBF\n  \n", "f").error, "f: empty, no runs in it");
+    EXPECT_EQ(read_results_text(utf16(u"\n", false), "f").error, "f: empty, no runs in it");
+    EXPECT_EQ(read_results_text("{\"runs\": []}", "f").error, "f: no runs in it");
+    EXPECT_EQ(read_results_text(lines({json{{"event", "summary"}}}), "f").error, "f: no runs in it");
+    EXPECT_EQ(read_results_text(utf16(u"{}", false).substr(2), "f").error,
+              "f: UTF-16 without a byte-order mark: save the file as UTF-8");
+}
+
+// What is no results file is refused once a limit shows it, not after it has been read whole.
+TEST(ResultFiles, FilesBeyondEveryLimitAreRefusedEarlyNamingTheLimit) {
+    const std::string piece(64 * 1024, 'x');
+    ResultsReader reader("big");
+    std::size_t pieces = 0;
+    while (reader.take(piece) && pieces < 4000) ++pieces;  // 250 MB, were it all taken
+    EXPECT_LE(pieces, 17u) << "one endless line is refused after 1 MiB";
+    const ResultsReading refused = reader.finish();
+    EXPECT_EQ(refused.error,
+              "big:1: a line longer than 1 MiB, far more than any result takes; not a results file, "
+              "not read further");
+    EXPECT_TRUE(refused.runs.empty());
+
+    std::istringstream no_input;
+    EXPECT_EQ(read_results_file("/dev/zero", no_input).error.rfind("/dev/zero:1: a line longer than 1 MiB", 0), 0u);
+
+    std::string pretty_giant = lines({run_line(100, "a")}) + "{\n";
+    for (int i = 0; i < 40000; ++i)
+        pretty_giant += "  \"member" + std::to_string(i) + "\": \"" + std::string(20, 'y') + "\",\n";
+    EXPECT_EQ(read_results_text(pretty_giant, "f").error.rfind("f:2: a value longer than 1 MiB", 0), 0u);
+    EXPECT_EQ(read_results_text(std::string(100, '[') + std::string(100, ']'), "f")
+                  .error.rfind("f:1: values nested more than 64 deep", 0),
+              0u);
+}
+
+TEST(ResultFiles, UnreadableFilesAreNamedAndAnyNameIsRead) {
     std::istringstream no_input;
     EXPECT_EQ(read_results_file("/nonexistent/results.jsonl", no_input).error,
               "/nonexistent/results.jsonl: cannot be read (No such file or directory)");
@@ -133,9 +345,20 @@ TEST(ResultFiles, UnreadableFilesAreNamed) {
     const ResultsReading from_stdin = read_results_file("-", piped);
     ASSERT_EQ(from_stdin.runs.size(), 1u);
     EXPECT_EQ(from_stdin.runs[0].source, "(standard input):1");
+
+    const testing::ScratchDirectory scratch;
+    const std::string path = scratch.file(
+        "donn\xc3\xa9"
+        "es \xe2\x9c\x93.jsonl");
+    testing::write_text(path, lines({run_line(150, "P")}));
+    const ResultsReading named = read_results_file(path, no_input);
+    EXPECT_EQ(named.error, "");
+    ASSERT_EQ(named.runs.size(), 1u);
+    EXPECT_EQ(named.runs[0].source, path + ":1");
 }
 
-FoundRun found(const std::string& type, int score, const std::string& cpu, std::string not_ranked_because = "") {
+FoundRun found(const std::string& type, int score, const std::string& cpu, std::string not_ranked_because = "",
+               std::string version = "1.2.0", const std::string& file = "a") {
     FoundRun r;
     r.type = type;
     r.score = score;
@@ -143,36 +366,117 @@ FoundRun found(const std::string& type, int score, const std::string& cpu, std::
     r.threads = type == "single" ? 1 : 4;
     r.cpu = cpu;
     r.date = "2025-01-0" + std::to_string(score % 9 + 1) + "T00:00:00";
+    r.version = std::move(version);
     r.verified = not_ranked_because.empty();
     r.not_ranked_because = std::move(not_ranked_because);
+    r.source = file + ":" + std::to_string(score);
     return r;
 }
 
 TEST(CompareRuns, RanksEachTypeBestFirstWithSharedRanksAndSetsTheRestApart) {
-    FoundRun from_history = found("multi", 300, "A");
+    FoundRun from_history = found("multi", 300, "A", "", "1.2.0", "history.json");
     FoundRun same_from_lines = from_history;
     same_from_lines.os = "Debian";
-    const Comparison c = compare_runs({found("multi", 200, "B"), from_history, found("single", 90, "A"),
-                                       found("multi", 200, "C"), found("multi", 900, "D", "a custom configuration"),
-                                       same_from_lines, found("multi", 150, "E")},
-                                      "");
-    ASSERT_EQ(c.multi.size(), 4u);
-    EXPECT_EQ(c.multi[0].run.cpu, "A");
-    EXPECT_EQ(c.multi[0].run.os, "Debian") << "the duplicate's OS fills the gap";
+    same_from_lines.source = "runs.jsonl:12";
+    FoundRun doubtful = found("multi", 9999, "F");
+    doubtful.failed_check = "score does not match its time";
+    const Comparison c = compare_runs(
+        {found("multi", 200, "B"), from_history, found("single", 90, "A"), found("multi", 200, "C"),
+         found("multi", 900, "D", "a custom configuration"), same_from_lines, found("multi", 150, "E"), doubtful},
+        "");
+    ASSERT_EQ(c.versions.size(), 1u);
+    const VersionRankings& v = c.versions[0];
+    ASSERT_EQ(v.multi.size(), 4u);
+    EXPECT_EQ(v.multi[0].run.cpu, "A");
+    EXPECT_EQ(v.multi[0].run.os, "Debian") << "the duplicate's OS fills the gap";
     EXPECT_EQ(c.duplicates, 1u);
-    EXPECT_EQ(c.multi[0].rank, 1);
-    EXPECT_EQ(c.multi[1].rank, 2);
-    EXPECT_EQ(c.multi[2].rank, 2);
-    EXPECT_EQ(c.multi[3].rank, 4);
-    EXPECT_DOUBLE_EQ(c.multi[3].relative, 0.5);
-    ASSERT_EQ(c.single.size(), 1u);
-    EXPECT_DOUBLE_EQ(c.single[0].relative, 1.0);
+    EXPECT_EQ(c.repeated, 0u);
+    EXPECT_EQ(v.multi[0].rank, 1);
+    EXPECT_EQ(v.multi[1].rank, 2);
+    EXPECT_EQ(v.multi[2].rank, 2);
+    EXPECT_EQ(v.multi[3].rank, 4);
+    EXPECT_DOUBLE_EQ(v.multi[3].relative, 0.5);
+    ASSERT_EQ(v.single.size(), 1u);
+    EXPECT_DOUBLE_EQ(v.single[0].relative, 1.0);
     ASSERT_EQ(c.not_ranked.size(), 1u) << "a custom run is never ranked, whatever its score";
     EXPECT_EQ(c.not_ranked[0].cpu, "D");
+    ASSERT_EQ(c.failed_checks.size(), 1u);
+    EXPECT_EQ(c.failed_checks[0].cpu, "F");
 
     const Comparison single_only = compare_runs({found("multi", 200, "B"), found("single", 90, "A")}, "single");
-    EXPECT_TRUE(single_only.multi.empty());
-    EXPECT_EQ(single_only.single.size(), 1u);
+    ASSERT_EQ(single_only.versions.size(), 1u);
+    EXPECT_TRUE(single_only.versions[0].multi.empty());
+    EXPECT_EQ(single_only.versions[0].single.size(), 1u);
+
+    // The same line twice in one file (a file appended to twice) is one run, not one of two files.
+    const Comparison repeated = compare_runs({found("multi", 200, "B"), found("multi", 200, "B")}, "");
+    EXPECT_EQ(repeated.repeated, 1u);
+    EXPECT_EQ(repeated.duplicates, 0u);
+    EXPECT_EQ(repeated.versions[0].multi.size(), 1u);
+}
+
+TEST(CompareRuns, EachVersionIsRankedAloneNewestFirstAndRunsWithoutOneAreSetApart) {
+    const Comparison c = compare_runs({found("multi", 500, "Old", "", ""), found("multi", 200, "A", "", "1.9.0"),
+                                       found("multi", 100, "B", "", "1.10.0"), found("multi", 300, "C", "", "1.9.0"),
+                                       found("single", 50, "D", "", ""), found("multi", 400, "E", "", "1.2.0")},
+                                      "");
+    ASSERT_EQ(c.versions.size(), 3u);
+    EXPECT_EQ(c.versions[0].version, "1.10.0");
+    EXPECT_EQ(c.versions[1].version, "1.9.0");
+    EXPECT_EQ(c.versions[2].version, "1.2.0");
+    ASSERT_EQ(c.versions[1].multi.size(), 2u);
+    EXPECT_EQ(c.versions[1].multi[0].run.cpu, "C");
+    EXPECT_DOUBLE_EQ(c.versions[1].multi[1].relative, 200.0 / 300.0);
+    EXPECT_DOUBLE_EQ(c.versions[0].multi[0].relative, 1.0) << "the best of its own version, whatever others scored";
+    ASSERT_EQ(c.version_not_recorded.size(), 2u);
+    EXPECT_EQ(c.version_not_recorded[0].cpu, "D");
+    EXPECT_EQ(c.version_not_recorded[1].cpu, "Old");
+}
+
+TEST(CompareRuns, VersionsCompareByTheirNumbers) {
+    const struct {
+        const char *a, *b;
+        int order;
+    } cases[] = {
+        {"1.2.0", "1.2.0", 0}, {"1.10.0", "1.9.0", 1}, {"1.2.0", "1.2.1", -1},    {"2.0.0", "10.0.0", -1},
+        {"1.2", "1.2.0", -1},  {"01.2.0", "1.2.0", 0}, {"1.2.0-rc1", "1.2.0", 1}, {"99999999999999999999.0", "9.0", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compare_versions(c.a, c.b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(compare_versions(c.b, c.a), -c.order) << c.b << " " << c.a;
+    }
+}
+
+TEST(TerminalText, ColumnsAreCountedAsTerminalsDrawThem) {
+    const struct {
+        const char* text;
+        std::size_t width;
+    } cases[] = {
+        {"Ryzen 9", 7},
+        {"caf\xc3\xa9", 4},                   // é precomposed
+        {"cafe\xcc\x81", 4},                  // e and a combining acute accent
+        {"\xe4\xb8\xad\xe6\x96\x87 CPU", 8},  // two CJK ideographs, 2 columns each
+        {"\xef\xbc\xa1\xef\xbc\xa2", 4},      // fullwidth Latin
+        {"\xea\xb0\x80", 2},                  // Hangul syllable
+        {"\xf0\x9f\x94\xa5", 2},              // emoji
+        {"\xe2\x9c\x93", 1},                  // check mark: narrow
+        {"a\xe2\x80\x8b"
+         "b",
+         2},                              // zero-width space
+        {"\xd7\xa9\xd6\xb8\xd7\x9c", 2},  // Hebrew with a point
+    };
+    for (const auto& c : cases) EXPECT_EQ(display_width(c.text), c.width) << c.text;
+    EXPECT_EQ(truncated_text("\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87", 7), "\xe4\xb8\xad\xe6\x96\x87...");
+    EXPECT_EQ(truncated_text("abcde\xcc\x81"
+                             "fgh",
+                             9),
+              "abcde\xcc\x81"
+              "fgh");
+    EXPECT_EQ(truncated_text("abcde\xcc\x81"
+                             "fghij",
+                             9),
+              "abcde\xcc\x81"
+              "f...");
 }
 
 class CompareCommand : public ::testing::Test {
@@ -189,33 +493,87 @@ protected:
 TEST_F(CompareCommand, BadFileIsReportedAndTheRestStillCompared) {
     CompareOptions options;
     options.files = {"-", "/nonexistent/h.json"};
-    EXPECT_EQ(run(options, lines({run_line(200, "Good \x1b]0;owned\x07 CPU"), run_line(100, "Slow")})), 1);
+    EXPECT_EQ(run(options, lines({run_line(200,
+                                           "Good \x1b]0;owned\x07 \xe2\x80\xae"
+                                           "CPU"),
+                                  run_line(100, "Slow")})),
+              1);
     EXPECT_EQ(err.str(), "pyrelite-cli: /nonexistent/h.json: cannot be read (No such file or directory)\n");
     const std::string table = out.str();
-    EXPECT_NE(table.find("Multi-core ranking"), std::string::npos) << table;
-    EXPECT_NE(table.find("Good ?]0;owned? CPU"), std::string::npos) << "control characters are never printed";
+    EXPECT_NE(table.find("Multi-core ranking of version 1.2.0"), std::string::npos) << table;
+    EXPECT_NE(table.find("Good ?]0;owned? ?CPU"), std::string::npos) << "control characters are never printed";
     EXPECT_EQ(table.find('\x1b'), std::string::npos);
     EXPECT_LT(table.find("Good"), table.find("Slow"));
     EXPECT_NE(table.find(" 50.0 %"), std::string::npos) << table;
 }
 
+TEST_F(CompareCommand, FilesThatGiveNothingSaySo) {
+    CompareOptions options;
+    options.files = {"-", "-"};
+    EXPECT_EQ(run(options, lines({run_line(200, "A")})), 2);
+    EXPECT_NE(err.str().find("'-' (standard input) is named more than once"), std::string::npos) << err.str();
+
+    options.files = {"-"};
+    EXPECT_EQ(run(options, ""), 1);
+    EXPECT_EQ(err.str(), "pyrelite-cli: (standard input): empty, no runs in it\n");
+    EXPECT_EQ(out.str(), "No runs to compare.\n");
+
+    EXPECT_EQ(run(options, lines({run_line(200, "A"), run_line(200, "A"), run_line(100, "B")})), 0);
+    EXPECT_NE(out.str().find("1 run(s) repeated within a file were counted once."), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("more than one file"), std::string::npos) << out.str();
+}
+
+TEST_F(CompareCommand, VersionsAreRankedApartAndRunsWithoutOneAreShownWithTheReason) {
+    json old = run_line(600, "Old");
+    old.erase("version");
+    json newer = run_line(100, "New");
+    newer["version"] = "1.10.0";
+    CompareOptions options;
+    options.files = {"-"};
+    ASSERT_EQ(run(options, lines({run_line(200, "Mid"), old, newer})), 0) << err.str();
+    const std::string table = out.str();
+    const std::size_t newest = table.find("Multi-core ranking of version 1.10.0"),
+                      middle = table.find("Multi-core ranking of version 1.2.0"),
+                      unknown =
+                          table.find("Version not recorded, not ranked (1): scores compare only within one version");
+    ASSERT_NE(newest, std::string::npos) << table;
+    ASSERT_NE(middle, std::string::npos) << table;
+    ASSERT_NE(unknown, std::string::npos) << table;
+    EXPECT_LT(newest, middle);
+    EXPECT_LT(middle, unknown);
+    EXPECT_GT(table.find("Old"), unknown);
+}
+
 TEST_F(CompareCommand, JsonAndCsvCarryEveryRunForScripts) {
     json unverified = run_line(500, "Odd");
     unverified["verified"] = false;
-    const std::string input = lines({run_line(200, "Fast, \"new\""), run_line(100, "Slow"), unverified});
+    unverified["sha256"] = std::string(64, '0');
+    json old = run_line(300, "Old");
+    old.erase("version");
+    json doubtful = run_line(400, "Doubtful");
+    doubtful["score"] = 9999;
+    const std::string input = lines({run_line(200, "Fast, \"new\""), run_line(100, "Slow"), unverified, old, doubtful});
 
     CompareOptions options;
     options.files = {"-"};
     options.format = CompareFormat::json;
     ASSERT_EQ(run(options, input), 0) << err.str();
     const json document = json::parse(out.str());
-    ASSERT_EQ(document["rankings"]["multi"].size(), 2u);
-    EXPECT_EQ(document["rankings"]["multi"][0]["cpu"], "Fast, \"new\"");
-    EXPECT_EQ(document["rankings"]["multi"][1]["relative"], 0.5);
-    EXPECT_EQ(document["rankings"]["single"].size(), 0u);
+    ASSERT_EQ(document["rankings"].size(), 1u);
+    const json& ranking = document["rankings"][0];
+    EXPECT_EQ(ranking["version"], "1.2.0");
+    ASSERT_EQ(ranking["multi"].size(), 2u);
+    EXPECT_EQ(ranking["multi"][0]["cpu"], "Fast, \"new\"");
+    EXPECT_EQ(ranking["multi"][0]["version"], "1.2.0");
+    EXPECT_EQ(ranking["multi"][1]["relative"], 0.5);
+    EXPECT_EQ(ranking["single"].size(), 0u);
     ASSERT_EQ(document["not_ranked"].size(), 1u);
     EXPECT_EQ(document["not_ranked"][0]["reason"], "its image differs from the reference");
     EXPECT_EQ(document["not_ranked"][0]["verified"], false);
+    ASSERT_EQ(document["version_not_recorded"].size(), 1u);
+    EXPECT_EQ(document["version_not_recorded"][0]["version"], nullptr);
+    ASSERT_EQ(document["failed_checks"].size(), 1u);
+    EXPECT_EQ(document["failed_checks"][0]["reason"], "score does not match its time");
 
     options.format = CompareFormat::csv;
     options.type = "multi";
@@ -223,11 +581,72 @@ TEST_F(CompareCommand, JsonAndCsvCarryEveryRunForScripts) {
     std::istringstream csv(out.str());
     std::vector<std::string> rows;
     for (std::string row; std::getline(csv, row);) rows.push_back(row);
-    ASSERT_EQ(rows.size(), 4u) << out.str();
-    EXPECT_EQ(rows[0].rfind("type,rank,score,relative,", 0), 0u);
+    ASSERT_EQ(rows.size(), 6u) << out.str();
+    EXPECT_EQ(rows[0],
+              "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,"
+              "version,failed_check");
     EXPECT_EQ(rows[1].rfind("multi,1,200,1.0000,600.000,\"Fast, \"\"new\"\"\",8,", 0), 0u) << rows[1];
-    EXPECT_EQ(rows[3].rfind("multi,,500,,", 0), 0u) << rows[3];
-    EXPECT_NE(rows[3].find(",false,its image differs from the reference,"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[1].find(",(standard input):1,1.2.0,"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[3].rfind("multi,,300,,", 0), 0u) << rows[3];
+    EXPECT_NE(rows[3].find(",true,version not recorded,(standard input):4,,"), std::string::npos) << rows[3];
+    EXPECT_EQ(rows[4].rfind("multi,,500,,", 0), 0u) << rows[4];
+    EXPECT_NE(rows[4].find(",false,its image differs from the reference,"), std::string::npos) << rows[4];
+    EXPECT_NE(rows[5].find(",score does not match its time"), std::string::npos) << rows[5];
+}
+
+TEST_F(CompareCommand, CsvCellsFromOtherMachinesAreNeverFormulasOrControls) {
+    const struct {
+        const char* cpu;
+        const char* cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tTab", "'?Tab"},
+        {"\rCR", "'?CR"},
+        {"Bell\x07 Esc\x1b[31m", "Bell? Esc?[31m"},
+        {"Line\nbreak", "Line?break"},
+        {"Ryzen \xe2\x80\xae"
+         "9",
+         "Ryzen ?9"},
+        {"Xeon, 2 sockets", "\"Xeon, 2 sockets\""},
+        {"Core i7 - 8700", "Core i7 - 8700"},
+    };
+    CompareOptions options;
+    options.files = {"-"};
+    options.format = CompareFormat::csv;
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(options, lines({run_line(200, c.cpu)})), 0) << c.cpu;
+        std::istringstream csv(out.str());
+        std::string header, row;
+        std::getline(csv, header);
+        std::getline(csv, row);
+        const std::string prefix = "multi,1,200,1.0000,600.000,";
+        ASSERT_EQ(row.rfind(prefix, 0), 0u) << row;
+        EXPECT_EQ(row.substr(prefix.size(), std::string(c.cell).size() + 1), std::string(c.cell) + ",") << c.cpu;
+        std::string rest;
+        EXPECT_FALSE(std::getline(csv, rest)) << "one row only for " << c.cpu;
+    }
+}
+
+TEST_F(CompareCommand, TableColumnsAlignByDisplayWidth) {
+    CompareOptions options;
+    options.files = {"-"};
+    ASSERT_EQ(run(options, lines({run_line(300, "\xe4\xb8\xad\xe6\x96\x87 CPU"), run_line(200, "cafe\xcc\x81 CPU"),
+                                  run_line(100, "Plain CPU")})),
+              0);
+    std::istringstream table(out.str());
+    std::vector<std::size_t> threads_column;
+    for (std::string row; std::getline(table, row);) {
+        if (row.find("CPU") == std::string::npos && row.find("Threads") == std::string::npos) continue;
+        // The column where the Threads column ends, as a terminal draws the row.
+        const std::size_t at = row.find(row.find("Threads") != std::string::npos ? "Threads" : "  8  ");
+        ASSERT_NE(at, std::string::npos) << row;
+        threads_column.push_back(display_width(row.substr(0, at)) + (row.find("Threads") != std::string::npos ? 7 : 3));
+    }
+    ASSERT_EQ(threads_column.size(), 4u) << out.str();
+    for (std::size_t column : threads_column) EXPECT_EQ(column, threads_column[0]) << out.str();
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(Printable, ReplacesControlCharactersAndBrokenUtf8AndKeepsTheRest) {
         {"cut \xe2\x84", "cut ??"},
         // Bidirectional overrides and isolates reorder what follows them: "9 ,001" could show as "100, 9".
         {"a\xe2\x80\xaa\xe2\x80\xae" "b\xe2\x81\xa6\xe2\x81\xa9" "c", "a??b??c"},
-        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},  // the neighbours stay
+        // Their neighbours stay: paragraph separator, narrow no-break space, invisible plus, inhibit swapping.
+        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa4\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa4\xe2\x81\xaa"},
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.text;
 }
