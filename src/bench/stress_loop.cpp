@@ -42,6 +42,10 @@ StressLoop::StressLoop(StressConfig stress_config) : config(std::move(stress_con
     if (config.workers < 1) {
         throw std::invalid_argument("a stress test needs at least 1 worker, not " + std::to_string(config.workers));
     }
+    if (config.processors < 0) {
+        throw std::invalid_argument("a stress test cannot run on " + std::to_string(config.processors) + " processors");
+    }
+    if (config.processors == 0 || config.processors > config.workers) config.processors = config.workers;
     if (config.tile_order.empty()) config.tile_order = stress_tile_order();
     for (std::int32_t tile : config.tile_order) {
         if (tile < 0 || tile >= standard_tile_total()) {
@@ -64,9 +68,11 @@ StressLoop::StressLoop(StressConfig stress_config) : config(std::move(stress_con
                     worker_loop(w);
                 } catch (const std::exception& error) {
                     // In practice: no memory for the worker's tile list. The test cannot go on short of a worker.
-                    std::lock_guard lock(mismatch_mutex);
-                    if (worker_failure.empty()) worker_failure = "worker " + std::to_string(w) + ": " + error.what();
-                    stop_requested = true;
+                    {
+                        std::lock_guard lock(mismatch_mutex);
+                        if (worker_failure.empty()) worker_failure = "worker " + std::to_string(w) + ": " + error.what();
+                    }
+                    stop();
                 }
             });
         }
@@ -82,7 +88,36 @@ StressLoop::~StressLoop() {
     wait();
 }
 
-void StressLoop::stop() { stop_requested = true; }
+void StressLoop::stop() {
+    {
+        std::lock_guard lock(turn_mutex);
+        stop_requested = true;
+    }
+    turn_free.notify_all();
+}
+
+bool StressLoop::time_is_up() const { return std::chrono::steady_clock::now() - start >= config.duration; }
+
+bool StressLoop::begin_turn() {
+    std::unique_lock lock(turn_mutex);
+    turn_free.wait(lock, [this] { return stop_requested || rendering < config.processors; });
+    if (!stop_requested && time_is_up()) {
+        // The first worker to see the time up ends the test for all, those waiting for a turn too.
+        stop_requested = true;
+        turn_free.notify_all();
+    }
+    if (stop_requested) return false;
+    ++rendering;
+    return true;
+}
+
+void StressLoop::end_turn() {
+    {
+        std::lock_guard lock(turn_mutex);
+        --rendering;
+    }
+    turn_free.notify_one();
+}
 
 void StressLoop::wait() {
     for (std::jthread& worker : workers) {
@@ -106,11 +141,12 @@ void StressLoop::worker_loop(std::int32_t worker) {
     const std::vector<Tile> tiles = build_tiles(standard.width, standard.height, standard.tile_size);
 
     const auto order_size = static_cast<std::int64_t>(config.tile_order.size());
-    while (!stop_requested) {
+    while (begin_turn()) {
         const std::int32_t index = config.tile_order[static_cast<std::size_t>(next_in_order++ % order_size)];
         bool was_busy = false;
         if (!tile_busy[static_cast<std::size_t>(index)].compare_exchange_strong(was_busy, true,
                                                                                 std::memory_order_acquire)) {
+            end_turn();
             std::this_thread::yield();
             continue;
         }
@@ -125,6 +161,7 @@ void StressLoop::worker_loop(std::int32_t worker) {
         check_tile(index, worker, processor_at_start);
         // Hands the tile's pixels to whichever worker renders it next.
         tile_busy[static_cast<std::size_t>(index)].store(false, std::memory_order_release);
+        end_turn();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,13 @@ struct StressConfig {
     // A test seam: this tile gets one byte flipped after each rendering, before it is checked, so
     // that a test can see a wrong tile caught. -1 leaves every tile as rendered.
     std::int32_t corrupt_tile = -1;
+    // How many tiles are rendered at once at most: the logical processors the test may use. Workers
+    // beyond it wait for a turn, so that a stop waits for one tile per processor rather than for a
+    // tile per worker, each crawling at a share of a processor. 0: no limit (one per worker).
+    std::int32_t processors = 0;
+    // No tile begins once this much time has passed since the start: the test ends about a tile's
+    // time after it, whenever the caller looks.
+    std::chrono::steady_clock::duration duration = std::chrono::steady_clock::duration::max();
 };
 
 // A tile whose digest differed from the reference.
@@ -72,11 +80,15 @@ public:
     void stop();
     // Waits until every worker has ended. Call stop() first.
     void wait();
+    // Whether the test's duration has passed; no tile begins from then on.
+    bool time_is_up() const;
 
     std::chrono::steady_clock::time_point started_at() const { return start; }
     // Tiles finished and compared with the reference so far, matching or not.
     std::int64_t tiles_checked() const { return checked; }
     std::int64_t mismatch_count() const { return mismatches_found; }
+    // Tiles begun and not yet checked: after stop(), what the test still waits for.
+    std::int32_t tiles_in_progress() const { return rendering; }
     // The mismatches found since the last call, in the order they were found.
     std::vector<TileMismatch> take_new_mismatches();
     // Why a worker ended before stop() was called (then every worker stops); empty while all is well.
@@ -84,6 +96,9 @@ public:
 
 private:
     void worker_loop(std::int32_t worker);
+    // Waits for a turn to render a tile; false once the test is over (stopped or out of time).
+    bool begin_turn();
+    void end_turn();
     void check_tile(std::int32_t tile, std::int32_t worker, std::int32_t processor_at_start);
 
     StressConfig config;
@@ -98,7 +113,11 @@ private:
     std::atomic<std::int64_t> next_in_order{0};
     std::atomic<std::int64_t> checked{0};
     std::atomic<std::int64_t> mismatches_found{0};
-    std::atomic<bool> stop_requested{false};
+    // The turns: at most config.processors tiles are rendered at once, and none begins after a stop.
+    std::mutex turn_mutex;
+    std::condition_variable turn_free;
+    bool stop_requested = false;             // guarded by turn_mutex
+    std::atomic<std::int32_t> rendering{0};  // changed under turn_mutex
     std::mutex mismatch_mutex;
     std::vector<TileMismatch> new_mismatches;  // guarded by mismatch_mutex
     std::string worker_failure;                // guarded by mismatch_mutex

@@ -108,13 +108,14 @@ int run_cli(int argc, char** argv) {
     CLI::App* stress_cmd = app.add_subcommand(
         "stress", "Stability test: render standard tiles without pause and check every one against the reference");
     stress_cmd->add_option("--minutes", stress.minutes, "How long to run (default 10; fractions allowed)");
-    stress_cmd->add_option("--threads", stress.threads, "Worker threads (default: one per logical processor)");
+    stress_cmd->add_option("--threads", stress.threads,
+                           "Worker threads (default: one per logical processor this process may use)");
     stress_cmd->add_flag("--stop-on-error", stress.stop_on_error, "Stop at the first tile that differs");
     stress_cmd->add_flag("--json", stress.json,
                          "Print each status line, each wrong tile and the summary as JSON lines; human text goes to stderr");
     stress_cmd->footer(
         "Exit status: 0 every tile matched; 3 a tile differed (also when cancelled afterwards); 130 cancelled; "
-        "1 a worker failed.");
+        "1 a worker failed, or the test ended before it had checked a single tile.");
 
     CompareOptions compare;
     bool compare_json = false, compare_csv = false;

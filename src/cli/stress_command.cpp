@@ -26,6 +26,8 @@ constexpr std::int32_t kTilesPerRow = 60;  // of the standard image: 1920 / 32
 
 using Clock = std::chrono::steady_clock;
 
+std::string tiles_text(std::int64_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
+
 double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -150,7 +152,9 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
         return exit_status::kUsage;
     }
-    const std::int32_t workers = options.threads.value_or(logical);
+    const UsableProcessors processors = usable_processors();
+    const std::int32_t usable = processors.count;
+    const std::int32_t workers = options.threads.value_or(usable);
     const auto read_sensors = options.read_sensors ? options.read_sensors : [] { return read_cpu_sensors(); };
     const auto duration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(60.0 * options.minutes));
 
@@ -158,12 +162,24 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     config.workers = workers;
     config.tile_order = options.tile_order;
     config.corrupt_tile = options.corrupt_tile;
+    config.processors = usable;
+    config.duration = duration;
 
     install_cancel_handlers();
     human << "Stress test: " << workers << " worker" << (workers == 1 ? "" : "s") << " rendering standard tiles for "
           << format_duration(60.0 * options.minutes)
           << ", each checked against the reference as it is finished. Ctrl-C stops it.\n"
           << std::flush;
+    if (workers > usable) {
+        human << std::flush;
+        err << "warning: " << workers << " worker threads on the " << usable << " logical processor"
+            << (usable == 1 ? "" : "s") << " this process may use"
+            << (processors.limited() ? " (" + processors.limit + ")" : std::string()) << ": they take turns, "
+            << tiles_text(usable)
+            << " at a time, which loads the machine no more than " << usable << " worker" << (usable == 1 ? "" : "s")
+            << " would\n"
+            << std::flush;
+    }
 
     // The test runs from the construction of `test` to its stop() below.
     std::optional<StressLoop> test;
@@ -198,38 +214,59 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
             end = StressEnd::tile_limit;
             break;
         }
-        if (now - start >= duration) break;
+        if (test->time_is_up()) break;
         if (book.due(now)) print_status(book.next(now, test->tiles_checked(), test->mismatch_count(), read_sensors()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // The rate of the closing interval ends here; the tiles in progress still finish and are checked.
-    const Clock::time_point stopped_at = Clock::now();
-    const std::int64_t tiles_at_stop = test->tiles_checked();
+    // No tile begins from here; those in progress finish, are checked and count in the rates. A
+    // Ctrl-C, before or during this wait, is told what the test waits for, and a second one quits.
     test->stop();
+    bool told_cancelling = false;
+    while (true) {
+        if (cancel_was_requested() && !told_cancelling) {
+            if (end == StressEnd::time_up || end == StressEnd::tile_limit) end = StressEnd::cancelled;
+            told_cancelling = true;
+            if (const std::int32_t waiting = test->tiles_in_progress(); waiting > 0) {
+                human << "Cancelling: waiting for the " << tiles_text(waiting)
+                      << " in progress; Ctrl-C again quits at once.\n" << std::flush;
+            }
+        }
+        report_new_mismatches();
+        if (test->tiles_in_progress() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     test->wait();
     report_new_mismatches();
+    const Clock::time_point ended_at = Clock::now();
 
     const std::int64_t tiles = test->tiles_checked(), errors = test->mismatch_count();
-    const double elapsed = seconds_between(start, stopped_at);
-    if (stopped_at - book.last_time() >= std::chrono::seconds(1) || book.last_time() == start) {
-        StressStatus closing = book.next(stopped_at, tiles_at_stop, errors, read_sensors());
-        closing.tiles_checked = tiles;
-        print_status(closing);
+    const double elapsed = seconds_between(start, ended_at);
+    const double average_rate = elapsed > 0.0 ? static_cast<double>(tiles) / elapsed : 0.0;
+    if (ended_at - book.last_time() >= std::chrono::seconds(1) || book.last_time() == start) {
+        print_status(book.next(ended_at, tiles, errors, read_sensors()));
     }
 
-    const char* result = errors > 0 ? "fail" : end == StressEnd::cancelled ? "cancelled"
-                                             : end == StressEnd::failed    ? "error"
-                                                                           : "pass";
+    const bool cancelled = end == StressEnd::cancelled, failed = end == StressEnd::failed;
+    const char* result = errors > 0   ? "fail"
+                         : cancelled  ? "cancelled"
+                         : failed     ? "error"
+                         : tiles == 0 ? "nothing_checked"
+                                      : "pass";
     char rate[64];
-    std::snprintf(rate, sizeof rate, "%.2f tiles/s", elapsed > 0.0 ? static_cast<double>(tiles_at_stop) / elapsed : 0.0);
-    human << (end == StressEnd::cancelled ? "Cancelled after " : "Stress test ended after ") << format_duration(elapsed)
-          << ": " << tiles << " tiles checked (" << rate << " on average), " << errors << " wrong.\n";
+    std::snprintf(rate, sizeof rate, "%.2f tiles/s", average_rate);
+    human << (cancelled ? "Cancelled after " : "Stress test ended after ") << format_duration(elapsed) << ": "
+          << tiles << " tiles checked (" << rate << " on average), " << errors << " wrong.\n";
     if (errors > 0) {
         human << "FAIL: this machine computed wrong results under load. It is not stable at these settings "
                  "(clock, voltage, cooling); its benchmark scores cannot be trusted.\n";
-    } else if (end == StressEnd::failed) {
+    } else if (failed) {
         err << "pyrelite-cli: the stress test stopped: " << test->failure() << '\n';
-    } else if (tiles > 0) {
+    } else if (cancelled) {
+        // No verdict: a test cut short proved nothing about the time it was meant to last.
+    } else if (tiles == 0) {
+        human << "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing. "
+                 "Give it more time with --minutes.\n";
+    } else {
         human << "PASS: every tile matched the reference bit for bit.\n";
     }
     if (options.json) {
@@ -239,7 +276,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
                               {"elapsed_seconds", elapsed},
                               {"workers", workers},
                               {"tiles_checked", tiles},
-                              {"tiles_per_second", elapsed > 0.0 ? static_cast<double>(tiles_at_stop) / elapsed : 0.0},
+                              {"tiles_per_second", average_rate},
                               {"errors", errors}}
                    .dump()
             << '\n';
@@ -248,8 +285,9 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     human << std::flush;
 
     if (errors > 0) return exit_status::kWrongImage;
-    if (end == StressEnd::failed) return exit_status::kFailure;
-    if (end == StressEnd::cancelled) return exit_status::kInterrupted;
+    if (failed) return exit_status::kFailure;
+    if (cancelled) return exit_status::kInterrupted;
+    if (tiles == 0) return exit_status::kFailure;  // a test that checked nothing is no pass
     return exit_status::kSuccess;
 }
 

@@ -16,7 +16,7 @@ namespace pyrelite {
 
 struct StressOptions {
     double minutes = 10.0;
-    std::optional<std::int32_t> threads;  // default: one worker per logical processor
+    std::optional<std::int32_t> threads;  // default: one worker per logical processor this process may use
     bool stop_on_error = false;
     bool json = false;  // one JSON object per status line, per wrong tile and for the summary on `out`
 
@@ -32,7 +32,9 @@ struct StressOptions {
 std::string stress_options_error(const StressOptions& options, std::int32_t logical_processors);
 
 // Runs the stability test. Human text goes to `err` with --json and to `out` otherwise. Returns 0 when
-// every tile matched, 3 when any differed, 130 when cancelled with none differing, 1 when a worker failed.
+// every tile matched, 3 when any differed, 130 when cancelled with none differing, 1 when a worker failed
+// or when the test ended before it had checked a single tile (a test that checked nothing passes nothing).
+// Workers beyond the logical processors this process may use take turns, one tile per processor at a time.
 int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err);
 
 // "  2 min 00 s  1,204 tiles  10.1 tiles/s  98.7 % of the first minute's rate  0 errors  2600 MHz  78 °C":

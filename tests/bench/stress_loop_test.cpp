@@ -79,5 +79,31 @@ TEST(StressLoop, AFlippedByteIsCaughtAndNamed) {
     EXPECT_TRUE(loop.take_new_mismatches().empty()) << "each mismatch is handed out once";
 }
 
+// More workers than processors take turns: a stop then waits for one tile per processor, not for a
+// tile per worker, each crawling at a share of a processor.
+TEST(StressLoop, WorkersBeyondTheProcessorsTakeTurns) {
+    StressLoop loop(StressConfig{.workers = 6, .tile_order = {0, 1, 2, 3}, .corrupt_tile = -1, .processors = 1});
+    wait_for_tiles(loop, 4);  // every worker has had time to reach a tile
+    loop.stop();
+    EXPECT_LE(loop.tiles_in_progress(), 1);
+    loop.wait();
+    EXPECT_EQ(loop.tiles_in_progress(), 0);
+    EXPECT_EQ(loop.mismatch_count(), 0);
+}
+
+// The loop ends by itself when its time is up: no stop() is needed, and no tile begins afterwards.
+TEST(StressLoop, NoTileBeginsOnceTheTimeIsUp) {
+    for (const auto duration : {std::chrono::milliseconds(0), std::chrono::milliseconds(300)}) {
+        StressLoop loop(
+            StressConfig{.workers = 3, .tile_order = {0, 1}, .corrupt_tile = -1, .processors = 2, .duration = duration});
+        loop.wait();
+        EXPECT_TRUE(loop.time_is_up());
+        EXPECT_EQ(loop.tiles_in_progress(), 0);
+        if (duration.count() == 0) {
+            EXPECT_EQ(loop.tiles_checked(), 0) << "a tile began after the time was up";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pyrelite

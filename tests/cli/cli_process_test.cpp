@@ -540,4 +540,64 @@ TEST_F(CliProcess, InterruptedStressTestPrintsItsSummaryAndExits130) {
     EXPECT_EQ(lines.back()["result"], "cancelled");
 }
 
+// More workers than processors take turns, so that the end of a stress test waits for the tiles of
+// the processors, not for one tile per worker: 512 of them, each at a share of a processor, would
+// take minutes (2 processors: some 200 s in a Release build, far more under the sanitizers, where
+// taking turns ends it within 40 s even on a machine loaded ten times over).
+TEST_F(CliProcess, AStressTestWithMoreWorkersThanProcessorsWarnsAndEndsSoonAfterItsTime) {
+    const auto began = std::chrono::steady_clock::now();
+    const Outcome o = run({"stress", "--minutes", "0.01", "--threads", "512", "--json"});
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, std::chrono::seconds(120)) << "a tile of each worker was waited for\n" << o.err;
+    if (std::thread::hardware_concurrency() < 512) {
+        EXPECT_NE(o.err.find("warning: 512 worker threads on the "), std::string::npos) << o.err;
+    }
+    const auto lines = json_lines(o.out);
+    ASSERT_FALSE(lines.empty()) << o.err;
+    const nlohmann::json& summary = lines.back();
+    // On a busy machine the workers may still be building their scenes when the 0.6 s are up.
+    const bool checked = summary["tiles_checked"].get<std::int64_t>() > 0;
+    EXPECT_EQ(summary["result"], checked ? "pass" : "nothing_checked") << o.err;
+    EXPECT_EQ(o.status, checked ? 0 : 1) << o.err;
+}
+
+// A Ctrl-C says at once what the test waits for, a second quits at once, and a cancelled test never
+// passes, however many tiles matched.
+TEST_F(CliProcess, AnInterruptedStressTestSaysWhatItWaitsForAndNeverPasses) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        int interrupts;
+    } cases[] = {{1}, {2}};
+    for (const Case& c : cases) {
+        bool told = false;
+        Clock::time_point last_signal;
+        const Outcome o = run({"stress", "--threads", "64", "--json"}, [&](pid_t pid) {
+            if (!wait_for_error_output("Ctrl-C stops it.")) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            last_signal = Clock::now();
+            kill(pid, SIGINT);
+            told = wait_for_error_output("Cancelling: waiting for the ");
+            EXPECT_LT(Clock::now() - last_signal, std::chrono::seconds(5)) << "the Ctrl-C went unanswered";
+            if (c.interrupts == 2) {
+                last_signal = Clock::now();
+                kill(pid, SIGINT);
+            }
+        });
+        EXPECT_TRUE(told) << c.interrupts << "\n" << o.err;
+        EXPECT_NE(o.err.find(" in progress; Ctrl-C again quits at once.\n"), std::string::npos) << o.err;
+        if (c.interrupts == 2) {
+            EXPECT_LT(Clock::now() - last_signal, std::chrono::seconds(5)) << "not at once";
+        }
+        EXPECT_EQ(o.status, 130) << c.interrupts << "\n" << o.err;
+        EXPECT_FALSE(o.signalled);
+        EXPECT_EQ(o.err.find("PASS"), std::string::npos) << o.err;
+        if (c.interrupts == 1) {
+            EXPECT_NE(o.err.find("Cancelled after "), std::string::npos) << o.err;
+            const auto lines = json_lines(o.out);
+            ASSERT_FALSE(lines.empty()) << o.err;
+            EXPECT_EQ(lines.back()["result"], "cancelled");
+        }
+    }
+}
+
 }  // namespace

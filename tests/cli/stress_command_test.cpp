@@ -95,6 +95,38 @@ TEST(StressCommand, EveryTileMatchingPassesWithStatusLinesAndTheMachineSensors) 
     EXPECT_NE(err.str().find("PASS: every tile matched"), std::string::npos) << err.str();
 }
 
+// The verdict and the rates of a test's end: the tiles finished after the last was begun count, and a
+// test that checked nothing says so and fails rather than passing.
+TEST(StressCommand, OnlyATestThatCheckedTilesPassesAndEveryTileCountsInTheRate) {
+    struct Case {
+        const char* name;
+        double minutes;
+        int status;
+        const char* result;
+        const char* verdict;  // in the human text
+    } cases[] = {
+        {"tile limit", 5.0, 0, "pass", "PASS: every tile matched"},
+        {"no time at all", 1e-300, 1, "nothing_checked",
+         "NOTHING CHECKED: the test ended before its first tile was finished"},
+    };
+    for (const Case& c : cases) {
+        StressOptions options = quick_options();
+        options.minutes = c.minutes;
+        std::ostringstream out, err;
+        EXPECT_EQ(run_stress_command(options, out, err), c.status) << c.name << "\n" << err.str();
+        const json summary = json_lines(out.str()).back();
+        EXPECT_EQ(summary["result"], c.result) << c.name;
+        const auto tiles = summary["tiles_checked"].get<double>();
+        EXPECT_NEAR(summary["tiles_per_second"].get<double>() * summary["elapsed_seconds"].get<double>(), tiles,
+                    1e-9 * tiles)
+            << c.name << ": the average rate leaves tiles out";
+        EXPECT_NE(err.str().find(c.verdict), std::string::npos) << c.name << "\n" << err.str();
+        if (c.status != 0) {
+            EXPECT_EQ(err.str().find("PASS"), std::string::npos) << c.name << "\n" << err.str();
+        }
+    }
+}
+
 TEST(StressCommand, StatusLineShowsOnlyWhatIsKnown) {
     struct Case {
         StressStatus status;
