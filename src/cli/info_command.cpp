@@ -48,7 +48,8 @@ nlohmann::json system_info_json(const SystemInfo& info) {
         {"l2_cache", utf8_text(info.l2_cache)},
         {"l3_cache", utf8_text(info.l3_cache)},
         {"gpu_name", utf8_text(info.gpu_name)},
-        {"vram_mb", info.vram_mb},
+        // Unknown is not zero: a driver that does not tell the adapter's memory gives null.
+        {"vram_mb", info.vram_unknown ? nlohmann::json() : nlohmann::json(info.vram_mb)},
         {"ram_mb", info.ram_mb},
         {"os_name", utf8_text(info.os_name)},
         {"computer_name", utf8_text(info.computer_name)},

@@ -55,6 +55,13 @@ TEST(InfoCommand, JsonHasEveryFieldUnderItsName) {
     EXPECT_EQ(json, expected);
 }
 
+TEST(InfoCommand, MemoryTheDriverDoesNotTellIsNullNotZero) {
+    SystemInfo info = sample_info();
+    info.vram_mb = 0;
+    info.vram_unknown = true;
+    EXPECT_TRUE(system_info_json(info)["vram_mb"].is_null());
+}
+
 TEST(InfoCommand, JsonSurvivesTextThatIsNotUtf8) {
     SystemInfo info = sample_info();
     info.computer_name = "host\xff";  // a host name may hold any bytes
