@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bench/sha256.h"
+#include "pyrelite_version.h"
 
 namespace pyrelite {
 
@@ -19,6 +20,7 @@ HistoryEntry history_entry_for(const FinishedRun& run, const BenchmarkConfig& im
     entry.resolution_w = image.width;
     entry.resolution_h = image.height;
     entry.samples = image.samples;
+    entry.version = program_version;  // both programs record what this builds
     return entry;
 }
 

@@ -2,14 +2,18 @@
 
 #include "cli/exit_status.h"
 #include "cli/printable_text.h"
+#include "cli/terminal_text.h"
 #include "history/history.h"
 #include "history/history_json.h"
+#include "pyrelite_version.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pyrelite {
 namespace {
@@ -22,21 +26,57 @@ std::string score_or_dashes(std::int32_t score) {
     return score > 0 ? std::to_string(score) : "---";
 }
 
-std::string table_header() {
-    char header[64];
-    std::snprintf(header, sizeof header, "%5s  %-4s %9s %11s  %s", "#", "Type", "Score", "Time", "Date");
-    return header;
+// The longest version shown whole; a longer one (only a file written by hand has one) is cut.
+constexpr std::size_t version_width_limit = 16;
+
+// One row of the table, each cell as printed but for its padding.
+struct TableRow {
+    std::string number, type, score, time, version, date;
+};
+
+TableRow table_row(std::size_t number, const HistoryEntry& entry) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", entry.time_seconds);
+    return {std::to_string(number), run_kind(entry), std::to_string(entry.score), time,
+            truncated_text(printable(version_label(entry)), version_width_limit), printable(entry.date)};
 }
 
-std::string table_row(std::size_t number, const HistoryEntry& entry) {
-    char row[96];
-    std::snprintf(row, sizeof row, "%5zu  %-4s %9d %9.1f s  ", number, run_kind(entry).c_str(), entry.score,
-                  entry.time_seconds);
-    return row + printable(entry.date);
+std::string padded_left(const std::string& text, std::size_t width) {
+    const std::size_t shown = display_width(text);
+    return std::string(width > shown ? width - shown : 0, ' ') + text;
+}
+
+std::string padded_right(const std::string& text, std::size_t width) {
+    const std::size_t shown = display_width(text);
+    return text + std::string(width > shown ? width - shown : 0, ' ');
+}
+
+// Every column as wide as its widest cell, so that no number shifts its row, however many runs or
+// however large a score the history holds.
+void print_rows(const std::vector<TableRow>& rows, std::ostream& out) {
+    const TableRow header{"#", "Type", "Score", "Time", "Version", "Date"};
+    std::size_t number = header.number.size(), type = header.type.size(), score = header.score.size(),
+                time = header.time.size(), version = header.version.size();
+    for (const TableRow& row : rows) {
+        number = std::max(number, display_width(row.number));
+        type = std::max(type, display_width(row.type));
+        score = std::max(score, display_width(row.score));
+        time = std::max(time, display_width(row.time));
+        version = std::max(version, display_width(row.version));
+    }
+    const auto print = [&](const TableRow& row) {
+        out << padded_left(row.number, number) << "  " << padded_right(row.type, type) << "  "
+            << padded_left(row.score, score) << "  " << padded_left(row.time, time) << "  "
+            << padded_right(row.version, version) << "  " << row.date << '\n';
+    };
+    print(header);
+    for (const TableRow& row : rows) print(row);
 }
 
 // Runs are numbered as the window numbers them: 1 is the oldest, so a run keeps its number when newer
 // runs are recorded and `--delete N` still means the run the user saw; the newest is listed first.
+// The best scores are this version's only; runs of other versions are listed with theirs, and said to
+// be left out.
 void print_table(const HistoryStore& store, std::string_view place, std::ostream& out) {
     out << "History file: " << printable(store.path());
     if (!place.empty()) out << " (" << place << ')';
@@ -46,10 +86,23 @@ void print_table(const HistoryStore& store, std::string_view place, std::ostream
         out << "No results yet\n";
         return;
     }
-    out << table_header() << '\n';
-    for (std::size_t i = entries.size(); i-- > 0;) out << table_row(i + 1, entries[i]) << '\n';
-    out << "Best: SC " << score_or_dashes(store.best_score("single")) << "  MC "
-        << score_or_dashes(store.best_score("multi")) << '\n';
+    std::vector<TableRow> rows;
+    rows.reserve(entries.size());
+    bool other_versions = false, unrecorded_versions = false;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        rows.push_back(table_row(i + 1, entries[i]));
+        other_versions = other_versions || !measured_by_this_version(entries[i]);
+        unrecorded_versions = unrecorded_versions || entries[i].version.empty();
+    }
+    print_rows(rows, out);
+    out << "Best of version " << program_version << ": SC " << score_or_dashes(store.best_score("single"))
+        << "  MC " << score_or_dashes(store.best_score("multi")) << '\n';
+    if (other_versions) {
+        out << "Runs of other versions are listed but not counted as the best: another version may measure "
+               "other work.";
+        if (unrecorded_versions) out << ' ' << unrecorded_version_meaning << '.';
+        out << '\n';
+    }
 }
 
 // Returns the exit status of the deletion.

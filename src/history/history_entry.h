@@ -23,9 +23,23 @@ struct HistoryEntry {
     std::int32_t resolution_w = 1920;
     std::int32_t resolution_h = 1080;
     std::int32_t samples = 128;
+    // The version of the program that measured the run ("1.2.0"). Empty for a run recorded before 1.2,
+    // when runs did not record it.
+    std::string version{};
     UnknownMembers unknown_members{};  // of this run's object in the file
 
     bool operator==(const HistoryEntry&) const = default;
 };
+
+// Whether this version of the program measured the run. Only then is its score comparable with this
+// version's: a new version may change the work that the score measures.
+bool measured_by_this_version(const HistoryEntry& entry);
+
+// The version that measured the run, as the history shows it: "1.2.0", or "<1.2" for a run recorded
+// before runs recorded their version.
+std::string version_label(const HistoryEntry& entry);
+
+// What version_label() of a run without a version means, in words for people.
+inline constexpr const char* unrecorded_version_meaning = "<1.2: recorded before version 1.2, which did not record it";
 
 }  // namespace pyrelite

@@ -19,8 +19,9 @@ constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 
 // The members of a run's object that HistoryEntry's fields hold, and the document's only one.
-constexpr std::string_view run_member_names[] = {"date",    "cpu",          "type",         "score",  "time_seconds",
-                                                 "threads", "resolution_w", "resolution_h", "samples"};
+constexpr std::string_view run_member_names[] = {"date",         "cpu",          "type",    "score",
+                                                 "time_seconds", "threads",      "resolution_w", "resolution_h",
+                                                 "samples",      "version"};
 constexpr std::string_view runs_member_name = "runs";
 
 // Far beyond the 3 levels of a history, and shallow enough for the serialiser's recursion.
@@ -136,7 +137,7 @@ bool read_history_run(const json& object, HistoryEntry& entry) {
            read_member(object, "threads", entry.threads) &&
            read_member(object, "resolution_w", entry.resolution_w) &&
            read_member(object, "resolution_h", entry.resolution_h) &&
-           read_member(object, "samples", entry.samples);
+           read_member(object, "samples", entry.samples) && read_member(object, "version", entry.version);
 }
 
 namespace {
@@ -156,6 +157,8 @@ json entry_object(const HistoryEntry& entry) {
     object["resolution_w"] = entry.resolution_w;
     object["resolution_h"] = entry.resolution_h;
     object["samples"] = entry.samples;
+    // A run recorded before versions were recorded stays without one: "" would claim a version.
+    if (!entry.version.empty()) object["version"] = entry.version;
     write_unknown_members(entry.unknown_members, object);
     return object;
 }
@@ -224,6 +227,7 @@ HistoryEntry as_stored(HistoryEntry entry) {
     entry.date = as_stored_text(entry.date);
     entry.cpu = as_stored_text(entry.cpu);
     entry.type = as_stored_text(entry.type);
+    entry.version = as_stored_text(entry.version);
     entry.time_seconds = finite_or_zero(entry.time_seconds);
     return entry;
 }

@@ -1,5 +1,6 @@
 // The text of history.json: one JSON object whose member "runs" holds one object per recorded run,
-// oldest first, each with the nine fields of HistoryEntry under their own names.
+// oldest first, each with the fields of HistoryEntry under their own names: the nine of every run and
+// "version", which runs recorded before 1.2 lack.
 #pragma once
 
 #include "history/history_entry.h"
@@ -27,7 +28,7 @@ struct ParsedHistory {
 
 // Reads the first JSON value of `text`; whatever follows it is never looked at. Missing members keep
 // HistoryEntry's defaults. Integer fields take any number (fraction cut toward zero, values beyond
-// the 32-bit range clamped to it) or a boolean (0 or 1); time_seconds takes any number; the three
+// the 32-bit range clamped to it) or a boolean (0 or 1); time_seconds takes any number; the four
 // texts take only strings. Members of other names are kept as unknown members, of the document or of
 // their run; one that nests arrays and objects more than 64 levels deep makes the text malformed
 // (writing it back would recurse as deep, and no history holds such a thing).

@@ -53,7 +53,8 @@ public:
     // Oldest first. References are valid until the next load, save, add or remove.
     const std::vector<HistoryEntry>& entries() const { return entries_; }
 
-    // The highest score among runs whose type equals `type` exactly, and never less than 0.
+    // The highest score among this version's runs whose type equals `type` exactly, and never less than
+    // 0. Runs of other versions measured other work: their scores are listed, never the best.
     std::int32_t best_score(std::string_view type) const;
 
     const std::string& path() const { return path_; }

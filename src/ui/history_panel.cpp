@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ui/app_ui.h"
 #include "ui/theme.h"
@@ -11,8 +12,33 @@ namespace pyrelite {
 
 namespace {
 
+// Runs of other versions are drawn at this fraction of the usual opacity: listed, but plainly apart
+// from the runs whose scores this version's compare with.
+constexpr float other_version_alpha = 0.45f;
+
+// The version mark of a run of another version, short enough for the cell: a version longer than any
+// real one (only a hand-edited file holds one) is cut, at a character's start.
+std::string version_mark(const HistoryEntry& entry) {
+    constexpr std::size_t longest = 8;
+    std::string mark = version_label(entry);
+    if (mark.size() <= longest) return mark;
+    std::size_t cut = longest - 2;
+    while (cut > 0 && (static_cast<unsigned char>(mark[cut]) & 0xC0) == 0x80) --cut;
+    return mark.substr(0, cut) + "..";
+}
+
+std::string version_tooltip(const HistoryEntry& entry) {
+    const std::string measured_by = entry.version.empty()
+                                        ? std::string("Recorded before version 1.2, which did not record its version")
+                                        : "Measured by version " + entry.version;
+    return measured_by + ". Not counted as the best: scores compare only within one version, as another may "
+                         "measure other work.";
+}
+
 // One row of the table; true when its delete button was pressed.
 bool draw_history_row(const HistoryEntry& entry, int i) {
+    const bool other_version = !measured_by_this_version(entry);
+    if (other_version) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * other_version_alpha);
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("%d", i + 1);
@@ -36,6 +62,15 @@ bool draw_history_row(const HistoryEntry& entry, int i) {
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.1f, 0.1f, 1.0f));
     const bool pressed = ImGui::SmallButton(label);
     ImGui::PopStyleColor();
+    if (other_version) {
+        // After the button, which then stays where it is on every row and is never pushed out of the cell.
+        ImGui::SameLine();
+        ImGui::TextUnformatted(version_mark(entry).c_str());
+        const bool mark_hovered = ImGui::IsItemHovered();
+        ImGui::PopStyleVar();
+        // Once the row's dimming is over, or the tooltip would be dimmed too.
+        if (mark_hovered) ImGui::SetTooltip("%s", version_tooltip(entry).c_str());
+    }
     return pressed;
 }
 
@@ -67,6 +102,23 @@ void draw_history_notices(const HistoryStore& history) {
     }
 }
 
+// Under the table, what the dimmed rows are, while there are any.
+void draw_other_versions_line(const std::vector<HistoryEntry>& entries) {
+    bool other_versions = false, unrecorded_versions = false;
+    for (const HistoryEntry& entry : entries) {
+        other_versions = other_versions || !measured_by_this_version(entry);
+        unrecorded_versions = unrecorded_versions || entry.version.empty();
+    }
+    if (!other_versions) return;
+    std::string text = "Dimmed: runs of other versions, not counted as the best.";
+    if (unrecorded_versions) text += std::string(" ") + unrecorded_version_meaning + ".";
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
 }  // namespace
 
 void AppUi::draw_history() {
@@ -82,7 +134,9 @@ void AppUi::draw_history() {
     }
     constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
     if (!ImGui::BeginTable("##history", 5, flags, ImVec2(0, 200 * scale), 0)) return;
-    ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, 30 * scale);
+    // As wide as the largest run number, which is the newest's: a number cut short would name another run.
+    const float number_width = ImGui::CalcTextSize(std::to_string(entries.size()).c_str()).x;
+    ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, std::max(30 * scale, number_width));
     ImGui::TableSetupColumn("Type", ImGuiTableColumnFlags_WidthFixed, 50 * scale);
     ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 60 * scale);
     ImGui::TableSetupColumn("Time", ImGuiTableColumnFlags_WidthFixed, 60 * scale);
@@ -101,6 +155,7 @@ void AppUi::draw_history() {
         }
     }
     ImGui::EndTable();
+    draw_other_versions_line(entries);
 
     // After the table, so the list is not changed while it is being drawn.
     if (delete_index >= 0 && static_cast<std::size_t>(delete_index) < entries.size()) {

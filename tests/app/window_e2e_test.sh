@@ -37,17 +37,18 @@ trap cleanup EXIT
 cp "$program" "$work/pyrelite"
 cd "$work" || exit 1
 
-# Three runs, oldest first: two single-core, then a multi-core one. Newest first, the type column must
-# read MC (orange), SC (teal), SC (teal).
-cat > history.json <<'JSON'
+# Three runs of this version (others' rows are dimmed), oldest first: two single-core, then a multi-core
+# one. Newest first, the type column must read MC (orange), SC (teal), SC (teal).
+version=$("$work/pyrelite" --version | awk '{print $2}')
+cat > history.json <<JSON
 {
   "runs": [
     {"cpu": "Test CPU", "date": "2026-01-01T10:00:00", "resolution_h": 1080, "resolution_w": 1920,
-     "samples": 128, "score": 111, "threads": 1, "time_seconds": 1081.1, "type": "single"},
+     "samples": 128, "score": 111, "threads": 1, "time_seconds": 1081.1, "type": "single", "version": "$version"},
     {"cpu": "Test CPU", "date": "2026-01-02T10:00:00", "resolution_h": 1080, "resolution_w": 1920,
-     "samples": 128, "score": 222, "threads": 1, "time_seconds": 540.5, "type": "single"},
+     "samples": 128, "score": 222, "threads": 1, "time_seconds": 540.5, "type": "single", "version": "$version"},
     {"cpu": "Test CPU", "date": "2026-01-03T10:00:00", "resolution_h": 1080, "resolution_w": 1920,
-     "samples": 128, "score": 333, "threads": 8, "time_seconds": 360.4, "type": "multi"}
+     "samples": 128, "score": 333, "threads": 8, "time_seconds": 360.4, "type": "multi", "version": "$version"}
   ]
 }
 JSON

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "pyrelite_version.h"
 #include "support/reference_image.h"
 
 namespace pyrelite {
@@ -67,6 +68,7 @@ TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
     expected.resolution_w = 64;
     expected.resolution_h = 40;
     expected.samples = 4;
+    expected.version = program_version;
     EXPECT_EQ(*verdict.entry, expected);
 }
 

@@ -2,6 +2,7 @@
 #include "cli/history_command.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
+#include "pyrelite_version.h"
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +26,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Three runs recorded in the order E1, E2, E3, written compactly as a hand edit might leave them.
-const char* const three_runs =
+const std::string this_version = program_version;
+
+// Three runs recorded in the order E1, E2, E3, written compactly as a hand edit might leave them. E1
+// was recorded before runs recorded their version.
+const std::string three_runs =
     R"({"runs": [)"
-    R"({"cpu": "Test CPU", "date": "2024-05-01T10:00:00", "score": 790, "threads": 1, "time_seconds": 151.94, "type": "single"},)"
-    R"({"cpu": "Test CPU", "date": "2024-05-02T11:00:00", "score": 905, "threads": 16, "time_seconds": 9.87, "type": "multi"},)"
-    R"({"cpu": "Test CPU", "date": "2024-05-03T12:00:00", "score": 812, "threads": 1, "time_seconds": 147.8, "type": "single"}]})";
+    R"({"cpu": "Test CPU", "date": "2024-05-01T10:00:00", "score": 950, "threads": 1, "time_seconds": 151.94, "type": "single"},)"
+    R"({"cpu": "Test CPU", "date": "2024-05-02T11:00:00", "score": 905, "threads": 16, "time_seconds": 9.87, "type": "multi", "version": ")" + this_version + R"("},)"
+    R"({"cpu": "Test CPU", "date": "2024-05-03T12:00:00", "score": 812, "threads": 1, "time_seconds": 147.8, "type": "single", "version": ")" + this_version + R"("}]})";
+
+// A version as the table's column shows it, padded to the width of its header, "Version".
+std::string version_cell(const std::string& version) {
+    return version + std::string(version.size() < 7 ? 7 - version.size() : 0, ' ');
+}
 
 struct Outcome {
     int status = -1;
@@ -62,17 +72,19 @@ protected:
     std::string path_;
 };
 
-TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithTheBestScores) {
+TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithThisVersionsBestScores) {
     write_history(three_runs);
     const Outcome listed = run({});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(listed.out, "History file: " + path_ + "\n" +
-                              "    #  Type     Score        Time  Date\n"
-                              "    3  SC         812     147.8 s  2024-05-03T12:00:00\n"
-                              "    2  MC         905       9.9 s  2024-05-02T11:00:00\n"
-                              "    1  SC         790     151.9 s  2024-05-01T10:00:00\n"
-                              "Best: SC 812  MC 905\n");
+                              "#  Type  Score     Time  Version  Date\n"
+                              "3  SC      812  147.8 s  " + version_cell(this_version) + "  2024-05-03T12:00:00\n"
+                              "2  MC      905    9.9 s  " + version_cell(this_version) + "  2024-05-02T11:00:00\n"
+                              "1  SC      950  151.9 s  <1.2     2024-05-01T10:00:00\n"
+                              "Best of version " + this_version + ": SC 812  MC 905\n"
+                              "Runs of other versions are listed but not counted as the best: another version may "
+                              "measure other work. <1.2: recorded before version 1.2, which did not record it.\n");
     EXPECT_EQ(history_text(), three_runs);  // listing writes nothing
 }
 
@@ -83,14 +95,58 @@ TEST_F(HistoryCommand, WithoutRunsSaysSoAndCreatesNoFile) {
     EXPECT_FALSE(fs::exists(path_));
 }
 
-TEST_F(HistoryCommand, BestScoresThatAreNotPositiveShowAsDashes) {
-    write_history(R"({"runs": [{"type": "single", "score": 0}, {"type": "multi", "score": -4}]})");
+// A history of an older version alone has no best until this version records a run.
+TEST_F(HistoryCommand, BestScoresOfThisVersionThatAreNotPositiveOrMissingShowAsDashes) {
+    const struct {
+        std::string file;
+        bool other_versions;
+    } cases[] = {
+        {R"({"runs": [{"type": "single", "score": 0, "version": ")" + this_version +
+             R"("}, {"type": "multi", "score": -4, "version": ")" + this_version + R"("}]})",
+         false},
+        {R"({"runs": [{"type": "single", "score": 812}, {"type": "multi", "score": 905, "version": "1.1.0"}]})",
+         true},
+    };
+    for (const auto& c : cases) {
+        write_history(c.file);
+        const Outcome listed = run({});
+        EXPECT_NE(listed.out.find("Best of version " + this_version + ": SC ---  MC ---\n"), std::string::npos)
+            << listed.out;
+        EXPECT_EQ(listed.out.find("Runs of other versions") != std::string::npos, c.other_versions) << listed.out;
+    }
+}
+
+// The fault: a fixed width for the run number, so that from run 100000 on the rows shifted against the
+// header. Every column is as wide as its widest cell, the scores and times as well.
+TEST_F(HistoryCommand, ColumnsStayAlignedHoweverManyRunsAndHoweverLargeTheirNumbers) {
+    std::string file = R"({"runs": [{"type": "multi", "score": -2147483648, "time_seconds": 1e12, "version": "1.10.200"})";
+    for (int i = 1; i < 100000; ++i) file += R"(,{"type": "single"})";
+    write_history(file + "]}");
     const Outcome listed = run({});
-    EXPECT_NE(listed.out.find("Best: SC ---  MC ---\n"), std::string::npos) << listed.out;
+    std::istringstream lines(listed.out);
+    std::string line, header;
+    std::getline(lines, line);  // the file's path
+    std::getline(lines, header);
+    const std::size_t type = header.find("Type"), version = header.find("Version"), date = header.find("Date");
+    ASSERT_EQ(header.find('#'), 5u) << header;  // right-aligned over "100000"
+    int rows = 0;
+    while (std::getline(lines, line) && line.rfind("Best", 0) != 0) {
+        ++rows;
+        ASSERT_GE(line.size(), date) << line;  // the runs have no date
+        EXPECT_TRUE(line.compare(type, 2, "SC") == 0 || line.compare(type, 2, "MC") == 0) << line;
+        EXPECT_TRUE(line.compare(version, 4, "<1.2") == 0 || line.compare(version, 8, "1.10.200") == 0) << line;
+        EXPECT_EQ(line[date - 1], ' ') << line;
+        if (rows == 1) {
+            EXPECT_EQ(line.rfind("100000  SC", 0), 0u) << line;
+        }
+    }
+    EXPECT_EQ(rows, 100000);
+    EXPECT_NE(listed.out.find("\n     1  MC    -2147483648  1000000000000.0 s  1.10.200"), std::string::npos);
 }
 
 TEST_F(HistoryCommand, JsonPrintsTheDocumentAsTheFileIsWritten) {
-    write_history(R"({"runs": [{"score": 812, "type": "single", "time_seconds": 147.8}]} trailing)");
+    write_history(R"({"runs": [{"score": 812, "type": "single", "time_seconds": 147.8, "version": "1.2.0"},
+                               {"score": 790, "type": "single"}]} trailing)");
     const Outcome printed = run({.json = true});
     EXPECT_EQ(printed.status, 0);
     EXPECT_EQ(printed.out, R"({
@@ -104,6 +160,18 @@ TEST_F(HistoryCommand, JsonPrintsTheDocumentAsTheFileIsWritten) {
       "score": 812,
       "threads": 0,
       "time_seconds": 147.8,
+      "type": "single",
+      "version": "1.2.0"
+    },
+    {
+      "cpu": "",
+      "date": "",
+      "resolution_h": 1080,
+      "resolution_w": 1920,
+      "samples": 128,
+      "score": 790,
+      "threads": 0,
+      "time_seconds": 0.0,
       "type": "single"
     }
   ]
@@ -117,19 +185,21 @@ TEST_F(HistoryCommand, DeleteRemovesTheRunWithTheListedNumber) {
     EXPECT_EQ(deleted.status, 0) << deleted.err;
     EXPECT_NE(deleted.out.find("Deleted run 2: MC 905 2024-05-02T11:00:00\n"), std::string::npos) << deleted.out;
     // The listing that follows shows the file after the deletion.
-    EXPECT_NE(deleted.out.find("    2  SC         812"), std::string::npos) << deleted.out;
-    EXPECT_NE(deleted.out.find("Best: SC 812  MC ---\n"), std::string::npos) << deleted.out;
+    EXPECT_NE(deleted.out.find("\n2  SC      812"), std::string::npos) << deleted.out;
+    EXPECT_NE(deleted.out.find("Best of version " + this_version + ": SC 812  MC ---\n"), std::string::npos)
+        << deleted.out;
 
     const Outcome after = run({.json = true});
     EXPECT_EQ(after.out.find("\"score\": 905"), std::string::npos);
-    EXPECT_LT(after.out.find("\"score\": 790"), after.out.find("\"score\": 812"));
+    EXPECT_LT(after.out.find("\"score\": 950"), after.out.find("\"score\": 812"));
 }
 
 // A history file copied from elsewhere can carry escape sequences; printed raw, they would rewrite
 // what the terminal shows (here: a fake row and a new window title).
 TEST_F(HistoryCommand, ControlCharactersInTheFileNeverReachTheTerminal) {
     const std::string hostile_date = "\\u001b[1A\\u001b[2K    9  MC     99999\\u001b]0;owned\\u0007\\u009b2J\\u007f";
-    write_history(R"({"runs": [{"type": "multi", "score": 905, "date": ")" + hostile_date + R"("},)"
+    write_history(R"({"runs": [{"type": "multi", "score": 905, "date": ")" + hostile_date + R"(", "version": ")" +
+                  hostile_date + R"("},)"
                   R"({"type": "single", "score": 812, "date": "2024-05-03T12:00:00"}]})");
     auto has_control = [](const std::string& text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -141,7 +211,9 @@ TEST_F(HistoryCommand, ControlCharactersInTheFileNeverReachTheTerminal) {
     };
     const Outcome listed = run({});
     EXPECT_FALSE(has_control(listed.out)) << listed.out;
-    EXPECT_NE(listed.out.find("s  ?[1A?[2K    9  MC     99999?]0;owned??2J?\n"), std::string::npos) << listed.out;
+    // The version, cut to 16 columns, then the date.
+    EXPECT_NE(listed.out.find(" s  ?[1A?[2K    9...  ?[1A?[2K    9  MC     99999?]0;owned??2J?\n"), std::string::npos)
+        << listed.out;
     const Outcome deleted = run({.delete_number = 1});
     EXPECT_EQ(deleted.status, 0);
     EXPECT_FALSE(has_control(deleted.out)) << deleted.out;

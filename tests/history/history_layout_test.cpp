@@ -63,6 +63,20 @@ TEST(HistoryLayout, OneRunIsFifteenLinesExactly) {
     EXPECT_EQ(line_count(written), 15u);
 }
 
+// The version sorts last; a run recorded before 1.2 (above) keeps having none, not an empty one.
+TEST(HistoryLayout, ARunOfAVersionRecordsItAsItsLastMember) {
+    testing::ScratchDirectory dir;
+    HistoryStore store(dir.file("history.json"));
+    HistoryEntry run = sample_run;
+    run.version = "1.2.0";
+    store.add(run);
+    const std::string written = testing::read_text(store.path());
+    EXPECT_NE(written.find(native("      \"type\": \"single\",\n      \"version\": \"1.2.0\"\n    }")),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(line_count(written), 16u);
+}
+
 TEST(HistoryLayout, DeletingTheLastRunLeavesThreeLines) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
@@ -192,13 +206,13 @@ TEST(HistoryRoundTrip, ValuesComeBackBitForBit) {
         {"2024-01-02T03:04:05", "Plain CPU", "single", 812, 147.80000000000001, 1, 1920, 1080, 128},
         {"", "", "", 0, 0.1, 0, 0, 0, 0},
         {"x", "\x01\x1f control \n\r\b\f \"quoted\" back\\slash /", "multi", int32_max, 1.0 / 3.0, int32_max,
-         int32_min, int32_max, int32_min},
+         int32_min, int32_max, int32_min, "9.\xe2\x9c\x93 \"beta\""},
         {"2099-12-31T23:59:59", "\xe2\x9c\x93 \xf0\x9f\x9a\x80 \xe4\xb8\xad\xe6\x96\x87", "Single", int32_min,
          std::numeric_limits<double>::denorm_min(), -1, 1, -1, 1},
         {"d", "c", "t", -3, std::numeric_limits<double>::max(), 64, 3840, 2160, 4096},
         {"d", "c", "t", 5, -0.0, 2, 3, 4, 5},
         {"d", "c", "t", 6, 1e21, 2, 3, 4, 5},
-        {"d", "c", "t", 7, 9007199254740993.0, 2, 3, 4, 5},
+        {"d", "c", "t", 7, 9007199254740993.0, 2, 3, 4, 5, "1.2.0"},
         {"d", "c", "t", 8, 123456.789e-300, 2, 3, 4, 5},
     };
     testing::ScratchDirectory dir;

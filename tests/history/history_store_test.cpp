@@ -1,6 +1,7 @@
 // The store's list: best scores, deleting, and two programs sharing one file.
 #include "entry_printer.h"
 #include "history/history_store.h"
+#include "pyrelite_version.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 namespace pyrelite {
 namespace {
 
-HistoryEntry run(const char* type, std::int32_t score) {
-    return HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = type, .score = score};
+// A run of `version`: by default this one's.
+HistoryEntry run(const char* type, std::int32_t score, const char* version = program_version) {
+    return HistoryEntry{
+        .date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = type, .score = score, .version = version};
 }
 
 struct BestCase {
@@ -29,7 +32,7 @@ void PrintTo(const BestCase& c, std::ostream* out) {
 
 class BestScore : public ::testing::TestWithParam<BestCase> {};
 
-TEST_P(BestScore, IsTheHighestOfExactlyThatTypeAndNeverBelowZero) {
+TEST_P(BestScore, IsTheHighestOfExactlyThatTypeOfThisVersionAndNeverBelowZero) {
     const BestCase& c = GetParam();
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
@@ -48,7 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                                {run("Single", 900), run("single ", 800), run("MULTI", 700), run("", 600)},
                                0, 0},
                       BestCase{"largest int", {run("multi", 2147483647), run("multi", -2147483647 - 1)}, 0,
-                               2147483647}));
+                               2147483647},
+                      // Another version may measure other work: a 1.1 score says nothing of 1.2's.
+                      BestCase{"only runs recorded before versions were",
+                               {run("single", 812, ""), run("multi", 905, "")}, 0, 0},
+                      BestCase{"other versions, older and newer",
+                               {run("single", 900, "1.1.0"), run("single", 700), run("multi", 990, "99.0.0"),
+                                run("multi", 950, "1.2"), run("single", 990, "1.2.0 ")},
+                               700, 0}));
 
 TEST(HistoryStoreRemove, KeepsTheOrderOfTheOthers) {
     testing::ScratchDirectory dir;

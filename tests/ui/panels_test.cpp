@@ -12,6 +12,7 @@
 
 #include "history/history_json.h"
 #include "platform/processor_count.h"
+#include "pyrelite_version.h"
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
 #include "support/logind_mock.h"
@@ -118,6 +119,7 @@ protected:
         e.score = score;
         e.date = date;
         e.time_seconds = 10.0;
+        e.version = program_version;
         return e;
     }
 
@@ -159,6 +161,56 @@ TEST_F(Panels, ScorePanelShowsDashesWithoutHistoryAndTheBestScoresWithIt) {
     EXPECT_FALSE(contains(text, "  MC:")) << text;
 }
 
+// Whether the last frame drew anything in `colour` inside the history's table, which scrolls in a
+// window of its own.
+bool history_table_drew(ImGuiWindow* right, const ImVec4& colour) {
+    const ImGuiTable* table = ImGui::TableFindByID(right->GetID("##history"));
+    if (table == nullptr) return false;
+    const ImU32 packed = ImGui::ColorConvertFloat4ToU32(colour);
+    for (const ImDrawVert& vertex : table->InnerWindow->DrawList->VtxBuffer) {
+        if (vertex.col == packed) return true;
+    }
+    return false;
+}
+
+ImVec4 dimmed(ImVec4 colour) {
+    colour.w *= 0.45f;
+    return colour;
+}
+
+// An upgrade: the history of an older version is listed, dimmed and marked, but its scores are not
+// this version's, so neither the shown scores nor the best come from them until this version runs.
+TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
+    HistoryEntry before_versions = entry("single", 950, "2025-11-01T10:00:00");
+    before_versions.version = "";
+    HistoryEntry newer = entry("multi", 905, "2025-11-02T10:00:00");
+    newer.version = "99.1.0";
+    write_history({before_versions, newer});
+    auto app = make_app();
+    std::string text = draw(*app);
+    EXPECT_TRUE(contains(text, "SC: ---")) << text;
+    EXPECT_TRUE(contains(text, "MC: ---")) << text;
+    EXPECT_FALSE(contains(text, "Best:")) << text;
+    EXPECT_TRUE(contains(text, "| 1 | SC | 950 | 10.0s | 2025-11-01 [ X ] <1.2 |")) << text;
+    EXPECT_TRUE(contains(text, "| 2 | MC | 905 | 10.0s | 2025-11-02 [ X ] 99.1.0 |")) << text;
+    EXPECT_TRUE(contains(text, "Dimmed: runs of other versions, not counted as the best. <1.2: recorded before "
+                               "version 1.2, which did not record it."))
+        << text;
+    ImGuiWindow* right = imgui_.child_window("##right");
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(history_table_drew(right, dimmed(accent_teal)));
+    EXPECT_TRUE(history_table_drew(right, dimmed(accent_orange)));
+    EXPECT_FALSE(history_table_drew(right, accent_teal));
+
+    app->history.add(entry("single", 700, "2026-01-01T00:00:01"));
+    text = draw(*app);
+    EXPECT_TRUE(contains(text, "Best:")) << text;
+    EXPECT_TRUE(contains(text, "  SC: 700")) << text;
+    EXPECT_FALSE(contains(text, "  MC:")) << text;
+    EXPECT_TRUE(contains(text, "2026-01-01 [ X ] |\n")) << "no mark on this version's run:\n" << text;
+    EXPECT_TRUE(history_table_drew(right, accent_teal));
+}
+
 TEST_F(Panels, SystemInfoRowsAreFormatted) {
     auto app = make_app();
     app->system_info.cpu_name = "Test CPU 9000";
@@ -186,6 +238,7 @@ TEST_F(Panels, SingleCoreRunIsRecordedAndShownInTheFrameItIsTaken) {
     const HistoryEntry& e = app->history.entries()[0];
     EXPECT_EQ(e.type, "single");
     EXPECT_EQ(e.threads, 1);
+    EXPECT_EQ(e.version, program_version);
     EXPECT_EQ(app->single_score, e.score);
     EXPECT_TRUE(contains(taken, "SC: " + std::to_string(e.score))) << taken;
     EXPECT_TRUE(contains(taken, "  SC: " + std::to_string(e.score))) << "best line, same frame";
@@ -548,12 +601,13 @@ namespace {
 
 TEST_F(Panels, ALongHistoryDrawsOnlyTheRowsInViewAndScrollsToTheOldest) {
     // Enough rows that drawing them all would pass the 65536 vertices a window may hold.
-    std::vector<HistoryEntry> runs(5000, entry("multi", 500, "2026-01-01T00:00:00"));
+    // Run numbers of five digits, which a column of fixed width cut short.
+    std::vector<HistoryEntry> runs(10000, entry("multi", 500, "2026-01-01T00:00:00"));
     testing::write_text(history_path(), format_history_text(runs));
     auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view());
     app->ui_font = imgui_.fonts.ui_font;
     app->history.load();
-    ASSERT_EQ(app->history.entries().size(), 5000u);
+    ASSERT_EQ(app->history.entries().size(), 10000u);
     const auto body = [&] { app->draw(); };
     for (int i = 0; i < 2; ++i) EXPECT_LT(imgui_.quiet_frame(body), 20000);
 
@@ -563,7 +617,10 @@ TEST_F(Panels, ALongHistoryDrawsOnlyTheRowsInViewAndScrollsToTheOldest) {
     ASSERT_NE(right, nullptr);
     const ImGuiID table_id = right->GetID("##history");
     const ImRect table(right->Pos, ImVec2(right->Pos.x + right->Size.x, right->Pos.y + 300));
-    EXPECT_TRUE(imgui_.find_item(ImHashStr("X##del4999", 0, table_id), table, 5, body)) << "no newest row";
+    EXPECT_TRUE(imgui_.find_item(ImHashStr("X##del9999", 0, table_id), table, 5, body)) << "no newest row";
+    const ImGuiTable* drawn = ImGui::TableFindByID(table_id);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_GE(drawn->Columns[0].WidthGiven, ImGui::CalcTextSize("10000").x) << "the number column cuts 10000";
     imgui_.scroll(ImVec2(right->Pos.x + right->Size.x * 0.5f, right->Pos.y + 120), -1e6f, body);
     EXPECT_LT(imgui_.quiet_frame(body), 20000);
     EXPECT_TRUE(imgui_.find_item(ImHashStr("X##del0", 0, table_id), table, 5, body)) << "no oldest row";
