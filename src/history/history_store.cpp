@@ -109,6 +109,7 @@ void HistoryStore::save() {
                       (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)
                            ? " is not a regular file"
                            : " could not be opened");
+        if (const std::string problem = ownership_problem(lock_path); !problem.empty()) save_error_ += "; " + problem;
         return;
     }
     save_locked(file);
@@ -136,7 +137,12 @@ void HistoryStore::save_locked(const std::string& file) {
     removed_elsewhere_ = missing_removals > 0;
     // Lines end as the system's text files do (CRLF on Windows); reading accepts either.
     const std::string text = format_history_text(entries_, native_line_break, current.members);
-    if (!write_file_atomically(file, text, &save_error_)) return;
+    if (!write_file_atomically(file, text, &save_error_)) {
+        // Refused because another user owns the file (a save by root made it root's) or its folder:
+        // say whose it is and how to take it back.
+        if (const std::string problem = ownership_problem(file); !problem.empty()) save_error_ += "; " + problem;
+        return;
+    }
     file_entries_ = entries_;
     file_members_ = std::move(current.members);
     pending_.clear();

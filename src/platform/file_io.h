@@ -56,6 +56,12 @@ std::string resolve_links(const std::string& path);
 // words for the reason ("No space left on device").
 bool write_file_atomically(const std::string& path, const std::string& text, std::string* why_not = nullptr);
 
+// When this user may not replace `path` because the file, or the folder it must be written in, belongs
+// to another user or is read-only: what stands in the way and the command that clears it, in words for
+// people ("/home/ann/history.json is owned by root: sudo chown ann /home/ann/history.json"). Empty
+// when nothing of the kind is in the way, and on Windows, whose access lists say no owner's name.
+std::string ownership_problem(const std::string& path);
+
 // Removes the temporary files that write_file_atomically left beside `path` when its process ended
 // mid-write (a crash, a kill, a power cut); those of processes that still run are left alone. Call it
 // while holding the lock that the writers of `path` take, so that no writer is between creating its

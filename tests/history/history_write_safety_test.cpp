@@ -7,6 +7,11 @@
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -191,6 +196,103 @@ TEST(HistoryBadFileLater, KeepsTheRunsReadBefore) {
     EXPECT_FALSE(store.save_failed());
     EXPECT_EQ(testing::read_text(store.set_aside_path()), "{\"runs\": [ oops");
     EXPECT_EQ(runs_in(path), (std::vector<HistoryEntry>{run(1), run(2)}));
+}
+
+// `sudo pyrelite-cli run` in a user's folder: the saves of root must leave a history that its user
+// can still write. The file keeps its owner, group and mode; a new one takes its folder's owner. (The
+// tests run as root, here and in CI.)
+TEST(HistoryOwnership, ASaveByRootKeepsTheOwnerGroupAndModeOfTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files to other users";
+    constexpr uid_t folder_owner = 65533, file_owner = 65534;
+    const struct {
+        const char* name;
+        bool file_exists;
+        uid_t expected_owner;
+        mode_t expected_mode;  // 0: whatever the umask gives
+    } cases[] = {
+        {"another user's file", true, file_owner, 0640},
+        {"a new file in another user's folder", false, folder_owner, 0},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDirectory dir;
+        const std::string folder = dir.file("user");
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ASSERT_EQ(::chown(folder.c_str(), folder_owner, folder_owner), 0);
+        const std::string path = folder + "/history.json";
+        if (c.file_exists) {
+            testing::write_text(path, R"({"runs": [{"score": 1}]})");
+            ASSERT_EQ(::chown(path.c_str(), file_owner, file_owner), 0);
+            ASSERT_EQ(::chmod(path.c_str(), c.expected_mode), 0);
+        }
+        HistoryStore store(path);
+        store.load();
+        store.add(run(2));
+        ASSERT_FALSE(store.save_failed()) << c.name << ": " << store.save_error();
+        struct stat saved {};
+        ASSERT_EQ(::stat(path.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, c.expected_owner) << c.name;
+        EXPECT_EQ(saved.st_gid, c.expected_owner) << c.name;
+        if (c.expected_mode != 0) {
+            EXPECT_EQ(saved.st_mode & 07777, c.expected_mode) << c.name;
+        }
+        EXPECT_EQ(runs_in(path).size(), c.file_exists ? 2u : 1u) << c.name;
+    }
+}
+
+// What a save says when another user's file or folder refuses it: whose it is and the command that
+// gives it back. Tried by a child process that has become the user "nobody".
+TEST(HistoryOwnership, ASaveRefusedForItsOwnerNamesTheOwnerAndTheFix) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    constexpr uid_t nobody = 65534;
+    const struct passwd* nobody_entry = ::getpwuid(nobody);
+    const std::string nobody_name = nobody_entry != nullptr ? nobody_entry->pw_name : std::to_string(nobody);
+    const struct {
+        const char* name;
+        uid_t file_owner;    // the folder is root's
+        bool blames_folder;  // else the file
+    } cases[] = {
+        {"root's file", 0, false},
+        {"the user's own file in root's folder", nobody, true},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDirectory dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const std::string path = dir.file("history.json");
+        {
+            HistoryStore by_root(path);
+            by_root.add(run(1));  // leaves the lock file, which any user may open to lock
+        }
+        ASSERT_EQ(::chmod((path + ".lock").c_str(), 0644), 0);
+        ASSERT_EQ(::chown(path.c_str(), c.file_owner, c.file_owner), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+        int message_pipe[2];
+        ASSERT_EQ(::pipe(message_pipe), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(message_pipe[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+            HistoryStore store(path);
+            store.load();
+            store.add(run(2));
+            const std::string said = store.save_failed() ? store.save_error() : "saved";
+            const bool sent = ::write(message_pipe[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+            ::_exit(sent ? 0 : 3);
+        }
+        ::close(message_pipe[1]);
+        std::string said;
+        char buffer[512];
+        for (ssize_t count; (count = ::read(message_pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, count);
+        ::close(message_pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
+        const std::string blocked = c.blames_folder ? dir.path() : path;
+        EXPECT_EQ(said, "Permission denied; " + blocked + " is owned by root: sudo chown " + nobody_name + " " + blocked)
+            << c.name;
+        EXPECT_EQ(runs_in(path).size(), 1u) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -84,10 +85,24 @@ int create_temporary_beside(const std::string& path, std::string& temporary_path
     return -1;
 }
 
-void keep_permissions_of(const std::string& path, int fd) {
+// The replacement keeps the file's owner, group and mode. A file new to its folder takes the folder's
+// owner and group. Either way a save by root (`sudo pyrelite-cli run`) in a user's folder leaves a file
+// that the user can still write. Changing the owner takes root; any user may give the file a group
+// of their own, and a change the process may not make simply does not happen. The owner goes first:
+// a change of owner clears the set-user and set-group bits that the mode may then restore.
+void keep_owner_and_permissions_of(const std::string& path, int fd) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            // Not root: the group alone, where it is one of ours.
+            [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        }
         ::fchmod(fd, existing.st_mode & 07777);
+        return;
+    }
+    struct stat folder {};
+    if (::geteuid() == 0 && ::stat(directory_of(path).c_str(), &folder) == 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, folder.st_uid, folder.st_gid);
     }
 }
 
@@ -108,7 +123,45 @@ void flush_directory(const std::string& directory) {
     ::close(fd);
 }
 
+// The name of the user `uid`, or the number where it has none.
+std::string user_name(uid_t uid) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return std::to_string(uid);
+}
+
+// `text` as one word for the shell.
+std::string shell_quoted(const std::string& text) {
+    if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+        std::string::npos) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 }  // namespace
+
+std::string ownership_problem(const std::string& link_or_file) {
+    const std::string file = resolve_links(link_or_file);
+    // The file, where it exists and is not writable; else its folder, where the new file is made.
+    std::string blocked = file;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || ::access(file.c_str(), W_OK) == 0) {
+        blocked = directory_of(file);
+        if (::stat(blocked.c_str(), &status) != 0 || ::access(blocked.c_str(), W_OK | X_OK) == 0) return {};
+    }
+    if (status.st_uid == ::geteuid()) {
+        return blocked + " is read-only: chmod u+w" + (S_ISDIR(status.st_mode) ? "x " : " ") + shell_quoted(blocked);
+    }
+    return blocked + " is owned by " + user_name(status.st_uid) + ": sudo chown " + user_name(::geteuid()) + " " +
+           shell_quoted(blocked);
+}
 
 FileContent read_whole_file(const std::string& path) {
     const FileDescriptor file(retry_on_interrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
@@ -187,7 +240,7 @@ bool write_file_atomically(const std::string& link_or_file, const std::string& t
     std::string temporary_path;
     const int fd = create_temporary_beside(path, temporary_path);
     if (fd < 0) return failed(errno);
-    keep_permissions_of(path, fd);
+    keep_owner_and_permissions_of(path, fd);
     int error = write_and_flush(fd, text);
     if (error == 0 && ::rename(temporary_path.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {

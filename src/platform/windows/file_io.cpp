@@ -86,6 +86,8 @@ bool write_and_flush(HANDLE file, const std::string& text) {
 
 // ReplaceFileW keeps the replaced file's attributes and security; a file that does not exist yet
 // takes the new one's name by an ordinary move. Both replace atomically on the same volume.
+// ReplaceFileW gives the new file the replaced one's owner, access list and attributes, so a save keeps
+// them as the Linux side does by hand; a file new to its folder takes the folder's inherited access list.
 bool move_into_place(const std::wstring& temporary_path, const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
         ReplaceFileW(path.c_str(), temporary_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
@@ -214,6 +216,12 @@ bool write_file_atomically(const std::string& link_or_file, const std::string& t
         return failed(error);
     }
     return true;
+}
+
+std::string ownership_problem(const std::string&) {
+    // The refusal's own words ("Access is denied") are all there is: an access list names no single owner
+    // whose change would help, and no command like chown clears it.
+    return {};
 }
 
 }  // namespace pyrelite
