@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
         return opened;
     };
     setup.find_fonts = find_interface_fonts;
-    setup.history_path = default_history_path();
+    const HistoryLocation history_location = default_history_location();
+    setup.history_path = history_location.path;
+    setup.read_only_history_path = history_location.read_only_path;
     // The thread count of each run comes from the button that starts it.
     setup.run_config = standard_config(0);
     ThreadCpuTime window_threads(worker_thread_name_prefix);

@@ -113,7 +113,8 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
     session.window = std::move(opened.window);
     session.window->show();
     set_up_library(*session.window);
-    session.ui = std::make_unique<AppUi>(setup.history_path, setup.run_config, setup.reference);
+    session.ui =
+        std::make_unique<AppUi>(setup.history_path, setup.run_config, setup.reference, setup.read_only_history_path);
     session.font_files = setup.find_fonts();
     fill_application(*session.ui, *session.window, session.font_files);
     return session;

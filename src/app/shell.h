@@ -23,6 +23,7 @@ struct ShellSetup {
     std::function<OpenedWindow(const WantedWindow&)> open_window;
     std::function<FontFiles()> find_fonts;
     std::string history_path;
+    std::string read_only_history_path;  // listed, never changed: see HistoryLocation
     BenchmarkConfig run_config;  // every run the window starts, its thread count set by the button
     // What finished runs are judged against; it must outlive the shell. Only tests change it.
     ImageReference reference = standard_reference();

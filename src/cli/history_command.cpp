@@ -81,6 +81,11 @@ void print_table(const HistoryStore& store, std::string_view place, std::ostream
     out << "History file: " << printable(store.path());
     if (!place.empty()) out << " (" << place << ')';
     out << '\n';
+    if (const std::size_t count = store.read_only_count(); count > 0) {
+        out << "Also listed, read only: " << printable(store.read_only_path()) << " beside the program ("
+            << (count == 1 ? "run 1" : "runs 1 to " + std::to_string(count))
+            << "); new runs are recorded in the history file above\n";
+    }
     const auto& entries = store.entries();
     if (entries.empty()) {
         out << "No results yet\n";
@@ -112,6 +117,11 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
         err << "error: there is no run numbered " << number << " (the history holds " << count << ")\n";
         return exit_status::kUsage;
     }
+    if (static_cast<std::size_t>(number) <= store.read_only_count()) {
+        err << "error: run " << number << " is in " << printable(store.read_only_path())
+            << " beside the program, which is only read; it was not deleted\n";
+        return exit_status::kFailure;
+    }
     const HistoryEntry deleted = store.entries()[static_cast<std::size_t>(number) - 1];
     store.remove(static_cast<std::size_t>(number) - 1);
     if (!store.set_aside_path().empty()) {
@@ -138,13 +148,17 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
 
 int run_history_command(const HistoryCommandOptions& options, std::ostream& out, std::ostream& err) {
     const HistoryLocation location = default_history_location();
-    return run_history_command(options, location.path, out, err, describe(location.place));
+    return run_history_command(options, location.path, out, err, describe(location.place), location.read_only_path);
 }
 
 int run_history_command(const HistoryCommandOptions& options, const std::string& history_path, std::ostream& out,
-                        std::ostream& err, std::string_view place) {
-    HistoryStore store(history_path);
+                        std::ostream& err, std::string_view place, const std::string& read_only_path) {
+    HistoryStore store(history_path, read_only_path);
     store.load();
+    if (!store.read_only_error().empty()) {
+        err << "warning: " << printable(store.read_only_path()) << " beside the program is not listed: "
+            << printable(store.read_only_error()) << '\n';
+    }
     if (store.load_failed()) {
         err << "warning: " << printable(store.path())
             << " does not hold a readable history; it is kept as it is until a run is next recorded, "
@@ -155,7 +169,8 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
         if (status != exit_status::kSuccess) return status;
     }
     if (options.json) {
-        out << format_history_text(store.entries()) << '\n';
+        // The whole document: what a newer version keeps beside the runs too.
+        out << format_history_text(store.entries(), "\n", store.document_members()) << '\n';
     } else {
         print_table(store, place, out);
     }

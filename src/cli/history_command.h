@@ -14,12 +14,13 @@ struct HistoryCommandOptions {
 };
 
 // Lists (or deletes from) the history file that default_history_location() names, and says where that
-// is. Returns the exit status: 0 success, 1 the file could not be written or the run had already been
-// deleted by another program, 2 a bad number for --delete.
+// is. Returns the exit status: 0 success, 1 the file could not be written, the run had already been
+// deleted by another program or is in the read-only history, 2 a bad number for --delete.
 int run_history_command(const HistoryCommandOptions& options, std::ostream& out, std::ostream& err);
 
 // The same on the history file at `history_path`; `place` (when given) says in words where that is.
+// The runs of `read_only_path` (when given) are listed first, and are never deleted.
 int run_history_command(const HistoryCommandOptions& options, const std::string& history_path, std::ostream& out,
-                        std::ostream& err, std::string_view place = {});
+                        std::ostream& err, std::string_view place = {}, const std::string& read_only_path = {});
 
 }  // namespace pyrelite

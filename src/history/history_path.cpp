@@ -51,9 +51,11 @@ HistoryLocation history_location(const std::string& exe_path) {
     }
     const std::string in_user_data = user_data_history_path();
     if (place == HistoryPlace::beside_program || in_user_data.empty()) {
-        return {beside_executable, HistoryPlace::beside_program};
+        return {beside_executable, HistoryPlace::beside_program, {}};
     }
-    return {in_user_data, place};
+    std::error_code error;
+    const bool left_beside = std::filesystem::exists(path_from_utf8(beside_executable), error);
+    return {in_user_data, place, left_beside ? beside_executable : std::string()};
 }
 
 HistoryLocation default_history_location() {

@@ -16,8 +16,12 @@ enum class HistoryPlace {
 };
 
 struct HistoryLocation {
-    std::string path;
+    std::string path;  // where runs are recorded
     HistoryPlace place = HistoryPlace::beside_program;
+    // A history.json beside the program when runs go elsewhere (its folder is not writable, or the copy
+    // is installed): its runs are still shown, before `path`'s, never written. Empty when there is
+    // none, or when `path` is that file.
+    std::string read_only_path;
 };
 
 // The directory of `exe_path` (everything before its last '/' or '\\'; "." when it has neither)
@@ -38,7 +42,9 @@ std::string install_marker_path(const std::string& exe_path);
 bool is_installed_copy(const std::string& exe_path);
 
 // The user's data folder for an installed copy or where the executable's directory is not writable,
-// else beside the executable. Without a known data folder, beside the executable all the same.
+// else beside the executable. Without a known data folder, beside the executable all the same. A
+// history.json left beside the executable then (recorded there by root, or before the folder was
+// locked) is the read-only one.
 HistoryLocation history_location(const std::string& exe_path);
 
 // history_location() of the running executable. The window and the runner both use it, so that they

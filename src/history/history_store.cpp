@@ -79,7 +79,8 @@ bool remove_matching(std::vector<HistoryEntry>& entries, const HistoryEntry& ent
 
 }  // namespace
 
-HistoryStore::HistoryStore(std::string path) : path_(std::move(path)) {}
+HistoryStore::HistoryStore(std::string path, std::string read_only_path)
+    : path_(std::move(path)), read_only_path_(std::move(read_only_path)) {}
 
 void HistoryStore::load() {
     HistoryFile file = read_history_file(path_);
@@ -87,7 +88,17 @@ void HistoryStore::load() {
     load_error_ = std::move(file.problem);
     file_entries_ = std::move(file.entries);
     file_members_ = std::move(file.members);
-    entries_ = apply(pending_, file_entries_);
+    if (!read_only_path_.empty()) {
+        HistoryFile read_only = read_history_file(read_only_path_);
+        read_only_entries_ = std::move(read_only.entries);
+        read_only_error_ = std::move(read_only.problem);
+    }
+    show(apply(pending_, file_entries_));
+}
+
+void HistoryStore::show(const std::vector<HistoryEntry>& own_entries) {
+    entries_ = read_only_entries_;
+    entries_.insert(entries_.end(), own_entries.begin(), own_entries.end());
 }
 
 void HistoryStore::save() {
@@ -133,17 +144,18 @@ void HistoryStore::save_locked(const std::string& file) {
         current.members = file_members_;
     }
     std::size_t missing_removals = 0;
-    entries_ = apply(pending_, std::move(current.entries), &missing_removals);
+    std::vector<HistoryEntry> own_entries = apply(pending_, std::move(current.entries), &missing_removals);
+    show(own_entries);
     removed_elsewhere_ = missing_removals > 0;
     // Lines end as the system's text files do (CRLF on Windows); reading accepts either.
-    const std::string text = format_history_text(entries_, native_line_break, current.members);
+    const std::string text = format_history_text(own_entries, native_line_break, current.members);
     if (!write_file_atomically(file, text, &save_error_)) {
         // Refused because another user owns the file (a save by root made it root's) or its folder:
         // say whose it is and how to take it back.
         if (const std::string problem = ownership_problem(file); !problem.empty()) save_error_ += "; " + problem;
         return;
     }
-    file_entries_ = entries_;
+    file_entries_ = std::move(own_entries);
     file_members_ = std::move(current.members);
     pending_.clear();
     save_failed_ = false;
@@ -166,15 +178,15 @@ void HistoryStore::add(const HistoryEntry& entry) {
 }
 
 void HistoryStore::remove(std::size_t index) {
-    if (index >= entries_.size()) return;
-    pending_.push_back({ChangeKind::removal, entries_[index], index});
+    if (index < read_only_count() || index >= entries_.size()) return;
+    pending_.push_back({ChangeKind::removal, entries_[index], index - read_only_count()});
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
     save();
 }
 
 void HistoryStore::restore(const HistoryEntry& entry, std::size_t index) {
     const HistoryEntry stored = as_stored(entry);
-    const std::size_t at = std::min(index, entries_.size());
+    const std::size_t at = std::clamp(index, read_only_count(), entries_.size());
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), stored);
     if (!pending_.empty() && pending_.back().kind == ChangeKind::removal && pending_.back().entry == stored) {
         // The deletion is still only here: withdrawing it leaves the file as it should be.
@@ -185,7 +197,7 @@ void HistoryStore::restore(const HistoryEntry& entry, std::size_t index) {
             return;
         }
     } else {
-        pending_.push_back({ChangeKind::restoration, stored, at});
+        pending_.push_back({ChangeKind::restoration, stored, at - read_only_count()});
     }
     save();
 }

@@ -24,8 +24,9 @@ namespace pyrelite {
 
 class HistoryStore {
 public:
-    // Does not touch the file.
-    explicit HistoryStore(std::string path);
+    // Does not touch the file. The runs of `read_only_path`, when given, are shown before the file's
+    // own but never written: a history that this user can read and not replace (see HistoryLocation).
+    explicit HistoryStore(std::string path, std::string read_only_path = {});
 
     // Replaces the list with the file's runs (plus any change not yet written). A missing file, or
     // one that does not hold a history, gives an empty list; the file itself is left as it is.
@@ -39,7 +40,8 @@ public:
     // U+FFFD in place of each bad sequence, as the file stores it.
     void add(const HistoryEntry& entry);
 
-    // Deletes the run at `index` of entries() and saves; an index past the end changes nothing. The
+    // Deletes the run at `index` of entries() and saves; an index past the end, or of a read-only run,
+    // changes nothing. The
     // file loses the run that was shown there, found by its content: if another program has changed
     // the file meanwhile, its position there may differ, and a run already deleted stays deleted
     // (removed_elsewhere() then tells) without anything else being deleted in its place.
@@ -50,14 +52,26 @@ public:
     // simply withdrawn.
     void restore(const HistoryEntry& entry, std::size_t index);
 
-    // Oldest first. References are valid until the next load, save, add or remove.
+    // Oldest first: the read-only runs, then the file's. References are valid until the next load,
+    // save, add or remove.
     const std::vector<HistoryEntry>& entries() const { return entries_; }
+
+    // The file whose runs are shown but never written, and how many of entries() (the first ones) it
+    // gave; empty and 0 without one. Why it gave none when it does not hold a history: "it holds no
+    // list of runs", ...
+    const std::string& read_only_path() const { return read_only_path_; }
+    std::size_t read_only_count() const { return read_only_entries_.size(); }
+    const std::string& read_only_error() const { return read_only_error_; }
 
     // The highest score among this version's runs whose type equals `type` exactly, and never less than
     // 0. Runs of other versions measured other work: their scores are listed, never the best.
     std::int32_t best_score(std::string_view type) const;
 
     const std::string& path() const { return path_; }
+
+    // The members of the file's document beside "runs" (a newer version's), as last read or written:
+    // with entries(), the whole document.
+    const UnknownMembers& document_members() const { return file_members_; }
 
     // The file existed at the last load but did not hold a history (unreadable, malformed, or another
     // JSON document). It stays untouched until a save sets it aside.
@@ -98,9 +112,14 @@ private:
     static std::vector<HistoryEntry> apply(const std::vector<Change>& changes, std::vector<HistoryEntry> entries,
                                            std::size_t* missing_removals = nullptr);
     void save_locked(const std::string& file);
+    // entries_: the read-only runs, then `own_entries`.
+    void show(const std::vector<HistoryEntry>& own_entries);
 
     std::string path_;
-    std::vector<HistoryEntry> entries_;       // what the user sees: the file plus pending changes
+    std::string read_only_path_;
+    std::vector<HistoryEntry> read_only_entries_;
+    std::string read_only_error_;
+    std::vector<HistoryEntry> entries_;       // what the user sees: the read-only runs, the file's, pending changes
     std::vector<HistoryEntry> file_entries_;  // the file's runs as last read or written
     UnknownMembers file_members_;             // the document's unknown members, likewise
     std::vector<Change> pending_;

@@ -9,8 +9,11 @@
 
 namespace pyrelite {
 
-AppUi::AppUi(std::string history_path, BenchmarkConfig run_config, const ImageReference& reference)
-    : history(std::move(history_path)), run_config_(run_config), reference_(reference) {}
+AppUi::AppUi(std::string history_path, BenchmarkConfig run_config, const ImageReference& reference,
+             std::string read_only_history_path)
+    : history(std::move(history_path), std::move(read_only_history_path)),
+      run_config_(run_config),
+      reference_(reference) {}
 
 void draw_section_title(const char* title, const ImVec4& color) {
     ImGui::PushStyleColor(ImGuiCol_Text, color);

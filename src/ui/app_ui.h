@@ -30,8 +30,10 @@ public:
     // the button's; the program always passes the standard benchmark. Finished runs are judged
     // against `reference`, which must outlive the object: the benchmark's own, or in tests one made
     // for a tiny image.
+    // The runs of `read_only_history_path`, when given, are listed before the history's own and never
+    // changed (see HistoryLocation).
     AppUi(std::string history_path, BenchmarkConfig run_config,
-          const ImageReference& reference = standard_reference());
+          const ImageReference& reference = standard_reference(), std::string read_only_history_path = {});
     AppUi(const AppUi&) = delete;
     AppUi& operator=(const AppUi&) = delete;
 

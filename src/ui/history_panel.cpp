@@ -35,8 +35,8 @@ std::string version_tooltip(const HistoryEntry& entry) {
                          "measure other work.";
 }
 
-// One row of the table; true when its delete button was pressed.
-bool draw_history_row(const HistoryEntry& entry, int i) {
+// One row of the table; true when its delete button was pressed. A read-only run has none.
+bool draw_history_row(const HistoryEntry& entry, int i, bool read_only) {
     const bool other_version = !measured_by_this_version(entry);
     if (other_version) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * other_version_alpha);
     ImGui::TableNextRow();
@@ -56,12 +56,15 @@ bool draw_history_row(const HistoryEntry& entry, int i) {
     // The year, month and day of the stored date.
     const std::string day = entry.date.substr(0, std::min<std::size_t>(10, entry.date.size()));
     ImGui::Text("%s", day.c_str());
-    ImGui::SameLine();
-    char label[32];
-    std::snprintf(label, sizeof label, "X##del%d", i);
-    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.1f, 0.1f, 1.0f));
-    const bool pressed = ImGui::SmallButton(label);
-    ImGui::PopStyleColor();
+    bool pressed = false;
+    if (!read_only) {
+        ImGui::SameLine();
+        char label[32];
+        std::snprintf(label, sizeof label, "X##del%d", i);
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.4f, 0.1f, 0.1f, 1.0f));
+        pressed = ImGui::SmallButton(label);
+        ImGui::PopStyleColor();
+    }
     if (other_version) {
         // After the button, which then stays where it is on every row and is never pushed out of the cell.
         ImGui::SameLine();
@@ -94,12 +97,35 @@ void draw_history_notices(const HistoryStore& history) {
         draw_notice("The history in " + history.path() + " could not be read (" + history.load_error() +
                     "); it was moved to " + history.set_aside_path() + ".");
     }
+    if (!history.read_only_error().empty()) {
+        draw_notice("Could not read " + history.read_only_path() + " beside the program: " +
+                    history.read_only_error() + ".");
+    }
     if (history.save_failed()) {
         const std::size_t count = history.unsaved_changes();
         draw_notice("Could not save " + history.path() + ": " + history.save_error() + ". " + std::to_string(count) +
                     (count == 1 ? " change is" : " changes are") +
                     " not saved yet; saving is tried again at the next change and when the window closes.");
     }
+}
+
+// A line in grey under the table that wraps at the column's edge.
+void draw_explanation(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+// Where the runs come from when a history beside the program is listed with the one runs go to.
+void draw_read_only_line(const HistoryStore& history) {
+    const std::size_t count = history.read_only_count();
+    if (count == 0) return;
+    const std::string runs = count == 1 ? "Run 1 is" : "Runs 1 to " + std::to_string(count) + " are";
+    draw_explanation(runs + " read from " + history.read_only_path() +
+                     " beside the program, and never changed there. New runs are recorded in " + history.path() +
+                     ".");
 }
 
 // Under the table, what the dimmed rows are, while there are any.
@@ -112,11 +138,7 @@ void draw_other_versions_line(const std::vector<HistoryEntry>& entries) {
     if (!other_versions) return;
     std::string text = "Dimmed: runs of other versions, not counted as the best.";
     if (unrecorded_versions) text += std::string(" ") + unrecorded_version_meaning + ".";
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    draw_explanation(text);
 }
 
 }  // namespace
@@ -151,11 +173,14 @@ void AppUi::draw_history() {
     while (clipper.Step()) {
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
             const int i = count - 1 - row;  // newest first
-            if (draw_history_row(entries[i], i)) delete_index = i;
+            if (draw_history_row(entries[i], i, static_cast<std::size_t>(i) < history.read_only_count())) {
+                delete_index = i;
+            }
         }
     }
     ImGui::EndTable();
     draw_other_versions_line(entries);
+    draw_read_only_line(history);
 
     // After the table, so the list is not changed while it is being drawn.
     if (delete_index >= 0 && static_cast<std::size_t>(delete_index) < entries.size()) {

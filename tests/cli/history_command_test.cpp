@@ -62,9 +62,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    Outcome run(HistoryCommandOptions options) const {
+    Outcome run(HistoryCommandOptions options, const std::string& read_only_path = {}) const {
         std::ostringstream out, err;
-        const int status = run_history_command(options, path_, out, err);
+        const int status = run_history_command(options, path_, out, err, {}, read_only_path);
         return {status, out.str(), err.str()};
     }
 
@@ -145,11 +145,16 @@ TEST_F(HistoryCommand, ColumnsStayAlignedHoweverManyRunsAndHoweverLargeTheirNumb
 }
 
 TEST_F(HistoryCommand, JsonPrintsTheDocumentAsTheFileIsWritten) {
-    write_history(R"({"runs": [{"score": 812, "type": "single", "time_seconds": 147.8, "version": "1.2.0"},
-                               {"score": 790, "type": "single"}]} trailing)");
+    // Members a newer version writes beside the runs belong to the document as much as the runs do.
+    write_history(R"({"format": 2, "runs": [{"score": 812, "type": "single", "time_seconds": 147.8, "version": "1.2.0"},
+                               {"score": 790, "type": "single"}], "machine": {"id": "a1"}} trailing)");
     const Outcome printed = run({.json = true});
     EXPECT_EQ(printed.status, 0);
     EXPECT_EQ(printed.out, R"({
+  "format": 2,
+  "machine": {
+    "id": "a1"
+  },
   "runs": [
     {
       "cpu": "",
@@ -224,6 +229,36 @@ TEST_F(HistoryCommand, ControlCharactersInTheFileNeverReachTheTerminal) {
     const Outcome printed = run({.json = true});
     EXPECT_EQ(nlohmann::json::parse(printed.out)["runs"][0]["date"],
               nlohmann::json::parse("\"" + hostile_date + "\""));
+}
+
+// A history beside a program whose folder this user cannot write: its runs are listed with the
+// user's own, numbered first, and can be read but not deleted.
+TEST_F(HistoryCommand, RunsOfAReadOnlyHistoryAreListedFirstAndNeverDeleted) {
+    write_history(three_runs);
+    const std::string beside = (dir_ / "beside.json").string();
+    const std::string beside_text = R"({"runs": [{"type": "multi", "score": 700, "date": "2023-01-01T00:00:00"}]})";
+    std::ofstream(beside, std::ios::binary) << beside_text;
+
+    const Outcome listed = run({}, beside);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.out.find("History file: " + path_ + "\nAlso listed, read only: " + beside +
+                              " beside the program (run 1); new runs are recorded in the history file above\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\n4  SC      812"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\n1  MC      700    0.0 s  <1.2     2023-01-01T00:00:00\n"), std::string::npos)
+        << listed.out;
+
+    const Outcome refused = run({.delete_number = 1}, beside);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "error: run 1 is in " + beside + " beside the program, which is only read; it was not deleted\n");
+    const Outcome deleted = run({.delete_number = 2}, beside);
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_NE(deleted.out.find("Deleted run 2: SC 950"), std::string::npos) << deleted.out;
+
+    std::ifstream in(beside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), beside_text);
+    EXPECT_EQ(history_text().find("\"score\": 950"), std::string::npos);
 }
 
 TEST_F(HistoryCommand, ABadNumberDeletesNothing) {

@@ -1,8 +1,12 @@
 // Where the history file lives.
 #include "history/history_path.h"
+#include "history/history_store.h"
+#include "support/other_user.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +113,44 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"an installed copy", "prefix/bin/pyrelite-cli", true, HistoryPlace::installed_copy},
         LocationCase{"a folder that is not writable", "/nonexistent-pyrelite-dir/bin/pyrelite-cli", false,
                      HistoryPlace::folder_not_writable}));
+
+// A history that root recorded beside the program (`sudo pyrelite-cli run` in /opt/pyrelite), where
+// the user cannot write: the user's runs go to the data folder, and those beside the program are
+// still listed, before them, and never written.
+TEST(HistoryPath, AHistoryBesideAProgramWhoseFolderIsNotWritableIsListedReadOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    for (const bool left_beside : {true, false}) {
+        testing::ScratchDirectory dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const std::string program_folder = dir.file("opt");  // root's
+        std::filesystem::create_directory(program_folder);
+        const std::string exe = program_folder + "/pyrelite-cli";
+        testing::write_text(exe, "");
+        const std::string beside = program_folder + "/history.json";
+        if (left_beside) testing::write_text(beside, R"({"runs": [{"type": "single", "score": 812}]})");
+        const std::string data = dir.file("data");
+        std::filesystem::create_directory(data);
+        ASSERT_EQ(::chown(data.c_str(), testing::nobody_uid, testing::nobody_uid), 0);
+        ScopedEnvironment data_home("XDG_DATA_HOME", data.c_str());
+
+        const auto seen = testing::as_user(testing::nobody_uid, [&] {
+            const HistoryLocation location = history_location(exe);
+            HistoryStore store(location.path, location.read_only_path);
+            store.load();
+            store.add(HistoryEntry{.type = "multi", .score = 905});
+            std::string scores;
+            for (const HistoryEntry& entry : store.entries()) scores += std::to_string(entry.score) + " ";
+            return location.path + "|" + location.read_only_path + "|" + std::to_string(store.read_only_count()) +
+                   "|" + scores + (store.save_failed() ? store.save_error() : "saved");
+        });
+        ASSERT_TRUE(seen);
+        const std::string recorded_in = data + "/pyrelite/history.json";
+        EXPECT_EQ(*seen, left_beside ? recorded_in + "|" + beside + "|1|812 905 saved" : recorded_in + "||0|905 saved");
+        if (left_beside) {
+            EXPECT_EQ(testing::read_text(beside), R"({"runs": [{"type": "single", "score": 812}]})");
+        }
+    }
+}
 
 // The marker is where installing puts it, beside the programs' folder, in the layout every prefix has.
 TEST(HistoryPath, TheInstallMarkerIsAmongTheInstalledData) {

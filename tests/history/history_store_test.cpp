@@ -2,6 +2,7 @@
 #include "entry_printer.h"
 #include "history/history_store.h"
 #include "pyrelite_version.h"
+#include "saved_runs.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,42 @@ TEST(HistoryStoreRemove, AmongIdenticalRunsRemovesTheOneShown) {
     for (const HistoryEntry& entry : {a, b, a}) store.add(entry);
     store.remove(2);
     EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{a, b}));
+}
+
+std::vector<std::int32_t> scores_of(const std::vector<HistoryEntry>& entries) {
+    std::vector<std::int32_t> scores;
+    for (const HistoryEntry& entry : entries) scores.push_back(entry.score);
+    return scores;
+}
+
+// A history that the user can read but not replace (beside a program whose folder is not writable):
+// its runs are listed first and never changed; changes go to the user's own file.
+TEST(HistoryStoreReadOnly, ListsTheReadOnlyRunsFirstAndNeverChangesThem) {
+    testing::ScratchDirectory dir;
+    const std::string read_only = dir.file("beside.json");
+    const std::string beside_text = R"({"runs": [{"type": "single", "score": 1}, {"type": "single", "score": 2}]})";
+    testing::write_text(read_only, beside_text);
+    HistoryStore store(dir.file("history.json"), read_only);
+    store.load();
+    store.add(run("multi", 3));
+    store.add(run("multi", 4));
+    EXPECT_EQ(store.read_only_count(), 2u);
+    EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    store.remove(1);  // a read-only run
+    EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    store.remove(2);
+    EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 4}));
+    store.restore(run("multi", 3), 2);
+    EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(store.save_failed());
+    EXPECT_EQ(testing::read_text(read_only), beside_text);
+    EXPECT_EQ(testing::runs_in(store.path()), (std::vector<HistoryEntry>{run("multi", 3), run("multi", 4)}));
+
+    testing::write_text(read_only, "{\"runs\": [ typo");
+    store.load();
+    EXPECT_EQ(store.read_only_count(), 0u);
+    EXPECT_EQ(store.read_only_error(), "it is not valid JSON, or a run in it holds a value of the wrong kind");
+    EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{3, 4}));
 }
 
 TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {

@@ -4,17 +4,16 @@
 #include "history/history_store.h"
 #include "saved_runs.h"
 #include "support/file_size_limit.h"
+#include "support/other_user.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,9 +242,7 @@ TEST(HistoryOwnership, ASaveByRootKeepsTheOwnerGroupAndModeOfTheFile) {
 // gives it back. Tried by a child process that has become the user "nobody".
 TEST(HistoryOwnership, ASaveRefusedForItsOwnerNamesTheOwnerAndTheFix) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
-    constexpr uid_t nobody = 65534;
-    const struct passwd* nobody_entry = ::getpwuid(nobody);
-    const std::string nobody_name = nobody_entry != nullptr ? nobody_entry->pw_name : std::to_string(nobody);
+    constexpr uid_t nobody = testing::nobody_uid;
     const struct {
         const char* name;
         uid_t file_owner;    // the folder is root's
@@ -266,30 +263,16 @@ TEST(HistoryOwnership, ASaveRefusedForItsOwnerNamesTheOwnerAndTheFix) {
         ASSERT_EQ(::chown(path.c_str(), c.file_owner, c.file_owner), 0);
         ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
 
-        int message_pipe[2];
-        ASSERT_EQ(::pipe(message_pipe), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(message_pipe[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        const std::optional<std::string> said = testing::as_user(nobody, [&] {
             HistoryStore store(path);
             store.load();
             store.add(run(2));
-            const std::string said = store.save_failed() ? store.save_error() : "saved";
-            const bool sent = ::write(message_pipe[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-            ::_exit(sent ? 0 : 3);
-        }
-        ::close(message_pipe[1]);
-        std::string said;
-        char buffer[512];
-        for (ssize_t count; (count = ::read(message_pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, count);
-        ::close(message_pipe[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
+            return store.save_failed() ? store.save_error() : std::string("saved");
+        });
+        ASSERT_TRUE(said) << c.name;
         const std::string blocked = c.blames_folder ? dir.path() : path;
-        EXPECT_EQ(said, "Permission denied; " + blocked + " is owned by root: sudo chown " + nobody_name + " " + blocked)
+        EXPECT_EQ(*said, "Permission denied; " + blocked + " is owned by root: sudo chown " +
+                             testing::user_name(nobody) + " " + blocked)
             << c.name;
         EXPECT_EQ(runs_in(path).size(), 1u) << c.name;
     }

@@ -211,6 +211,26 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
     EXPECT_TRUE(history_table_drew(right, accent_teal));
 }
 
+// A history beside a program whose folder this user cannot write: listed first, without delete
+// buttons, and where new runs go is said.
+TEST_F(Panels, RunsOfAReadOnlyHistoryAreListedWithoutDeleteButtons) {
+    const std::string beside = (dir_ / "beside.json").string();
+    testing::write_text(beside, format_history_text({entry("multi", 700, "2023-01-01T00:00:00")}));
+    write_history({entry("single", 812, "2026-01-02T03:04:05")});
+    auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view(), beside);
+    app->ui_font = imgui_.fonts.ui_font;
+    app->history.load();
+    draw(*app);
+    const std::string text = draw(*app);
+    EXPECT_TRUE(contains(text, "| 2 | SC | 812 | 10.0s | 2026-01-02 [ X ] |")) << text;
+    EXPECT_TRUE(contains(text, "| 1 | MC | 700 | 10.0s | 2023-01-01 |")) << text;
+    EXPECT_TRUE(contains(text, "Run 1 is read from " + beside +
+                                   " beside the program, and never changed there. New runs are recorded in " +
+                                   history_path() + "."))
+        << text;
+    EXPECT_TRUE(contains(text, "  MC: 700")) << "its runs count as the best like the others:\n" << text;
+}
+
 TEST_F(Panels, SystemInfoRowsAreFormatted) {
     auto app = make_app();
     app->system_info.cpu_name = "Test CPU 9000";
