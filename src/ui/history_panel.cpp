@@ -56,6 +56,9 @@ bool draw_history_row(const HistoryEntry& entry, int i, bool read_only) {
     // The year, month and day of the stored date.
     const std::string day = entry.date.substr(0, std::min<std::size_t>(10, entry.date.size()));
     ImGui::Text("%s", day.c_str());
+    // The date explains the mark too: in a narrow column (a long history's large numbers and its
+    // scroll bar) the mark may be cut off.
+    bool explain = other_version && ImGui::IsItemHovered();
     bool pressed = false;
     if (!read_only) {
         ImGui::SameLine();
@@ -69,10 +72,16 @@ bool draw_history_row(const HistoryEntry& entry, int i, bool read_only) {
         // After the button, which then stays where it is on every row and is never pushed out of the cell.
         ImGui::SameLine();
         ImGui::TextUnformatted(version_mark(entry).c_str());
-        const bool mark_hovered = ImGui::IsItemHovered();
+        explain = explain || ImGui::IsItemHovered();
         ImGui::PopStyleVar();
         // Once the row's dimming is over, or the tooltip would be dimmed too.
-        if (mark_hovered) ImGui::SetTooltip("%s", version_tooltip(entry).c_str());
+        if (explain) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+            ImGui::TextUnformatted(version_tooltip(entry).c_str());
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
     }
     return pressed;
 }
@@ -159,8 +168,10 @@ void AppUi::draw_history() {
     // As wide as the largest run number, which is the newest's: a number cut short would name another run.
     const float number_width = ImGui::CalcTextSize(std::to_string(entries.size()).c_str()).x;
     ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, std::max(30 * scale, number_width));
-    ImGui::TableSetupColumn("Type", ImGuiTableColumnFlags_WidthFixed, 50 * scale);
-    ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 60 * scale);
+    // Type and Score as wide as their headers and a six-digit score need: what they spare the date
+    // holds the version mark of an older run beside the date and its delete button.
+    ImGui::TableSetupColumn("Type", ImGuiTableColumnFlags_WidthFixed, 36 * scale);
+    ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 52 * scale);
     ImGui::TableSetupColumn("Time", ImGuiTableColumnFlags_WidthFixed, 60 * scale);
     ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableHeadersRow();
