@@ -4,6 +4,7 @@
 
 #include "cli/printable_text.h"
 #include "sysinfo/gpu_choice.h"
+#include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
 
@@ -19,6 +20,15 @@ nlohmann::json utf8_text(const std::string& text) {
 
 BenchmarkEnvironment this_machine_environment() {
     return read_benchmark_environment();
+}
+
+// The environment with where a run would happen: the hypervisor, the emulator, the energy counter.
+BenchmarkEnvironment this_machine_environment_in_full() {
+    BenchmarkEnvironment environment = read_benchmark_environment();
+    environment.virtual_machine = read_virtual_machine();
+    environment.emulation = read_emulation();
+    environment.energy_meter = energy_meter_text(read_condition_counters());
+    return environment;
 }
 
 void write_rows(const std::vector<std::vector<InfoRow>>& groups, std::ostream& out) {
@@ -65,6 +75,13 @@ void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment,
         object["governors"] = nlohmann::json::array();
         for (const std::string& governor : environment.governors) object["governors"].push_back(utf8_text(governor));
         object["load_average"] = environment.load_average ? nlohmann::json(*environment.load_average) : nlohmann::json();
+        // Absent where nothing tells; null on bare metal.
+        if (environment.virtual_machine.known) {
+            object["virtual_machine"] = environment.virtual_machine.is_virtual()
+                                            ? utf8_text(environment.virtual_machine.vendor)
+                                            : nlohmann::json();
+        }
+        if (environment.emulation.known) object["emulated"] = environment.emulation.emulated;
         out << object.dump(2) << '\n';
         return;
     }
@@ -73,14 +90,17 @@ void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment,
         {"Usable", usable_processors_value(processors)},
         {"Governor", governors_text(environment.governors)},
         {"Load", load_average_text(environment.load_average)},
+        {"Virtual machine", virtual_machine_text(environment.virtual_machine)},
+        {"Emulated", emulation_text(environment.emulation)},
     });
+    if (!environment.energy_meter.empty()) groups.back().push_back({"Energy", environment.energy_meter});
     write_rows(groups, out);
 }
 
 int run_info_command(bool json, std::ostream& out) {
     SystemInfo info = probe_system();
     probe_gpu(info);
-    write_info(info, this_machine_environment(), usable_processors(), json, out);
+    write_info(info, this_machine_environment_in_full(), usable_processors(), json, out);
     return 0;
 }
 

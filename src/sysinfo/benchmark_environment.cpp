@@ -46,7 +46,11 @@ std::optional<std::array<double, 3>> read_load_average(const std::filesystem::pa
 
 BenchmarkEnvironment read_benchmark_environment(const std::filesystem::path& root,
                                                 std::int32_t logical_threads) {
-    return BenchmarkEnvironment{read_governors(root), read_load_average(root), logical_threads, std::nullopt};
+    BenchmarkEnvironment environment;
+    environment.governors = read_governors(root);
+    environment.load_average = read_load_average(root);
+    environment.logical_threads = logical_threads;
+    return environment;
 }
 
 std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment, bool scored) {

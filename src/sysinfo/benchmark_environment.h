@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sysinfo/emulation.h"
+#include "sysinfo/virtual_machine.h"
+
 namespace pyrelite {
 
 struct BenchmarkEnvironment {
@@ -21,6 +24,12 @@ struct BenchmarkEnvironment {
     // The share of the machine's processor time, 0 to 1, that other programs used over a short window
     // just before a run (OthersLoadMeter); nothing where it was not measured.
     std::optional<double> others_busy_share;
+    // Where the run happens: a guest of a hypervisor, an emulator. Unknown until read.
+    VirtualMachine virtual_machine;
+    Emulation emulation;
+    // The package energy counter a run would read ("intel-rapl:0"), or why there is none, as
+    // energy_line says it ("not available (needs permission: ...)"); empty until read.
+    std::string energy_meter;
 };
 
 // The governors and load average from the Linux files under `root`.

@@ -33,6 +33,9 @@ BenchmarkEnvironment sample_environment() {
     environment.governors = {"powersave"};
     environment.load_average = std::array<double, 3>{0.52, 0.58, 0.59};
     environment.logical_threads = 16;
+    environment.virtual_machine = VirtualMachine{true, "KVM"};
+    environment.emulation = Emulation{true, false, "x86-64"};
+    environment.energy_meter = "not available (needs permission: run as root or grant read access to energy_uj)";
     return environment;
 }
 
@@ -75,23 +78,26 @@ TEST(InfoCommand, TextRowsLikeThePanel) {
     write_info(sample_info(), sample_environment(), UsableProcessors{.count = 4, .machine = 16, .limit = "CPU affinity"},
                false, out);
     EXPECT_EQ(out.str(),
-              "CPU       Intel(R) Core(TM) i9-9900K CPU @ 3.60GHz\n"
-              "Cores     8C / 16T\n"
-              "Freq      3.60 GHz\n"
-              "L1        32 KB\n"
-              "L2        256 KB\n"
-              "L3        16 MB\n"
+              "CPU              Intel(R) Core(TM) i9-9900K CPU @ 3.60GHz\n"
+              "Cores            8C / 16T\n"
+              "Freq             3.60 GHz\n"
+              "L1               32 KB\n"
+              "L2               256 KB\n"
+              "L3               16 MB\n"
               "\n"
-              "GPU       GeForce RTX 3060\n"
-              "VRAM      12288 MB\n"
-              "RAM       32023 MB\n"
+              "GPU              GeForce RTX 3060\n"
+              "VRAM             12288 MB\n"
+              "RAM              32023 MB\n"
               "\n"
-              "OS        Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)\n"
-              "PC        tower\n"
+              "OS               Debian GNU/Linux 12 (bookworm) (Build 6.1.0-18-amd64)\n"
+              "PC               tower\n"
               "\n"
-              "Usable    4 of 16 logical processors (CPU affinity)\n"
-              "Governor  powersave\n"
-              "Load      0.52, 0.58, 0.59\n");
+              "Usable           4 of 16 logical processors (CPU affinity)\n"
+              "Governor         powersave\n"
+              "Load             0.52, 0.58, 0.59\n"
+              "Virtual machine  KVM\n"
+              "Emulated         no\n"
+              "Energy           not available (needs permission: run as root or grant read access to energy_uj)\n");
 }
 
 // Every text the machine reports is shown with its control characters replaced; JSON keeps it exact.
@@ -111,8 +117,8 @@ TEST(InfoCommand, ControlCharactersInTheFactsNeverReachTheTerminal) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int(byte) << " in\n" << shown;
     }
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 17) << shown;  // nothing broke a line
-    EXPECT_EQ(shown.find("x?]0;owned??2J?"), 10u) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 20) << shown;  // nothing broke a line
+    EXPECT_EQ(shown.find("x?]0;owned??2J?"), 17u) << shown;
 
     std::ostringstream json;
     write_info(info, environment, UsableProcessors{}, true, json);
@@ -130,6 +136,16 @@ TEST(InfoCommand, JsonOutputAddsUsableProcessorsGovernorsAndLoadAverage) {
     EXPECT_EQ(json["processor_limit"], "the CPU quota of its control group");
     EXPECT_EQ(json["governors"], nlohmann::json::array({"powersave"}));
     EXPECT_EQ(json["load_average"], nlohmann::json::array({0.52, 0.58, 0.59}));
+    EXPECT_EQ(json["virtual_machine"], "KVM");
+    EXPECT_EQ(json["emulated"], false);
+
+    BenchmarkEnvironment bare_metal = sample_environment();
+    bare_metal.virtual_machine = VirtualMachine{true, ""};
+    std::ostringstream bare;
+    write_info(sample_info(), bare_metal, UsableProcessors{}, true, bare);
+    const nlohmann::json bare_json = nlohmann::json::parse(bare.str());
+    ASSERT_TRUE(bare_json.contains("virtual_machine"));
+    EXPECT_TRUE(bare_json["virtual_machine"].is_null());
 
     std::ostringstream unknown;
     write_info(SystemInfo{}, BenchmarkEnvironment{}, UsableProcessors{}, true, unknown);
@@ -138,6 +154,8 @@ TEST(InfoCommand, JsonOutputAddsUsableProcessorsGovernorsAndLoadAverage) {
     EXPECT_TRUE(empty["governors"].empty());
     EXPECT_TRUE(empty["load_average"].is_null());
     EXPECT_EQ(empty["cpu_name"], "");
+    EXPECT_FALSE(empty.contains("virtual_machine"));  // nothing told: absent, not null
+    EXPECT_FALSE(empty.contains("emulated"));
 }
 
 TEST(InfoCommand, ThisMachine) {
@@ -152,6 +170,9 @@ TEST(InfoCommand, ThisMachine) {
                             "gpu_name", "vram_mb", "ram_mb", "os_name"}) {
         EXPECT_TRUE(json.contains(key)) << key;
     }
+    // Linux always tells the kernel's architecture; whether it is this program's depends on where the
+    // tests run (the ARM64 build's run under an emulator).
+    EXPECT_TRUE(json["emulated"].is_boolean());
 }
 
 }  // namespace

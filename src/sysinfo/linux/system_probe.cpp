@@ -10,11 +10,14 @@
 #include "sysinfo/benchmark_environment.h"
 #include "sysinfo/cpu_brand.h"
 #include "sysinfo/cpu_sensors.h"
+#include "sysinfo/emulation.h"
 #include "sysinfo/display_adapters.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/linux/vulkan_devices.h"
 #include "sysinfo/pci_ids.h"
 #include "sysinfo/processor_times.h"
+#include "sysinfo/run_conditions.h"
+#include "sysinfo/virtual_machine.h"
 
 namespace pyrelite {
 namespace {
@@ -50,6 +53,18 @@ BenchmarkEnvironment read_benchmark_environment() {
 
 CpuSensors read_cpu_sensors() {
     return read_cpu_sensors("/");
+}
+
+VirtualMachine read_virtual_machine() {
+    return identify_virtual_machine(read_cpuid_hypervisor(), read_firmware_names("/"));
+}
+
+ConditionCounters read_condition_counters() {
+    return read_condition_counters("/");
+}
+
+Emulation read_emulation() {
+    return check_emulation(program_architecture(), read_kernel_architecture("/"));
 }
 
 }  // namespace pyrelite

@@ -13,8 +13,11 @@
 #include "sysinfo/cache_info.h"
 #include "sysinfo/cpu_brand.h"
 #include "sysinfo/cpu_sensors.h"
+#include "sysinfo/emulation.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/processor_times.h"
+#include "sysinfo/run_conditions.h"
+#include "sysinfo/virtual_machine.h"
 #include "sysinfo/windows/windows_os_name.h"
 
 namespace pyrelite {
@@ -159,11 +162,52 @@ std::optional<ProcessorTimes> read_machine_processor_times() {
 
 BenchmarkEnvironment read_benchmark_environment() {
     // Windows has neither frequency governors nor a load average to show.
-    return BenchmarkEnvironment{{}, std::nullopt, logical_processor_count(), std::nullopt};
+    BenchmarkEnvironment environment;
+    environment.logical_threads = logical_processor_count();
+    return environment;
 }
 
 CpuSensors read_cpu_sensors() {
     return {};  // no figure is shown rather than one guessed
+}
+
+VirtualMachine read_virtual_machine() {
+    // The firmware's SMBIOS names, as Windows copies them into the registry at start-up.
+    const wchar_t* bios = L"HARDWARE\\DESCRIPTION\\System\\BIOS";
+    FirmwareNames names;
+    names.dmi_vendor = registry_text(bios, L"SystemManufacturer");
+    names.dmi_product = registry_text(bios, L"SystemProductName");
+    return identify_virtual_machine(read_cpuid_hypervisor(), names);
+}
+
+ConditionCounters read_condition_counters() {
+    // Windows counts no stolen time for its guests, publishes no throttle counters, and its energy
+    // meters (the Energy Meter Interface) are reached only through a device driver's interface.
+    ConditionCounters counters;
+    counters.no_energy_reason = "Windows offers no processor energy counter without a driver";
+    counters.at_seconds = monotonic_seconds();
+    return counters;
+}
+
+Emulation read_emulation() {
+    // IsWow64Process2 names the machine's own architecture. It is looked up rather than linked, as
+    // Windows before 10 version 1709 lacks it; an x86-64 process under ARM64 Windows' emulation is no
+    // WOW64 process, but the native machine still says ARM64.
+    using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto is_wow64_process2 = kernel ? reinterpret_cast<IsWow64Process2Function>(
+                                                reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process2")))
+                                          : nullptr;
+    USHORT process_machine = 0, native_machine = 0;
+    if (!is_wow64_process2 || !is_wow64_process2(GetCurrentProcess(), &process_machine, &native_machine)) {
+        return check_emulation(program_architecture(), std::nullopt);
+    }
+    switch (native_machine) {
+        case 0x8664: return check_emulation(program_architecture(), "x86_64");   // IMAGE_FILE_MACHINE_AMD64
+        case 0xAA64: return check_emulation(program_architecture(), "aarch64");  // IMAGE_FILE_MACHINE_ARM64
+        case 0x014C: return check_emulation(program_architecture(), "i686");     // IMAGE_FILE_MACHINE_I386
+        default: return check_emulation(program_architecture(), std::nullopt);
+    }
 }
 
 }  // namespace pyrelite
