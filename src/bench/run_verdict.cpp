@@ -38,15 +38,21 @@ RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference) {
     const std::int64_t slept = suspended_nanoseconds(run.result.clocks);
     verdict.suspended_seconds = static_cast<double>(slept) * 1e-9;
     const bool interrupted = slept > kUnnoticedSuspendNanoseconds;
+    verdict.emulated_on = run.emulated_on;
+    const bool emulated = !run.emulated_on.empty();
     if (!renders_reference_image(run.config, reference)) {
         verdict.image.image_sha256 = sha256_hex(run.frame);
-        verdict.no_score = interrupted ? NoScoreReason::suspended : NoScoreReason::custom_configuration;
+        verdict.no_score = emulated      ? NoScoreReason::emulated
+                           : interrupted ? NoScoreReason::suspended
+                                         : NoScoreReason::custom_configuration;
         return verdict;
     }
     verdict.compared = true;
     verdict.image = check_image(run.frame, reference, run.only_tiles);
     if (!verdict.image.verified()) {
         verdict.no_score = NoScoreReason::wrong_image;
+    } else if (emulated) {
+        verdict.no_score = NoScoreReason::emulated;
     } else if (interrupted) {
         verdict.no_score = NoScoreReason::suspended;
     } else if (!run.only_tiles.empty()) {
@@ -72,6 +78,8 @@ std::string no_score_text(const RunVerdict& verdict) {
             return wrong + " (" + std::to_string(differ) + (differ == 1 ? " tile differs" : " tiles differ") +
                    " from the reference)";
         }
+        case NoScoreReason::emulated:
+            return "emulated on an " + verdict.emulated_on + " processor: the time measures the emulator, not this machine";
         case NoScoreReason::suspended: {
             char text[96];
             std::snprintf(text, sizeof text, "interrupted by a suspend of %.0f s", verdict.suspended_seconds);

@@ -7,7 +7,7 @@
 // history, which holds scores, never sees it: a partial or custom run measured something else, a
 // wrong image means this machine or build computes wrong results, and a run the machine slept
 // through measured its power settings (or, by the clock that stops during a suspend, a time that
-// hides the gap).
+// hides the gap). A program whose instructions an emulator translates measures the emulator.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,16 @@ struct FinishedRun {
     std::span<const std::uint8_t> frame;      // the whole frame buffer, RGBA, config.width x config.height
     std::span<const std::int32_t> only_tiles; // the tiles a partial run rendered; empty for the whole image
     std::string cpu_name;                     // the machine that ran it, as the history names it
+    // The processor's architecture ("x86-64") when the program runs under an emulator on it; empty when
+    // it runs natively or the system does not tell.
+    std::string emulated_on;
 };
 
 // Why a finished run earns no score. The order is the order of precedence: a wrong image is said
 // before anything else.
 enum class NoScoreReason {
     wrong_image,           // differs from the reference: this machine or build computes wrongly
+    emulated,              // an emulator translated the program: the time is the emulator's
     suspended,             // the machine slept during the timed interval: the time is not the processor's
     custom_configuration,  // not the benchmark's image, so there is nothing to compare it with
     partial_run,           // some tiles only: their image may be right, their time is no benchmark's
@@ -45,10 +49,12 @@ struct RunVerdict {
     ImageCheck image;                       // its digest, and the comparison when there was one
     std::optional<HistoryEntry> entry;      // what the history records; present exactly when scored
     double suspended_seconds = 0.0;         // how long the machine slept during the timed interval
+    std::string emulated_on;                // the emulating processor's architecture, from FinishedRun
 
     bool scored() const { return !no_score; }
     bool wrong_image() const { return no_score == NoScoreReason::wrong_image; }
     bool suspended() const { return no_score == NoScoreReason::suspended; }
+    bool emulated() const { return no_score == NoScoreReason::emulated; }
 };
 
 // The longest gap between the two clocks that is not taken for a suspend: reading both clocks is not
@@ -71,6 +77,7 @@ bool would_be_scored(const BenchmarkConfig& config, std::span<const std::int32_t
                      const ImageReference& reference = standard_reference());
 
 // Why the run has no score, as a clause for the user: "a partial run is not a benchmark score",
+// "emulated on an x86-64 processor: the time measures the emulator, not this machine",
 // "this machine or build computed a wrong image (3 tiles differ from the reference)", "interrupted
 // by a suspend of 30 s". Empty for a scored run.
 std::string no_score_text(const RunVerdict& verdict);

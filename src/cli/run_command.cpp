@@ -28,6 +28,7 @@
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
 #include "sysinfo/gpu_choice.h"
+#include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
 
@@ -38,17 +39,21 @@ namespace {
 enum class RunEnd { completed, cancelled, failed };
 
 // Starts one run and polls it until it ends, showing progress and turning a signal into a cancel.
+// `conditions`, when given, reads its counters just before the run starts and samples the clock while
+// the run is watched.
 RunEnd run_and_watch(BenchmarkEngine& engine, const BenchmarkConfig& config, const std::vector<std::int32_t>& tiles,
-                     std::ostream& progress_out) {
+                     std::ostream& progress_out, RunConditionsMeter* conditions = nullptr) {
     // The engine publishes its tile count only once the run thread has cut the tiles.
     const auto total = static_cast<std::int32_t>(
         tiles.empty() ? tile_count_for(config.width, config.height, config.tile_size) : std::ssize(tiles));
     ProgressReporter progress(progress_out, is_terminal(StandardStream::error));
     const TimeLeftEstimator estimator(config, tiles);
     const auto asked_at = std::chrono::steady_clock::now();
+    if (conditions) conditions->begin();
     engine.start(config, tiles);
     bool cancelling = false;
     while (engine.is_running()) {
+        if (conditions) conditions->sample();
         if (cancel_was_requested() && !cancelling) {
             // Said at once: with many workers on few processors the tiles in progress can take long.
             engine.cancel();
@@ -124,6 +129,8 @@ struct RunContext {
     UsableProcessors processors;
     SystemInfo system;
     nlohmann::json system_json;
+    VirtualMachine virtual_machine;
+    Emulation emulation;
     bool kept_awake = false;
     std::ostream& out;    // JSON lines with --json, else the human text
     std::ostream& human;  // progress, results and notes for people
@@ -133,7 +140,8 @@ struct RunContext {
 // The report of one completed run: judged, printed, and recorded when scored. Returns the status
 // it contributes (a run slept through or a record that failed is a failure, a wrong image its own).
 int report_run(const RunContext& c, const BenchmarkConfig& config, const BenchmarkEngine& engine, RunReport& report) {
-    report.verdict = judge_run(FinishedRun{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name});
+    report.verdict = judge_run(FinishedRun{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name,
+                                           c.emulation.emulated ? c.emulation.machine : std::string()});
     print_report(report, c.human);
     if (c.options.json) c.out << report_json(report, c.processors, c.system_json).dump() << '\n' << std::flush;
     if (report.verdict.wrong_image()) return exit_status::kWrongImage;
@@ -151,10 +159,14 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
 int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
     const RunOptions& options = c.options;
     std::vector<RepeatedRuns> completed;
+    std::vector<RunConditions> completed_conditions;
     auto print_summary = [&](bool cancelled) {
         if (series.repeat() < 2 || completed.empty()) return;
         c.human << repeat_summary_text(completed, cancelled) << std::flush;
-        if (options.json) c.out << repeat_summary_json(completed, cancelled).dump() << '\n' << std::flush;
+        if (!options.json) return;
+        nlohmann::json summary = repeat_summary_json(completed, cancelled);
+        add_environment_json(summary, c.virtual_machine, c.emulation, combined_conditions(completed_conditions));
+        c.out << summary.dump() << '\n' << std::flush;
     };
     int status = exit_status::kSuccess;
     while (!series.done()) {
@@ -163,12 +175,15 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         RunReport report;
         report.config = config;
         report.kept_awake = c.kept_awake;
+        report.virtual_machine = c.virtual_machine;
+        report.emulation = c.emulation;
         report.partial = !options.tiles.empty();
         report.tiles_rendered = report.partial ? options.tiles.size()
                                                : static_cast<std::size_t>(tile_count_for(config.width, config.height, config.tile_size));
         c.human << run_title(config, report.tiles_rendered, report.partial) << '\n' << std::flush;
 
-        switch (run_and_watch(engine, config, options.tiles, c.err)) {
+        RunConditionsMeter conditions;
+        switch (run_and_watch(engine, config, options.tiles, c.err, &conditions)) {
             case RunEnd::cancelled:
                 c.err << "Cancelled after " << engine.tiles_completed() << " of " << engine.tile_count() << " tiles; "
                       << (completed.empty() ? "nothing was recorded" : "this run was not recorded") << ".\n";
@@ -181,6 +196,7 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         }
         report.result = engine.result();
         engine.clear_result();
+        report.conditions = conditions.finish(report.result.time_seconds);
         const int run_status = report_run(c, config, engine, report);
         if (run_status != exit_status::kSuccess) status = run_status;
         series.finished(report.verdict);  // a wrong image gets no further run and no record
@@ -188,6 +204,7 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         if (!report.verdict.suspended() && !report.verdict.wrong_image()) {
             add_repeated_run(completed, report.result.type, report.verdict.scored(), report.result.score,
                              report.result.time_seconds);
+            completed_conditions.push_back(report.conditions);
         }
     }
     print_summary(false);
@@ -217,7 +234,8 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         err << "note: could not keep the machine awake: " << printable(awake.failure())
             << ". A run the machine sleeps through is not scored.\n";
     }
-    const RunContext context{options, processors, system, system_info_json(system), awake.held(), out, human, err};
+    const RunContext context{options, processors, system, system_info_json(system), read_virtual_machine(),
+                             read_emulation(), awake.held(), out, human, err};
     BenchmarkEngine engine;
     int status = run_series(context, RunSeries(configs, options.repeat.value_or(1)), engine);
     // A cancelled or failed run leaves no image worth writing.

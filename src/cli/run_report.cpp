@@ -55,6 +55,20 @@ void print_report(const RunReport& r, std::ostream& human) {
     if (v.suspended()) {
         human << "The machine was suspended during the run: its time is not the processor's. Nothing was recorded.\n";
     }
+    if (const std::string energy = energy_line(r.conditions); !energy.empty()) human << energy << '\n';
+    for (const std::string& note : run_condition_notes(r.conditions)) human << note << '\n';
+}
+
+void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
+                          const RunConditions& conditions) {
+    // Absent where the machine does not tell; virtual_machine is null on bare metal.
+    if (machine.known) j["virtual_machine"] = machine.is_virtual() ? nlohmann::json(machine.vendor) : nlohmann::json();
+    if (emulation.known) j["emulated"] = emulation.emulated;
+    if (conditions.steal_share) j["steal_share"] = *conditions.steal_share;
+    if (conditions.throttle_events) j["throttle_events"] = *conditions.throttle_events;
+    if (conditions.average_mhz) j["average_mhz"] = *conditions.average_mhz;
+    if (conditions.energy_joules) j["energy_joules"] = *conditions.energy_joules;
+    if (conditions.average_watts) j["average_watts"] = *conditions.average_watts;
 }
 
 nlohmann::json report_json(const RunReport& r, const UsableProcessors& processors, const nlohmann::json& system) {
@@ -81,6 +95,7 @@ nlohmann::json report_json(const RunReport& r, const UsableProcessors& processor
                    {"tile_size", r.config.tile_size}, {"threads", r.config.threads},
                    {"width", r.config.width},         {"height", r.config.height}};
     j["system"] = system;
+    add_environment_json(j, r.virtual_machine, r.emulation, r.conditions);
     return j;
 }
 

@@ -15,6 +15,9 @@
 #include "bench/run_verdict.h"
 #include "history/history_entry.h"
 #include "platform/processor_count.h"
+#include "sysinfo/emulation.h"
+#include "sysinfo/run_conditions.h"
+#include "sysinfo/virtual_machine.h"
 
 namespace pyrelite {
 
@@ -26,6 +29,10 @@ struct RunReport {
     std::size_t tiles_rendered = 0;
     RunVerdict verdict;
     bool kept_awake = false;  // the system agreed not to suspend during the run
+    // Where it ran and what disturbed it.
+    VirtualMachine virtual_machine;
+    Emulation emulation;
+    RunConditions conditions;
 };
 
 // "Multi-core run: 2 threads, 1920 x 1080, 128 samples, depth 50, 2 of 2040 tiles".
@@ -34,11 +41,18 @@ std::string run_title(const BenchmarkConfig& config, std::size_t tiles_rendered,
 // "1 tile", "5 tiles".
 std::string tiles_text(std::int32_t count);
 
-// The report of one run for people: type, threads, time, score or why there is none, the image's check.
+// The report of one run for people: type, threads, time, score or why there is none, the image's check,
+// then the energy and what disturbed the run.
 void print_report(const RunReport& report, std::ostream& human);
 
 // The same as one JSON object: what `compare` and scripts read. `system` is the machine's facts.
 nlohmann::json report_json(const RunReport& report, const UsableProcessors& processors, const nlohmann::json& system);
+
+// Adds where a run happened and what disturbed it to `j`: virtual_machine, emulated, steal_share,
+// throttle_events, average_mhz, energy_joules, average_watts, each only where it is known. The
+// hypervisor's vendor must be valid UTF-8 (an unknown signature's text is printable ASCII).
+void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
+                          const RunConditions& conditions);
 
 // The runner's first line: how to cancel and, when the history holds the same run (standard, same
 // worker count) on this processor, how long it took last time. Nothing about partial or custom runs,

@@ -13,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress.h"
 #include "cli/run_command.h"
+#include "cli/run_report.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
@@ -182,6 +183,8 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     }
 
     // The test runs from the construction of `test` to its stop() below.
+    RunConditionsMeter conditions;
+    conditions.begin();
     std::optional<StressLoop> test;
     try {
         test.emplace(std::move(config));
@@ -216,6 +219,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
         }
         if (test->time_is_up()) break;
         if (book.due(now)) print_status(book.next(now, test->tiles_checked(), test->mismatch_count(), read_sensors()));
+        conditions.sample();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // No tile begins from here; those in progress finish, are checked and count in the rates. A
@@ -270,16 +274,16 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
         human << "PASS: every tile matched the reference bit for bit.\n";
     }
     if (options.json) {
-        out << nlohmann::json{{"event", "summary"},
-                              {"version", program_version},
-                              {"result", result},
-                              {"elapsed_seconds", elapsed},
-                              {"workers", workers},
-                              {"tiles_checked", tiles},
-                              {"tiles_per_second", average_rate},
-                              {"errors", errors}}
-                   .dump()
-            << '\n';
+        nlohmann::json summary{{"event", "summary"},
+                               {"version", program_version},
+                               {"result", result},
+                               {"elapsed_seconds", elapsed},
+                               {"workers", workers},
+                               {"tiles_checked", tiles},
+                               {"tiles_per_second", average_rate},
+                               {"errors", errors}};
+        add_environment_json(summary, read_virtual_machine(), read_emulation(), conditions.finish(elapsed));
+        out << summary.dump() << '\n';
     }
     out << std::flush;
     human << std::flush;

@@ -180,6 +180,34 @@ RunConditions RunConditionsMeter::finish(double timed_seconds) {
     return conditions;
 }
 
+RunConditions combined_conditions(const std::vector<RunConditions>& runs) {
+    RunConditions combined;
+    if (runs.empty()) return combined;
+    auto every = [&](auto member) {
+        return std::all_of(runs.begin(), runs.end(), [&](const RunConditions& run) { return (run.*member).has_value(); });
+    };
+    auto sum = [&](auto member) {
+        double total = 0;
+        for (const RunConditions& run : runs) total += static_cast<double>(*(run.*member));
+        return total;
+    };
+    const double count = static_cast<double>(runs.size());
+    if (every(&RunConditions::steal_share)) {
+        combined.steal_share = 0.0;
+        for (const RunConditions& run : runs) combined.steal_share = std::max(*combined.steal_share, *run.steal_share);
+    }
+    if (every(&RunConditions::throttle_events)) {
+        combined.throttle_events = static_cast<std::uint64_t>(sum(&RunConditions::throttle_events));
+    }
+    if (every(&RunConditions::average_mhz)) combined.average_mhz = sum(&RunConditions::average_mhz) / count;
+    if (every(&RunConditions::energy_joules) && every(&RunConditions::average_watts)) {
+        combined.energy_joules = sum(&RunConditions::energy_joules);
+        combined.average_watts = sum(&RunConditions::average_watts) / count;
+    }
+    combined.energy_unavailable = runs.back().energy_unavailable;
+    return combined;
+}
+
 std::vector<std::string> run_condition_notes(const RunConditions& conditions) {
     std::vector<std::string> notes;
     char text[240];

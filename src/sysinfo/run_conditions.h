@@ -90,6 +90,11 @@ private:
     int clock_samples_ = 0;
 };
 
+// The conditions of a series of runs, as its summary gives them: the most stolen time of any run, the
+// throttle events and energy of all runs added up, the mean of their clocks and of their power. A figure
+// that some run lacks is absent.
+RunConditions combined_conditions(const std::vector<RunConditions>& runs);
+
 // Above this share of stolen time, the run says so.
 inline constexpr double steal_note_share = 0.02;
 

@@ -19,6 +19,8 @@
 #include "platform/keep_awake.h"
 #include "platform/processor_count.h"
 #include "sysinfo/cpu_usage_monitor.h"
+#include "sysinfo/emulation.h"
+#include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info.h"
 #include "ui/preview_texture.h"
 
@@ -108,6 +110,11 @@ private:
     ImageReference reference_;
     BenchmarkConfig started_config_{};  // the configuration of the latest run started
     std::optional<RunVerdict> last_verdict_;
+    // Whether an emulator runs this program (its runs then have no score), and what disturbed the
+    // latest run (stolen time, throttling), read around it and noted beside the score.
+    Emulation emulation_ = read_emulation();
+    RunConditionsMeter run_conditions_;
+    std::optional<RunConditions> last_conditions_;
     // The last deleted run, offered back for a while: one click on X is easily one too many, and the
     // rows renumber after it, so a second click on the same spot would delete another run.
     struct DeletedRun {

@@ -18,12 +18,14 @@ void AppUi::start_benchmark(std::int32_t threads) {
         keep_awake_ = std::make_unique<KeepAwake>();
         keep_awake_failure_ = keep_awake_->failure();
     }
+    run_conditions_.begin();
     engine.start(config);
     started_config_ = config;
     estimator_.emplace(config);
     shown_elapsed_ = 0;
     run_cancelled_ = false;
     last_verdict_.reset();
+    last_conditions_.reset();
     preview_tiles_ = build_tiles(config.width, config.height, config.tile_size);
     preview_position_ = 0;
     preview_whole_upload_ = true;
@@ -37,7 +39,10 @@ const RunVerdict& AppUi::take_result(ResultKind kind) {
     // The run has ended: no worker writes the frame buffer any more.
     const std::span<const std::uint8_t> frame(
         engine.pixels(), std::size_t{4} * static_cast<std::size_t>(engine.frame_width()) * engine.frame_height());
-    last_verdict_ = judge_run(FinishedRun{started_config_, result, frame, {}, system_info.cpu_name}, reference_);
+    last_conditions_ = run_conditions_.finish(result.time_seconds);
+    last_verdict_ = judge_run(FinishedRun{started_config_, result, frame, {}, system_info.cpu_name,
+                                          emulation_.emulated ? emulation_.machine : std::string()},
+                              reference_);
     if (last_verdict_->entry) {
         switch (kind) {
             case ResultKind::single: single_score = result.score; break;
@@ -77,6 +82,7 @@ std::string AppUi::start_button_tooltip(StartButton button) const {
 
 void AppUi::draw_benchmark_panel() {
     const bool running = engine.is_running();
+    if (running) run_conditions_.sample();
 
     ImGui::Spacing();
     draw_section_title("BENCHMARK", accent_orange);

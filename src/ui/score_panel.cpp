@@ -41,9 +41,15 @@ void AppUi::draw_score_panel(ImFont* font) {
     if (best_multi > 0) ImGui::Text("  MC: %d", best_multi);
 }
 
-// Under the scores, why the last run has none, until the next run starts. A wrong image is said in
-// red with the tiles that differ: the machine or the build is at fault, not the run.
+// Under the scores, what disturbed the last run and why it has no score, until the next run starts. A
+// wrong image is said in red with the tiles that differ: the machine or the build is at fault, not the run.
 void AppUi::draw_verdict() {
+    for (const std::string& note : last_conditions_ ? run_condition_notes(*last_conditions_) : std::vector<std::string>{}) {
+        ImGui::Spacing();
+        ImGui::PushStyleColor(ImGuiCol_Text, accent_orange);
+        ImGui::TextWrapped("%s", note.c_str());
+        ImGui::PopStyleColor();
+    }
     if (!last_verdict_ || last_verdict_->scored()) return;
     const RunVerdict& verdict = *last_verdict_;
     ImGui::Spacing();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "pyrelite_version.h"
 #include "support/reference_image.h"
@@ -27,10 +29,11 @@ protected:
     }
 
     static FinishedRun run_of(std::span<const std::uint8_t> frame, BenchmarkConfig config = kTiny,
-                              std::span<const std::int32_t> only_tiles = {}, IntervalClocks clocks = {}) {
+                              std::span<const std::int32_t> only_tiles = {}, IntervalClocks clocks = {},
+                              std::string emulated_on = {}) {
         return FinishedRun{config,
                            BenchmarkResult{"multi", 4242, 28.29, config.threads, "2026-02-03T04:05:06", clocks},
-                           frame, only_tiles, "Test CPU 9000"};
+                           frame, only_tiles, "Test CPU 9000", std::move(emulated_on)};
     }
 
     // A timed interval of 28.29 s on the awake clock, in which the machine slept `slept_ns`. The
@@ -171,9 +174,32 @@ TEST_F(RunVerdictTest, ARunTheMachineSleptThroughIsNotScored) {
     EXPECT_TRUE(judge_run(run_of(*frame_, kTiny, tiles, slept), reference_->view()).suspended());
 }
 
+// An emulated run is verified as any other, but its time is the emulator's: no score, no record,
+// whatever else is true of it; only a wrong image is said first.
+TEST_F(RunVerdictTest, AnEmulatedRunIsVerifiedButNeverScored) {
+    const std::string emulated_text = "emulated on an x86-64 processor: the time measures the emulator, not this machine";
+    const RunVerdict right = judge_run(run_of(*frame_, kTiny, {}, {}, "x86-64"), reference_->view());
+    EXPECT_TRUE(right.emulated());
+    EXPECT_TRUE(right.image.verified());
+    EXPECT_FALSE(right.entry);
+    EXPECT_EQ(no_score_text(right), emulated_text);
+
+    BenchmarkConfig custom = kTiny;
+    custom.samples = 5;
+    const std::int32_t tiles[] = {0};
+    EXPECT_TRUE(judge_run(run_of(*frame_, custom, {}, {}, "x86-64"), reference_->view()).emulated());
+    EXPECT_TRUE(judge_run(run_of(*frame_, kTiny, tiles, clocks_with_sleep(5'000'000'000), "x86-64"),
+                          reference_->view()).emulated());
+
+    std::vector<std::uint8_t> frame = *frame_;
+    frame[0] ^= 1;
+    EXPECT_TRUE(judge_run(run_of(frame, kTiny, {}, {}, "x86-64"), reference_->view()).wrong_image());
+}
+
 TEST(RunVerdictStandard, AWrongStandardImageNamesEveryDifferingTile) {
     std::vector<std::uint8_t> black(std::size_t{4} * 1920 * 1080, 0);
-    const RunVerdict verdict = judge_run(FinishedRun{standard_config(2), BenchmarkResult{"multi", 1, 1.0, 2, "d", {}}, black, {}, "cpu"});
+    const RunVerdict verdict =
+        judge_run(FinishedRun{standard_config(2), BenchmarkResult{"multi", 1, 1.0, 2, "d", {}}, black, {}, "cpu", {}});
     ASSERT_TRUE(verdict.wrong_image());
     EXPECT_EQ(verdict.image.mismatched_tiles.size(), 2040u);
     EXPECT_FALSE(verdict.entry);

@@ -215,6 +215,11 @@ TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
         EXPECT_EQ(j["sha256"].get<std::string>().size(), 64u);
         EXPECT_EQ(j["tiles_rendered"], 4);  // 64 x 40 in tiles of 32: 2 x 2
         EXPECT_TRUE(j["system"].is_object());
+        // Linux always counts stolen time and tells its architecture.
+        ASSERT_TRUE(j.contains("steal_share")) << j;
+        EXPECT_GE(j["steal_share"].get<double>(), 0.0);
+        EXPECT_LE(j["steal_share"].get<double>(), 1.0);
+        EXPECT_TRUE(j["emulated"].is_boolean()) << j;
     }
     // The image does not depend on the worker count.
     EXPECT_EQ(lines[0]["sha256"], lines[1]["sha256"]);
@@ -369,6 +374,12 @@ TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
     ASSERT_EQ(summary["types"].size(), 1u);
     EXPECT_EQ(summary["types"][0]["runs"], 3);
     EXPECT_EQ(summary["types"][0]["of"], "time_seconds");
+    // The series' environment: the most stolen time of its runs.
+    ASSERT_TRUE(summary.contains("steal_share")) << summary;
+    double most_stolen = 0;
+    for (std::size_t i = 0; i < 3; ++i) most_stolen = std::max(most_stolen, lines[i]["steal_share"].get<double>());
+    EXPECT_EQ(summary["steal_share"], most_stolen);
+    EXPECT_EQ(summary["emulated"], lines[0]["emulated"]);
     for (const char* text : {"Run 1 of 3: Multi-core run", "Run 3 of 3: ", "Summary of 3 multi-core runs: times "}) {
         EXPECT_NE(o.err.find(text), std::string::npos) << text << "\n" << o.err;
     }
@@ -538,6 +549,8 @@ TEST_F(CliProcess, InterruptedStressTestPrintsItsSummaryAndExits130) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back()["event"], "summary");
     EXPECT_EQ(lines.back()["result"], "cancelled");
+    EXPECT_TRUE(lines.back()["emulated"].is_boolean()) << lines.back();
+    EXPECT_TRUE(lines.back().contains("steal_share")) << lines.back();
 }
 
 // More workers than processors take turns, so that the end of a stress test waits for the tiles of

@@ -255,5 +255,24 @@ TEST(RunConditions, NotesOnlyWhenTheyMatter) {
     EXPECT_EQ(energy_line(RunConditions{}), "");
 }
 
+TEST(RunConditions, ASeriesGivesItsWorstStealItsTotalsAndItsMeans) {
+    RunConditions first, second;
+    first.steal_share = 0.01;
+    second.steal_share = 0.05;
+    first.throttle_events = 2;
+    second.throttle_events = 3;
+    first.average_mhz = 3000;
+    second.average_mhz = 3400;
+    first.energy_joules = 100;
+    first.average_watts = 10;  // the second run has no energy figure
+    const RunConditions series = combined_conditions({first, second});
+    EXPECT_EQ(series.steal_share, 0.05);
+    EXPECT_EQ(series.throttle_events, 5u);
+    EXPECT_EQ(series.average_mhz, 3200.0);
+    EXPECT_FALSE(series.energy_joules.has_value());
+    EXPECT_FALSE(series.average_watts.has_value());
+    EXPECT_FALSE(combined_conditions({}).steal_share.has_value());
+}
+
 }  // namespace
 }  // namespace pyrelite
