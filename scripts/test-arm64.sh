@@ -25,6 +25,9 @@ printf '%s\n' "$info"
 for row in CPU Cores RAM OS; do
   grep -q "^$row " <<<"$info" || { echo "test-arm64.sh: no $row row in 'info'" >&2; exit 1; }
 done
+# Under the emulator the runner knows it runs translated on this x86-64 machine.
+grep -q "^Emulated  *yes: an ARM64 program on an x86-64 processor$" <<<"$info" ||
+  { echo "test-arm64.sh: 'info' under the emulator does not say it is emulated" >&2; exit 1; }
 
 # This machine's digest of the same small image, from the Release build that scripts/test.sh made.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
@@ -38,3 +41,17 @@ if [ -z "$native" ] || [ "$native" != "$emulated" ]; then
   echo "test-arm64.sh: the ARM64 build computes a different image" >&2
   exit 1
 fi
+
+# One tile of the standard image under the emulator: verified against the reference like any run, but
+# its time is the emulator's, so it says so and has no score; the native build says it is not emulated.
+spot=(run --single --tiles 0 --no-history --json)
+emulated_line=$(qemu-aarch64 "$arm_cli" "${spot[@]}" 2>"$unpacked/spot.err")
+printf '%s\n' "$emulated_line"
+for member in '"emulated":true' '"score":null' '"verified":true'; do
+  grep -qF "$member" <<<"$emulated_line" ||
+    { echo "test-arm64.sh: the emulated spot check lacks $member" >&2; exit 1; }
+done
+grep -qF "emulated on an x86-64 processor: the time measures the emulator, not this machine" "$unpacked/spot.err" ||
+  { echo "test-arm64.sh: the emulated spot check does not say why it has no score" >&2; exit 1; }
+build/bin/pyrelite-cli "${small[@]}" 2>/dev/null | grep -qF '"emulated":false' ||
+  { echo "test-arm64.sh: the native runner does not say it runs natively" >&2; exit 1; }

@@ -223,7 +223,11 @@ TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
     }
     // The image does not depend on the worker count.
     EXPECT_EQ(lines[0]["sha256"], lines[1]["sha256"]);
-    EXPECT_NE(o.err.find("a custom configuration is not a benchmark score"), std::string::npos) << o.err;
+    // Under an emulator (the ARM64 build's tests) that comes first.
+    const bool emulated = lines[0].value("emulated", false);
+    EXPECT_NE(o.err.find(emulated ? "the time measures the emulator" : "a custom configuration is not a benchmark score"),
+              std::string::npos)
+        << o.err;
     EXPECT_FALSE(history_written());
 }
 
