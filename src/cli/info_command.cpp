@@ -104,6 +104,18 @@ int run_info_command(bool json, std::ostream& out) {
     return 0;
 }
 
+void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
+                          const RunConditions& conditions) {
+    // Absent where the machine does not tell; virtual_machine is null on bare metal.
+    if (machine.known) j["virtual_machine"] = machine.is_virtual() ? utf8_text(machine.vendor) : nlohmann::json();
+    if (emulation.known) j["emulated"] = emulation.emulated;
+    if (conditions.steal_share) j["steal_share"] = *conditions.steal_share;
+    if (conditions.throttle_events) j["throttle_events"] = *conditions.throttle_events;
+    if (conditions.average_mhz) j["average_mhz"] = *conditions.average_mhz;
+    if (conditions.energy_joules) j["energy_joules"] = *conditions.energy_joules;
+    if (conditions.average_watts) j["average_watts"] = *conditions.average_watts;
+}
+
 std::vector<std::string> benchmark_environment_warnings(const OthersLoadMeter& meter, bool scored) {
     BenchmarkEnvironment environment = this_machine_environment();
     environment.others_busy_share = meter.share(busy_window_seconds, environment.logical_threads);

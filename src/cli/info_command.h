@@ -9,6 +9,7 @@
 
 #include "platform/processor_count.h"
 #include "sysinfo/benchmark_environment.h"
+#include "sysinfo/run_conditions.h"
 #include "sysinfo/processor_times.h"
 #include "sysinfo/system_info.h"
 
@@ -26,6 +27,11 @@ void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment,
 // os-release value can be any bytes) have the bad bytes replaced by U+FFFD, so the object can
 // always be serialised.
 nlohmann::json system_info_json(const SystemInfo& info);
+
+// Adds where a run happened and what disturbed it to `j`: virtual_machine, emulated, steal_share,
+// throttle_events, average_mhz, energy_joules, average_watts, each only where it is known.
+void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
+                          const RunConditions& conditions);
 
 // Warnings for a benchmark about to start: governor not "performance", other programs already keeping
 // the machine busy, as `meter` measures them over a short window (waiting for the rest of it). Only a

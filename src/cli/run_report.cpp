@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/standard_image.h"
+#include "cli/info_command.h"
 #include "cli/progress.h"
 #include "history/past_runs.h"
 #include "pyrelite_version.h"
@@ -59,17 +60,6 @@ void print_report(const RunReport& r, std::ostream& human) {
     for (const std::string& note : run_condition_notes(r.conditions)) human << note << '\n';
 }
 
-void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
-                          const RunConditions& conditions) {
-    // Absent where the machine does not tell; virtual_machine is null on bare metal.
-    if (machine.known) j["virtual_machine"] = machine.is_virtual() ? nlohmann::json(machine.vendor) : nlohmann::json();
-    if (emulation.known) j["emulated"] = emulation.emulated;
-    if (conditions.steal_share) j["steal_share"] = *conditions.steal_share;
-    if (conditions.throttle_events) j["throttle_events"] = *conditions.throttle_events;
-    if (conditions.average_mhz) j["average_mhz"] = *conditions.average_mhz;
-    if (conditions.energy_joules) j["energy_joules"] = *conditions.energy_joules;
-    if (conditions.average_watts) j["average_watts"] = *conditions.average_watts;
-}
 
 nlohmann::json report_json(const RunReport& r, const UsableProcessors& processors, const nlohmann::json& system) {
     const RunVerdict& v = r.verdict;

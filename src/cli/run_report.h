@@ -48,12 +48,6 @@ void print_report(const RunReport& report, std::ostream& human);
 // The same as one JSON object: what `compare` and scripts read. `system` is the machine's facts.
 nlohmann::json report_json(const RunReport& report, const UsableProcessors& processors, const nlohmann::json& system);
 
-// Adds where a run happened and what disturbed it to `j`: virtual_machine, emulated, steal_share,
-// throttle_events, average_mhz, energy_joules, average_watts, each only where it is known. The
-// hypervisor's vendor must be valid UTF-8 (an unknown signature's text is printable ASCII).
-void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
-                          const RunConditions& conditions);
-
 // The runner's first line: how to cancel and, when the history holds the same run (standard, same
 // worker count) on this processor, how long it took last time. Nothing about partial or custom runs,
 // which are never recorded.

@@ -13,7 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress.h"
 #include "cli/run_command.h"
-#include "cli/run_report.h"
+#include "cli/info_command.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/info_command.h"
+
 namespace pyrelite {
 namespace {
 
