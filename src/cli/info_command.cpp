@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/printable_text.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/run_conditions.h"

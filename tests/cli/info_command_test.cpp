@@ -1,6 +1,7 @@
 #include "cli/info_command.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include "cli/repeat_summary.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace pyrelite {
 namespace {
