@@ -169,6 +169,8 @@ public:
 
     bool close_requested() const override { return glfwWindowShouldClose(window_) != 0; }
 
+    void keep_open() override { glfwSetWindowShouldClose(window_, GLFW_FALSE); }
+
     void apply_pending_resize() override {
         // The default framebuffer follows the window by itself; what follows the request is the
         // area drawn into.

@@ -41,6 +41,9 @@ public:
     virtual bool take_input_seen() = 0;
     // The user asked to close the window.
     virtual bool close_requested() const = 0;
+    // Withdraws the user's request to close, so that the program can ask first (a run would be
+    // lost). A window that cannot stay (destroyed by another hand) keeps its request.
+    virtual void keep_open() = 0;
 
     // Resizes the drawing surface to the last size the window reported, if it reported one since.
     virtual void apply_pending_resize() = 0;

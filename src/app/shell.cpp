@@ -67,7 +67,9 @@ double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::
 // result taken, within this time even when the next frame is seconds away.
 constexpr double run_end_check_interval = 0.1;
 
-// Handles events until the next frame is due. Returns false when the user closed the window.
+// Handles events until the next frame is due. Returns false when the window is to close: the user
+// closed it while no run was in progress. A close during a run would discard minutes of work: it is
+// withdrawn and becomes the application's question, drawn at once.
 // During a run the utilisation graph is sampled here too, on its own half-second clock: frames may be
 // two seconds apart, and the graph would otherwise climb slower than the machine. The next frame
 // draws what was sampled.
@@ -76,7 +78,13 @@ bool wait_for_next_frame(PlatformWindow& window, AppUi& ui, std::chrono::steady_
     for (;;) {
         window.poll_events();
         if (window.take_input_seen()) pacer.note_input();
-        if (window.close_requested()) return false;
+        if (window.close_requested()) {
+            if (!ui.engine.is_running()) return false;
+            window.keep_open();
+            if (window.close_requested()) return false;
+            ui.ask_to_close();
+            return true;
+        }
         const bool running = ui.engine.is_running();
         if (running != running_at_frame) return true;  // the run ended: show it and take its result now
         if (running) ui.cpu_monitor.update(true);
@@ -131,6 +139,7 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
     // The first frame is due at once.
     auto frame_start = std::chrono::steady_clock::now() - std::chrono::hours(1);
     bool running_at_frame = ui.engine.is_running();
+    bool asking_at_frame = false;
     while (wait_for_next_frame(window, ui, frame_start, running_at_frame, pacer)) {
         frame_start = std::chrono::steady_clock::now();
         const double cpu = cpu_now();
@@ -142,11 +151,14 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
             if (scale != ui.scale) change_interface_scale(session, scale);
         }
         draw_frame(window, ui);
+        if (ui.close_confirmed()) break;
         // A run started by this frame changes what the window shows: the next frame comes at once,
-        // so RUNNING... and Cancel appear promptly.
-        const bool running = ui.engine.is_running();
-        if (running != running_at_frame) pacer.request_frame();
+        // so RUNNING... and Cancel appear promptly. So does the question about closing, which
+        // appears in the frame after the one that opens it, and goes in the one after its answer.
+        const bool running = ui.engine.is_running(), asking = ui.asking_to_close();
+        if (running != running_at_frame || asking != asking_at_frame) pacer.request_frame();
         running_at_frame = running;
+        asking_at_frame = asking;
     }
     ui.take_result_left_at_close();
 }

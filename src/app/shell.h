@@ -47,7 +47,8 @@ struct Session {
 // and `error` says why.
 Session start_shell(const ShellSetup& setup, std::string& error);
 
-// Draws frames until the user closes the window: events, a new interface scale when the window's
+// Draws frames until the user closes the window, which during a run the user is asked to confirm
+// first (AppUi::ask_to_close): events, a new interface scale when the window's
 // changed (fonts, style and window size follow it), a pending resize, a library frame around
 // AppUi::draw() in the interface font, clear, render, present, then a wait for the next frame as
 // the frame pacing allows (handling events while waiting), measuring what each frame cost with

@@ -217,7 +217,7 @@ public:
         if (held_for_frame_) return;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) close_requested_ = true;
+            if (message.message == WM_QUIT) window_gone_ = true;
             TranslateMessage(&message);
             DispatchMessageW(&message);
             if (is_button_or_key(message.message)) {
@@ -247,7 +247,9 @@ public:
         return seen;
     }
 
-    bool close_requested() const override { return close_requested_; }
+    bool close_requested() const override { return close_requested_ || window_gone_; }
+
+    void keep_open() override { close_requested_ = false; }
 
     void apply_pending_resize() override {
         const auto size = resize_.take();
@@ -315,7 +317,8 @@ private:
                 if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
                 break;
             case WM_CLOSE:
-                // The frame loop ends and shuts down in order; the window is destroyed last.
+                // Not destroyed here: the shell asks first during a run, and otherwise ends the frame
+                // loop and shuts down in order, destroying the window last.
                 close_requested_ = true;
                 return 0;
             case WM_DPICHANGED: {
@@ -381,7 +384,8 @@ private:
     D3D11PreviewTexture preview_;
     ResizeRequest resize_;
     bool input_seen_ = true;  // the first frame is due at once
-    bool close_requested_ = false;
+    bool close_requested_ = false;  // WM_CLOSE: the user's request, which the shell may withdraw
+    bool window_gone_ = false;      // WM_QUIT: the window was destroyed, and the program must end
     bool scale_changed_ = false;
     bool held_for_frame_ = false;  // a button or key message was handled; the next waits for a frame
 };

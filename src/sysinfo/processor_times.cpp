@@ -76,4 +76,33 @@ std::optional<double> OthersLoadMeter::share(double window_seconds, std::int32_t
     return others_busy_share(*machine_, *machine, *own - *own_seconds_, wall, logical_processors);
 }
 
+OthersLoadWatch::OthersLoadWatch(double window_seconds, std::int32_t logical_processors)
+    : window_seconds_(window_seconds),
+      logical_processors_(logical_processors),
+      thread_([this](std::stop_token stop) { measure(stop); }) {}
+
+OthersLoadWatch::~OthersLoadWatch() {
+    thread_.request_stop();  // wakes the wait through its stop token
+}
+
+std::optional<double> OthersLoadWatch::latest_share() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+}
+
+void OthersLoadWatch::measure(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        const OthersLoadMeter meter;
+        {
+            std::unique_lock lock(mutex_);
+            window_passed_.wait_for(lock, stop, std::chrono::duration<double>(window_seconds_), [] { return false; });
+        }
+        if (stop.stop_requested()) return;
+        // Waits for the rest of the window where the wait above ended a little early.
+        const std::optional<double> share = meter.share(window_seconds_, logical_processors_);
+        std::lock_guard lock(mutex_);
+        latest_ = share;
+    }
+}
+
 }  // namespace pyrelite

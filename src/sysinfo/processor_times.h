@@ -1,10 +1,13 @@
 // Machine-wide processor times, the raw material of the utilisation graph.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace pyrelite {
 
@@ -51,6 +54,31 @@ private:
     std::optional<ProcessorTimes> machine_;
     std::optional<double> own_seconds_;
     double started_at_;
+};
+
+// OthersLoadMeter window after window on a thread of its own, for a program that cannot wait half a
+// second before a run (the window, which must keep drawing): the share of the latest whole window is
+// at hand the moment the run starts, and it was measured before the run, as the runner measures it.
+class OthersLoadWatch {
+public:
+    OthersLoadWatch(double window_seconds, std::int32_t logical_processors);
+    ~OthersLoadWatch();  // stops the thread, without waiting for the window in progress
+    OthersLoadWatch(const OthersLoadWatch&) = delete;
+    OthersLoadWatch& operator=(const OthersLoadWatch&) = delete;
+
+    // The share of the latest whole window; nothing before the first has passed, or where the
+    // machine's times cannot be read.
+    std::optional<double> latest_share() const;
+
+private:
+    void measure(std::stop_token stop);
+
+    double window_seconds_;
+    std::int32_t logical_processors_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any window_passed_;  // never notified: waited on until the window passes or a stop
+    std::optional<double> latest_;               // guarded by mutex_
+    std::jthread thread_;                        // last: it uses the members above
 };
 
 }  // namespace pyrelite

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/processor_count.h"
+#include "sysinfo/benchmark_environment.h"
 #include "ui/cpu_usage_panel.h"
 #include "ui/theme.h"
 #include "pyrelite_version.h"
@@ -12,8 +14,10 @@ namespace pyrelite {
 AppUi::AppUi(std::string history_path, BenchmarkConfig run_config, const ImageReference& reference,
              std::string read_only_history_path)
     : history(std::move(history_path), std::move(read_only_history_path)),
+      others_busy_share([this] { return others_load_.latest_share(); }),
       run_config_(run_config),
-      reference_(reference) {}
+      reference_(reference),
+      others_load_(busy_window_seconds, logical_processor_count()) {}
 
 void draw_section_title(const char* title, const ImVec4& color) {
     ImGui::PushStyleColor(ImGuiCol_Text, color);
@@ -121,6 +125,51 @@ void AppUi::draw() {
     ImGui::EndChild();
 
     ImGui::End();
+    draw_close_question();
+}
+
+void AppUi::ask_to_close() {
+    if (close_question_ == CloseQuestion::none) close_question_ = CloseQuestion::to_open;
+}
+
+// A modal over the whole window: the run goes on underneath until the answer.
+void AppUi::draw_close_question() {
+    constexpr const char* name = "##close during a run";
+    if (close_question_ == CloseQuestion::none) return;
+    if (close_question_ == CloseQuestion::to_open) {
+        ImGui::OpenPopup(name);
+        close_question_ = CloseQuestion::open;
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings;
+    if (!ImGui::BeginPopupModal(name, nullptr, flags)) {
+        close_question_ = CloseQuestion::none;
+        return;
+    }
+    ImGui::TextUnformatted("A run is in progress. Close and discard it?");
+    ImGui::Spacing();
+    const ImVec2 button(120 * scale, 0);
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.55f, 0.12f, 0.12f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.7f, 0.16f, 0.16f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8f, 0.2f, 0.2f, 1.0f));
+    const bool close = ImGui::Button("Close", button);
+    ImGui::PopStyleColor(3);
+    ImGui::SameLine();
+    const bool keep = ImGui::Button("Keep running", button);
+    // Enter keeps the run, the answer that loses nothing; so does Escape.
+    ImGui::SetItemDefaultFocus();
+    if (close) {
+        close_confirmed_ = true;
+    } else if (keep || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || !engine.is_running()) {
+        // A run that ended meanwhile is recorded as any other: closing loses nothing now, and the
+        // user, who has not answered, sees its result before closing again, which then closes at once.
+        close_question_ = CloseQuestion::none;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
 }
 
 }  // namespace pyrelite

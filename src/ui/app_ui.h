@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "sysinfo/cpu_usage_monitor.h"
 #include "sysinfo/emulation.h"
 #include "sysinfo/run_conditions.h"
+#include "sysinfo/processor_times.h"
 #include "sysinfo/system_info.h"
 #include "ui/preview_texture.h"
 
@@ -61,9 +63,15 @@ public:
     // The processors this process may use, read once: the workers of a multi-core run.
     UsableProcessors processors = usable_processors();
 
+    // The share of the machine's processor time other programs used over the half-second before
+    // now, as the runner measures it before a run; nothing where it cannot be told. It is measured
+    // on a thread of its own, so that no frame waits for it. Tests put in their own.
+    std::function<std::optional<double>()> others_busy_share;
+
     // Starts a run with `threads` workers unless one is in progress, after replacing the preview
     // texture with a new one of the run's size. The machine is kept awake from there until no run is
-    // in progress or due (the second stage of Run Both).
+    // in progress or due (the second stage of Run Both). A run the user starts on a machine other
+    // programs keep busy is warned of as the runner warns of it, until the next run starts.
     void start_benchmark(std::int32_t threads);
 
     // The tooltip of a start button: "Last time on this machine: ...", from the history's latest run of
@@ -79,6 +87,14 @@ public:
     // Takes a result the frames have not taken yet: a run can finish between the last frame and the
     // window's close, and its result must still be judged and recorded before the program ends.
     void take_result_left_at_close();
+
+    // Closing the window discards a run in progress, minutes of work: the shell turns the user's
+    // close request into a question, shown over the window from the next frame until it is
+    // answered, or until the run ends (then nothing is lost and the window stays). "Close" confirms
+    // the close; "Keep running" (or Escape) withdraws it.
+    void ask_to_close();
+    bool asking_to_close() const { return close_question_ != CloseQuestion::none; }
+    bool close_confirmed() const { return close_confirmed_; }
 
     // The verdict on the last finished run, until the next run starts; empty before the first.
     const std::optional<RunVerdict>& last_verdict() const { return last_verdict_; }
@@ -101,6 +117,8 @@ private:
     void upload_preview();
 
     void draw_verdict();
+    void draw_run_warnings();
+    void draw_close_question();
 
     float facts_height_ = 0;     // the system facts' height in the last frame; 0 before the first
     float controls_height_ = 0;  // the benchmark controls' and the scores' height in the last frame
@@ -115,6 +133,11 @@ private:
     Emulation emulation_ = read_emulation();
     RunConditionsMeter run_conditions_;
     std::optional<RunConditions> last_conditions_;
+    OthersLoadWatch others_load_;
+    enum class CloseQuestion { none, to_open, open };
+    CloseQuestion close_question_ = CloseQuestion::none;
+    bool close_confirmed_ = false;
+    std::vector<std::string> run_warnings_;  // what slows the latest run the user started
     // The last deleted run, offered back for a while: one click on X is easily one too many, and the
     // rows renumber after it, so a second click on the same spot would delete another run.
     struct DeletedRun {

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "history/past_runs.h"
+#include "platform/processor_count.h"
+#include "sysinfo/benchmark_environment.h"
 #include "sysinfo/system_info_text.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
@@ -19,6 +21,14 @@ void AppUi::start_benchmark(std::int32_t threads) {
         keep_awake_failure_ = keep_awake_->failure();
     }
     run_conditions_.begin();
+    if (!run_both_second_stage) {
+        // Other programs' load only: the governor the runner also names would be said before nearly
+        // every run on a desktop, and so be read by no one.
+        BenchmarkEnvironment environment;
+        environment.logical_threads = logical_processor_count();
+        environment.others_busy_share = others_busy_share ? others_busy_share() : std::nullopt;
+        run_warnings_ = environment_warnings(environment);
+    }
     engine.start(config);
     started_config_ = config;
     estimator_.emplace(config);
@@ -154,6 +164,16 @@ void AppUi::draw_benchmark_panel() {
             run_both_pending = false;
         }
     }
+    draw_run_warnings();
+}
+
+// Under the buttons, in the colour of what must not be overlooked, until the next run starts.
+void AppUi::draw_run_warnings() {
+    if (run_warnings_.empty()) return;
+    ImGui::Spacing();
+    ImGui::PushStyleColor(ImGuiCol_Text, warning_red);
+    for (const std::string& warning : run_warnings_) ImGui::TextWrapped("Warning: %s.", warning.c_str());
+    ImGui::PopStyleColor();
 }
 
 }  // namespace pyrelite

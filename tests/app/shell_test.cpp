@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,10 +12,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -96,8 +99,15 @@ public:
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
-    bool take_input_seen() override { return false; }
-    bool close_requested() const override { return closed_ || frames_ >= frames_before_close_; }
+    bool take_input_seen() override { return std::exchange(input_seen, false); }
+    bool close_requested() const override { return closed_ || (frames_ >= frames_before_close_ && !kept_open_); }
+    void keep_open() override {
+        log_.steps.push_back("keep open");
+        kept_open_ = true;
+        closed_ = false;
+    }
+    // The user closes the window again.
+    void request_close() { closed_ = true; }
     void apply_pending_resize() override { log_.steps.push_back("resize"); }
     void begin_frame() override {
         log_.steps.push_back("begin frame");
@@ -112,6 +122,7 @@ public:
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        if (on_frame) on_frame(frames_);
     }
     void render(ImDrawData* draw_data) override {
         log_.steps.push_back("render");
@@ -131,6 +142,10 @@ public:
     testing::FakePreviewTexture preview_;
     bool fail_in_render = false;
     int scale_changes_at_frame = -1;  // the frame before which the window reports a new scale
+    // The user's doings before frame N begins, as input events, which set `input_seen` so that
+    // frames follow as after input.
+    std::function<void(int frame)> on_frame;
+    bool input_seen = false;
     float new_scale = 1.0f;
 
 private:
@@ -139,6 +154,7 @@ private:
     int frames_before_close_;
     int frames_ = 0;
     bool closed_ = false;
+    bool kept_open_ = false;
 };
 
 HistoryEntry entry(const std::string& type, std::int32_t score) {
@@ -296,20 +312,67 @@ TEST_F(ShellTest, AChangeOfScaleRebuildsTheFontsRescalesTheThemeAndRefitsTheWind
     shut_down(session);
 }
 
-TEST_F(ShellTest, ClosingDuringARunCancelsItTearsDownInOrderAndRecordsNothing) {
+// The question over the window while a run goes on, once it shows; null before.
+ImGuiWindow* close_question() {
+    ImGuiWindow* window = ImGui::FindWindowByName("##close during a run");
+    return window && window->Active && !window->Hidden ? window : nullptr;
+}
+
+// A click on the question's "Close", the first of its buttons, at the bottom left: the mouse goes
+// there before one frame, is pressed before the next, and released before the one after.
+class ClickOnClose {
+public:
+    explicit ClickOnClose(FakeWindow*& window) : window_(window) {}
+    void operator()(int) {
+        ImGuiIO& io = ImGui::GetIO();
+        if (step_ > 0 || close_question()) window_->input_seen = step_ < 3;
+        switch (step_) {
+            case 0:
+                if (const ImGuiWindow* question = close_question()) {
+                    const ImGuiStyle& style = ImGui::GetStyle();
+                    io.MousePos = ImVec2(question->Pos.x + style.WindowPadding.x + 8,
+                                         question->Pos.y + question->Size.y - style.WindowPadding.y - 4);
+                    ++step_;
+                }
+                return;
+            case 1: io.MouseDown[0] = true; ++step_; return;
+            case 2: io.MouseDown[0] = false; ++step_; return;
+            default: return;
+        }
+    }
+
+private:
+    FakeWindow*& window_;
+    int step_ = 0;
+};
+
+TEST_F(ShellTest, ClosingDuringARunAsksFirstAndCloseCancelsItTearsDownInOrderAndRecordsNothing) {
     std::string error;
     Session session = start_shell(setup(1.0f, 1), error);
     ASSERT_TRUE(session.ui) << error;
     session.ui->start_benchmark(1);
     ASSERT_TRUE(session.ui->engine.is_running());
     EXPECT_EQ(fake_->preview_.width(), 256) << "a run start replaces the preview texture at the run's size";
+    bool asked = false;
+    ClickOnClose click(fake_);
+    fake_->on_frame = [&](int frame) {
+        asked = asked || close_question();
+        click(frame);
+    };
 
     run_frame_loop(session);
+    EXPECT_TRUE(asked) << "the window closed without asking";
+    EXPECT_TRUE(session.ui->close_confirmed());
+    EXPECT_TRUE(session.ui->engine.is_running()) << "the run goes on until the shutdown cancels it";
     shut_down(session);  // returns once the tile in progress is finished
 
-    EXPECT_EQ(steps_with_first_frame_only(),
-              (std::vector<std::string>{"show", "init back ends", "resize", "begin frame", "render", "present",
-                                        "shut down back ends", "release graphics", "destroy window"}));
+    const std::vector<std::string> steps = steps_with_first_frame_only();
+    const std::vector<std::string> expected_start{"show", "init back ends", "resize", "begin frame", "render", "present",
+                                                  "keep open"};
+    ASSERT_GE(steps.size(), expected_start.size());
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 7), expected_start);
+    EXPECT_EQ(std::vector<std::string>(log_.steps.end() - 3, log_.steps.end()),
+              (std::vector<std::string>{"shut down back ends", "release graphics", "destroy window"}));
     // The library is torn down after the back ends and before the graphics objects go.
     EXPECT_TRUE(log_.context_at_backend_shutdown);
     EXPECT_FALSE(log_.context_at_graphics_release);
@@ -333,6 +396,8 @@ TEST_F(ShellTest, TheUtilisationGraphIsSampledTwiceASecondBetweenSlowFrames) {
     Session session = start_shell(s, error);
     ASSERT_TRUE(session.ui) << error;
     session.ui->start_benchmark(1);
+    ClickOnClose click(fake_);  // the close during the run is confirmed
+    fake_->on_frame = [&](int frame) { click(frame); };
     double claimed_cpu = 0;
     const auto begin = std::chrono::steady_clock::now();
     run_frame_loop(session, [&] { return claimed_cpu += 10.0; });
@@ -341,6 +406,65 @@ TEST_F(ShellTest, TheUtilisationGraphIsSampledTwiceASecondBetweenSlowFrames) {
     EXPECT_GE(seconds, 4.0) << "the frames came faster than the slowest pace";
     // Primed at the first frame, then a value every half second until the close after the last.
     EXPECT_GE(session.ui->cpu_monitor.sample_count(), static_cast<int>(2 * seconds) - 1);
+    shut_down(session);
+}
+
+// Escape keeps the run; a run that ends while the question shows takes the question with it; a close
+// with no run in progress closes at once.
+TEST_F(ShellTest, TheQuestionGoesWithEscapeOrTheRunsEndAndAnIdleWindowClosesAtOnce) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 1), error);
+    ASSERT_TRUE(session.ui) << error;
+    AppUi& ui = *session.ui;
+    ui.start_benchmark(1);
+    enum { escape_down, escape_up, close_again, run_ends, close_when_idle, done } stage = escape_down;
+    std::vector<std::string> seen;
+    fake_->on_frame = [&](int) {
+        ImGuiIO& io = ImGui::GetIO();
+        const bool shown = close_question() != nullptr;
+        fake_->input_seen = stage != done;
+        switch (stage) {
+            case escape_down:
+                if (shown) {
+                    seen.push_back("asked");
+                    io.KeyMap[ImGuiKey_Escape] = 27;  // as a platform back end maps it
+                    io.KeysDown[27] = true;
+                    stage = escape_up;
+                }
+                break;
+            case escape_up:
+                io.KeysDown[27] = false;
+                stage = close_again;
+                break;
+            case close_again:
+                if (!ui.asking_to_close()) {
+                    seen.push_back(ui.engine.is_running() ? "kept running" : "the run ended");
+                    fake_->request_close();
+                    stage = run_ends;
+                }
+                break;
+            case run_ends:
+                if (shown) {
+                    seen.push_back("asked again");
+                    ui.engine.cancel();  // the run ends while the question shows
+                    while (ui.engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    stage = close_when_idle;
+                }
+                break;
+            case close_when_idle:
+                if (!ui.asking_to_close()) {
+                    seen.push_back("question gone");
+                    fake_->request_close();
+                    stage = done;
+                }
+                break;
+            case done: break;
+        }
+    };
+    run_frame_loop(session);
+    EXPECT_EQ(seen, (std::vector<std::string>{"asked", "kept running", "asked again", "question gone"}));
+    EXPECT_FALSE(ui.close_confirmed());
+    EXPECT_EQ(std::count(log_.steps.begin(), log_.steps.end(), "keep open"), 2) << "the idle close was kept open";
     shut_down(session);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop window under a virtual X display: start it, check the window (title, class, size,
 # place, icon), its colours on a screenshot, close it as a window manager does and expect exit
-# status 0; then close it during a run, which must end the run without recording it; and check
-# that without a display or without OpenGL 3.3 it exits with status 1 and one line saying which.
+# status 0; then close it during a run, which asks first and, answered "Close", must end the run
+# without recording it; and check that without a display or without OpenGL 3.3 it exits with
+# status 1 and one line saying which.
 #
 # Usage: window_smoke_test.sh PYRELITE WM_CLOSE_HELPER [SCREENSHOT_DIR]
 # Exits 77 (skipped) when Xvfb or the X tools are missing; scripts/install-deps.sh installs them.
@@ -156,6 +157,26 @@ if wait_for_first_frame "$window" before-run.png; then
   fi
 fi
 "$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
+# The run would be lost: the window asks first, over the run, which goes on meanwhile. Its "Close" is
+# the dark red button (0.55, 0.12, 0.12) of the question in the middle of the window.
+close_x=
+close_y=
+for i in $(seq 40); do
+  sleep 0.5
+  gui_screenshot "$window" question.png
+  for x in $(seq 560 8 800); do
+    close_y=$(gui_colour_runs question.png "$x" 300 600 140 31 31 | head -n1)
+    if [ -n "$close_y" ]; then close_x=$x; break 2; fi
+  done
+done
+if [ -n "$close_y" ]; then
+  echo "ok: closing during a run asks first (Close at $close_x $close_y)"
+  [ -n "$screenshot_dir" ] && cp question.png "$screenshot_dir/window-close-question.png"
+  kill -0 "$app_pid" 2>/dev/null && echo "ok: the window stays while it asks" || fail "the window closed while asking"
+  gui_click "$window" "$close_x" "$close_y"
+else
+  fail "no question with a Close button after closing the window during a run"
+fi
 # Only the tile being rendered finishes: a few seconds at most, more on a loaded machine.
 wait_for_exit 120
 check_eq "exit status after closing during a run" "$exit_status" 0

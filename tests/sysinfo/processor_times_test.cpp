@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace pyrelite {
 namespace {
 
@@ -74,6 +77,24 @@ TEST(ProcessorTimes, OthersLoadMeterMeasuresOverItsWindow) {
     ASSERT_TRUE(share.has_value());
     EXPECT_GE(*share, 0.0);
     EXPECT_LE(*share, 1.0);
+}
+
+// The watch has a share once its first window has passed, and stops at once, mid-window.
+TEST(ProcessorTimes, OthersLoadWatchKeepsTheLatestWindowsShare) {
+    std::optional<double> share;
+    {
+        const OthersLoadWatch watch(0.1, 2);
+        for (int i = 0; i < 500 && !share; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            share = watch.latest_share();
+        }
+    }
+    ASSERT_TRUE(share.has_value()) << "no window measured in 5 s";
+    EXPECT_GE(*share, 0.0);
+    EXPECT_LE(*share, 1.0);
+    const double start = monotonic_seconds();
+    { const OthersLoadWatch watch(3600.0, 2); }
+    EXPECT_LT(monotonic_seconds() - start, 60.0) << "the watch waited out its window before it stopped";
 }
 
 }  // namespace

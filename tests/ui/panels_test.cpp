@@ -2,8 +2,13 @@
 // image, a real history file in a scratch directory.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if PYRELITE_TEST_OTHER_PROCESSES
+#include <signal.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include "history/history_json.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
+#include "sysinfo/benchmark_environment.h"
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
 #include "support/logind_mock.h"
@@ -55,12 +61,16 @@ protected:
 
     std::string history_path() const { return (dir_ / "history.json").string(); }
 
-    std::unique_ptr<AppUi> make_app(const ImageReference& reference = small_reference_->view()) {
-        auto app = std::make_unique<AppUi>(history_path(), kSmallRun, reference);
+    // `measured_load`: other programs' load is this machine's, as measured, not none.
+    std::unique_ptr<AppUi> make_app(const ImageReference& reference = small_reference_->view(),
+                                    bool measured_load = false, const BenchmarkConfig& run = kSmallRun) {
+        auto app = std::make_unique<AppUi>(history_path(), run, reference);
         app->ui_font = imgui_.fonts.ui_font;
         app->mono_font = imgui_.fonts.mono_font;
         app->score_font = imgui_.fonts.score_font;
         app->title_font = imgui_.fonts.title_font;
+        // Whatever else this machine runs meanwhile, the tests' runs are not warned of it.
+        if (!measured_load) app->others_busy_share = [] { return std::optional<double>(); };
         app->history.load();
         app->single_score = app->history.best_score("single");
         app->multi_score = app->history.best_score("multi");
@@ -463,6 +473,102 @@ TEST_F(Panels, MultiCoreUsesTheProcessorsThisProcessMayUse) {
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 1u);
     EXPECT_EQ(app->history.entries()[0].threads, 2);
+}
+
+// A run started while other programs keep the machine busy is warned of under the buttons, in red,
+// as the runner warns of it, until the next run starts.
+TEST_F(Panels, ARunStartedOnABusyMachineIsWarnedOfUntilTheNextRun) {
+    auto app = make_app();
+    double share = 0.8;
+    app->others_busy_share = [&] { return std::optional<double>(share); };
+    const ImVec2 single = find_left_button(*app, "  Single-Core  ");
+    imgui_.click(single, [&] { app->draw(); });
+    const std::string warning = "Warning: the machine is already busy (other programs used 80 % of its " +
+                                std::to_string(logical_processor_count()) +
+                                " logical processors just now): the score will be lower than the machine can do.";
+    const std::string running = draw(*app);
+    EXPECT_TRUE(contains(running, warning)) << running;
+    EXPECT_TRUE(imgui_.drew_colour("##left", warning_red)) << "the warning is not in the warning colour";
+    const std::string after = draw_until_idle(*app);
+    EXPECT_TRUE(contains(after, warning)) << "the warning went with the run's end\n" << after;
+
+    share = 0.1;
+    imgui_.click(single, [&] { app->draw(); });
+    EXPECT_FALSE(contains(draw(*app), "Warning:")) << "a run on a quiet machine still warned of the last one's";
+    app->engine.cancel();
+    draw_until_idle(*app);
+}
+
+#if PYRELITE_TEST_OTHER_PROCESSES
+// The window's own measurement: other processes spinning on every processor over the half-second
+// before the click. It is taken on a thread of the window's, so the click's frame does not wait.
+TEST_F(Panels, TheWindowMeasuresOtherProgramsLoadBeforeARun) {
+    auto app = make_app(small_reference_->view(), true);
+    std::vector<pid_t> spinners;
+    for (std::int32_t i = 0; i < logical_processor_count(); ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);  // spins until killed
+        }
+        spinners.push_back(pid);
+    }
+    // A whole window of the measurement while they spin.
+    std::this_thread::sleep_for(std::chrono::duration<double>(2.5 * busy_window_seconds));
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    for (const pid_t pid : spinners) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    const std::string running = draw(*app);
+    EXPECT_TRUE(contains(running, "Warning: the machine is already busy (other programs used ")) << running;
+    app->engine.cancel();
+    draw_until_idle(*app);
+}
+#endif
+
+// The shell's question when the window is closed during a run: a modal over the window whose
+// "Keep running" withdraws it and whose "Close" confirms the close, with the run going on meanwhile.
+TEST_F(Panels, TheQuestionBeforeClosingDuringARunIsAnsweredByItsButtons) {
+    // Half a minute of one processor's work: the run outlasts the search for the buttons.
+    BenchmarkConfig long_run = kSmallRun;
+    long_run.samples *= 32;
+    auto app = make_app(small_reference_->view(), false, long_run);
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    const auto find_answer = [&](const char* label) {
+        draw(*app);
+        ImGuiWindow* question = ImGui::FindWindowByName("##close during a run");
+        EXPECT_NE(question, nullptr);
+        if (!question) return ImVec2(-1, -1);
+        const ImRect area(question->Pos, ImVec2(question->Pos.x + question->Size.x, question->Pos.y + question->Size.y));
+        const auto at = imgui_.find_item(question->GetID(label), area, 4, [&] { app->draw(); });
+        EXPECT_TRUE(at.has_value()) << "no button " << label;
+        return at.value_or(ImVec2(-1, -1));
+    };
+
+    // The library logs no text after the main window (the question's words are checked on the
+    // window's screenshot); the question is found as the library's window.
+    const auto question_shown = [&] {
+        const ImGuiWindow* question = ImGui::FindWindowByName("##close during a run");
+        return question && question->Active && !question->Hidden;
+    };
+    app->ask_to_close();
+    draw(*app);  // opens the question; the next frame shows it
+    draw(*app);
+    EXPECT_TRUE(question_shown());
+    imgui_.click(find_answer("Keep running"), [&] { app->draw(); });
+    EXPECT_FALSE(app->asking_to_close());
+    EXPECT_FALSE(app->close_confirmed());
+    EXPECT_TRUE(app->engine.is_running());
+    draw(*app);
+    EXPECT_FALSE(question_shown());
+
+    app->ask_to_close();
+    draw(*app);
+    imgui_.click(find_answer("Close"), [&] { app->draw(); });
+    EXPECT_TRUE(app->close_confirmed());
+    app->engine.cancel();
+    draw_until_idle(*app);
 }
 
 TEST_F(Panels, TheProgressLineKeepsTheRunsTimeAndSaysWhenItWasCancelled) {
