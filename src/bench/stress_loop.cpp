@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "bench/standard_image.h"
+#include "bench/time_estimate.h"
 #include "platform/current_processor.h"
+#include "platform/processor_pinning.h"
 #include "platform/thread_name.h"
 #include "render/pixels.h"
 #include "render/scene.h"
@@ -67,7 +69,8 @@ StressLoop::StressLoop(StressConfig stress_config) : config(std::move(stress_con
                 try {
                     worker_loop(w);
                 } catch (const std::exception& error) {
-                    // In practice: no memory for the worker's tile list. The test cannot go on short of a worker.
+                    // In practice: no memory for the worker's tile list, or processors it may not be held
+                    // to. The test cannot go on short of a worker.
                     {
                         std::lock_guard lock(mismatch_mutex);
                         if (worker_failure.empty()) worker_failure = "worker " + std::to_string(w) + ": " + error.what();
@@ -137,6 +140,9 @@ std::vector<TileMismatch> StressLoop::take_new_mismatches() {
 
 void StressLoop::worker_loop(std::int32_t worker) {
     name_this_thread("pyrelite-s" + std::to_string(worker));
+    if (!config.pin_to.empty()) {
+        if (std::string error = pin_this_thread(config.pin_to); !error.empty()) throw std::runtime_error(error);
+    }
     const BenchmarkConfig standard = standard_config(config.workers);
     const std::vector<Tile> tiles = build_tiles(standard.width, standard.height, standard.tile_size);
 
@@ -178,6 +184,7 @@ void StressLoop::check_tile(std::int32_t index, std::int32_t worker, std::int32_
         new_mismatches.push_back(mismatch);
         ++mismatches_found;  // under the lock, so that a mismatch counted is also one that can be taken
     }
+    weighted_checked += standard_tile_weight(index);
     ++checked;
 }
 

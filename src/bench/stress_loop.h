@@ -51,6 +51,8 @@ struct StressConfig {
     // No tile begins once this much time has passed since the start: the test ends about a tile's
     // time after it, whenever the caller looks.
     std::chrono::steady_clock::duration duration = std::chrono::steady_clock::duration::max();
+    // The logical processors every worker is held to; empty leaves them where the system runs them.
+    std::vector<std::int32_t> pin_to;
 };
 
 // A tile whose digest differed from the reference.
@@ -89,6 +91,9 @@ public:
     std::int64_t mismatch_count() const { return mismatches_found; }
     // Tiles begun and not yet checked: after stop(), what the test still waits for.
     std::int32_t tiles_in_progress() const { return rendering; }
+    // The tiles checked so far, each weighted by its cost (standard_tile_weight): a rate of these per
+    // second compares runs over different stretches of the image.
+    double weighted_tiles_checked() const { return weighted_checked; }
     // The mismatches found since the last call, in the order they were found.
     std::vector<TileMismatch> take_new_mismatches();
     // Why a worker ended before stop() was called (then every worker stops); empty while all is well.
@@ -118,6 +123,7 @@ private:
     std::condition_variable turn_free;
     bool stop_requested = false;             // guarded by turn_mutex
     std::atomic<std::int32_t> rendering{0};  // changed under turn_mutex
+    std::atomic<double> weighted_checked{0.0};
     std::mutex mismatch_mutex;
     std::vector<TileMismatch> new_mismatches;  // guarded by mismatch_mutex
     std::string worker_failure;                // guarded by mismatch_mutex

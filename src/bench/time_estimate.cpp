@@ -85,6 +85,15 @@ std::vector<double> run_tile_costs(const BenchmarkConfig& config, std::span<cons
     return costs;
 }
 
+double standard_tile_weight(std::int32_t index) {
+    static const double average = [] {
+        double total = 0.0;
+        for (std::uint32_t cost : kStandardTileCosts) total += cost;
+        return total / double(std::size(kStandardTileCosts));
+    }();
+    return kStandardTileCosts[index] / average;
+}
+
 TimeLeftEstimator::TimeLeftEstimator(const BenchmarkConfig& config, std::span<const std::int32_t> only_tiles)
     : workers_(std::max(1, config.threads)) {
     const std::vector<double> costs = run_tile_costs(config, only_tiles);

@@ -21,6 +21,10 @@ namespace pyrelite {
 // full quality. The same on every machine.
 std::span<const std::uint32_t> standard_tile_costs();
 
+// Standard tile `index`'s cost over the average tile's: what a tile counts for in a rate of tiles
+// per second that cheap sky and costly glass count in fairly (the whole image weighs its tile count).
+double standard_tile_weight(std::int32_t index);
+
 // The expected relative cost of each tile a run of `config` renders, in the order the engine queues
 // them: the listed tiles in increasing order, or every tile when `only_tiles` is empty. Any image of
 // the scene shows the same picture, so a tile of another size or tiling costs what its part of the

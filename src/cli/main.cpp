@@ -1,6 +1,7 @@
 // pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cli/info_command.h"
 #include "cli/printable_text.h"
 #include "cli/run_command.h"
+#include "cli/scaling_command.h"
 #include "cli/stress_command.h"
 #include "pyrelite_version.h"
 
@@ -117,6 +119,18 @@ int run_cli(int argc, char** argv) {
         "Exit status: 0 every tile matched; 3 a tile differed (also when cancelled afterwards); 130 cancelled; "
         "1 a worker failed, or the test ended before it had checked a single tile.");
 
+    ScalingOptions scaling;
+    std::string scaling_threads;
+    CLI::App* scaling_cmd = app.add_subcommand(
+        "scaling", "How throughput grows from one worker to every processor: checked standard tiles, never a score");
+    auto* scaling_threads_option = scaling_cmd->add_option(
+        "--threads", scaling_threads, "Worker counts to measure, such as 1,2,4,8 (default: 1, 2, 4, ... , cores, all)");
+    scaling_cmd->add_option("--seconds", scaling.seconds, "About how long each point runs (default 10)");
+    scaling_cmd->add_flag("--json", scaling.json,
+                          "Print one JSON object per point and a summary; the table and progress go to stderr");
+    scaling_cmd->footer("Exit status: 0 every point measured; 3 a tile differed (the sweep stops); 130 cancelled; "
+                        "1 a worker failed.");
+
     CompareOptions compare;
     bool compare_json = false, compare_csv = false;
     CLI::App* compare_cmd = app.add_subcommand(
@@ -159,6 +173,14 @@ int run_cli(int argc, char** argv) {
     if (info_cmd->parsed()) return run_info_command(info_json, std::cout);
     if (history_cmd->parsed()) return run_history_command(history, std::cout, std::cerr);
     if (stress_cmd->parsed()) return run_stress_command(stress, std::cout, std::cerr);
+    if (scaling_cmd->parsed()) {
+        if (scaling_threads_option->count() > 0) {
+            std::string error;
+            const std::int32_t max = std::max(kMaxTypedThreads, logical_processor_count());
+            if (!parse_thread_list(scaling_threads, max, scaling.threads, error)) return usage_error(app, error);
+        }
+        return run_scaling_command(scaling, std::cout, std::cerr);
+    }
     if (compare_cmd->parsed()) {
         if (compare_json) compare.format = CompareFormat::json;
         if (compare_csv) compare.format = CompareFormat::csv;

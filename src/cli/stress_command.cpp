@@ -48,22 +48,6 @@ nlohmann::json status_json(const StressStatus& s) {
             {"hottest_cpu_celsius", optional_number(s.sensors.hottest_celsius)}};
 }
 
-std::string processor_text(const TileMismatch& m) {
-    if (m.processor_at_end < 0) return "an unknown logical processor";
-    if (m.processor_at_start >= 0 && m.processor_at_start != m.processor_at_end) {
-        return "logical processor " + std::to_string(m.processor_at_end) + " (it began on " +
-               std::to_string(m.processor_at_start) + ")";
-    }
-    return "logical processor " + std::to_string(m.processor_at_end);
-}
-
-std::string mismatch_text(const TileMismatch& m) {
-    return "WRONG TILE at " + format_duration(m.seconds) + ": tile " + std::to_string(m.tile) + " (row " +
-           std::to_string(m.tile / kTilesPerRow) + ", column " + std::to_string(m.tile % kTilesPerRow) +
-           ") differs from the reference; worker " + std::to_string(m.worker) + " rendered it on " +
-           processor_text(m);
-}
-
 nlohmann::json mismatch_json(const TileMismatch& m) {
     return {{"event", "mismatch"},
             {"elapsed_seconds", m.seconds},
@@ -72,6 +56,15 @@ nlohmann::json mismatch_json(const TileMismatch& m) {
             {"logical_processor", m.processor_at_end >= 0 ? nlohmann::json(m.processor_at_end) : nlohmann::json()},
             {"logical_processor_at_start",
              m.processor_at_start >= 0 ? nlohmann::json(m.processor_at_start) : nlohmann::json()}};
+}
+
+std::string processor_text(const TileMismatch& m) {
+    if (m.processor_at_end < 0) return "an unknown logical processor";
+    if (m.processor_at_start >= 0 && m.processor_at_start != m.processor_at_end) {
+        return "logical processor " + std::to_string(m.processor_at_end) + " (it began on " +
+               std::to_string(m.processor_at_start) + ")";
+    }
+    return "logical processor " + std::to_string(m.processor_at_end);
 }
 
 enum class StressEnd { time_up, tile_limit, wrong_tile, cancelled, failed };
@@ -110,6 +103,13 @@ private:
 };
 
 }  // namespace
+
+std::string mismatch_text(const TileMismatch& m) {
+    return "WRONG TILE at " + format_duration(m.seconds) + ": tile " + std::to_string(m.tile) + " (row " +
+           std::to_string(m.tile / kTilesPerRow) + ", column " + std::to_string(m.tile % kTilesPerRow) +
+           ") differs from the reference; worker " + std::to_string(m.worker) + " rendered it on " +
+           processor_text(m);
+}
 
 std::string format_stress_status(const StressStatus& s) {
     char text[256];

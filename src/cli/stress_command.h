@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stress_loop.h"
 #include "sysinfo/cpu_sensors.h"
 
 namespace pyrelite {
@@ -48,5 +49,9 @@ struct StressStatus {
     CpuSensors sensors;
 };
 std::string format_stress_status(const StressStatus& status);
+
+// "WRONG TILE at 12.4 s: tile 1433 (row 23, column 53) differs from the reference; worker 2 rendered
+// it on logical processor 5": how a wrong tile is reported, by `stress` and by `scaling`.
+std::string mismatch_text(const TileMismatch& mismatch);
 
 }  // namespace pyrelite

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/standard_image.h"
+#include "platform/current_processor.h"
 
 namespace pyrelite {
 namespace {
@@ -102,6 +103,24 @@ TEST(StressLoop, NoTileBeginsOnceTheTimeIsUp) {
         if (duration.count() == 0) {
             EXPECT_EQ(loop.tiles_checked(), 0) << "a tile began after the time was up";
         }
+    }
+}
+
+// Every tile is corrupted, so every tile reports where it was rendered: held to one processor (the
+// one this test runs on, which its affinity surely allows), the workers render there only.
+TEST(StressLoop, WorkersHeldToAProcessorRenderOnlyThere) {
+    const std::int32_t processor = current_logical_processor();
+    ASSERT_GE(processor, 0);
+    StressLoop loop(StressConfig{.workers = 2, .tile_order = {0}, .corrupt_tile = 0, .pin_to = {processor}});
+    wait_for_tiles(loop, 3);
+    loop.stop();
+    loop.wait();
+    EXPECT_EQ(loop.failure(), "");
+    const std::vector<TileMismatch> found = loop.take_new_mismatches();
+    ASSERT_GE(found.size(), 3u);
+    for (const TileMismatch& m : found) {
+        EXPECT_EQ(m.processor_at_start, processor);
+        EXPECT_EQ(m.processor_at_end, processor);
     }
 }
 

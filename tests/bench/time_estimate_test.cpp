@@ -22,6 +22,13 @@ TEST(TileCosts, TheStandardImageTakesTheMeasuredTable) {
     const std::vector<double> costs = run_tile_costs(standard_config(16));
     ASSERT_EQ(costs.size(), 2040u);
     for (std::size_t i = 0; i < costs.size(); ++i) EXPECT_DOUBLE_EQ(costs[i], table[i]) << i;
+
+    // Weighted, the whole image counts as its 2040 tiles, each in proportion to its cost.
+    double weights = 0.0;
+    for (std::int32_t i = 0; i < 2040; ++i) weights += standard_tile_weight(i);
+    EXPECT_NEAR(weights, 2040.0, 1e-6);
+    EXPECT_LT(standard_tile_weight(0), 1.0);
+    EXPECT_DOUBLE_EQ(standard_tile_weight(990) / standard_tile_weight(0), double(table[990]) / table[0]);
 }
 
 TEST(TileCosts, AListedSelectionTakesItsTilesInQueueOrder) {

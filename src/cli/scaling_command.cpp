@@ -1,0 +1,272 @@
+#include "cli/scaling_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/stress_loop.h"
+#include "bench/time_estimate.h"
+#include "cli/exit_status.h"
+#include "cli/stress_command.h"
+#include "platform/cancel_signals.h"
+#include "platform/processor_count.h"
+#include "pyrelite_version.h"
+#include "sysinfo/system_probe.h"
+
+namespace pyrelite {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMaxSeconds = 3600.0;
+
+double seconds_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+struct PointResult {
+    ScalingPoint point;
+    std::int64_t tiles = 0;
+    double weighted_tiles = 0.0;
+    double seconds = 0.0;        // from starting the workers to the last one ending
+    double setup_seconds = 0.0;  // building the scene and starting the workers, before the first tile
+    double rate() const { return seconds > 0.0 ? weighted_tiles / seconds : 0.0; }
+};
+
+enum class PointEnd { measured, wrong_tile, cancelled, failed };
+
+std::string point_label(const ScalingPoint& p) {
+    std::string label = std::to_string(p.workers) + (p.workers == 1 ? " worker" : " workers");
+    if (!p.core_type.empty()) label += " on a " + p.core_type + " core";
+    return label;
+}
+
+MachineShape this_machine() {
+    MachineShape machine;
+    const UsableProcessors usable = usable_processors();
+    machine.usable = usable.count;
+    machine.logical = usable.machine;
+    machine.physical_cores = probe_system().physical_cores;
+    machine.core_types = processor_core_types();
+    return machine;
+}
+
+}  // namespace
+
+ScalingPlan scaling_plan(const MachineShape& machine, const std::vector<std::int32_t>& typed) {
+    const std::int32_t usable = std::max(1, machine.usable);
+    std::vector<std::int32_t> counts;
+    if (!typed.empty()) {
+        counts = typed;
+        counts.push_back(1);
+    } else {
+        for (std::int32_t n = 1; n <= usable; n *= 2) counts.push_back(n);
+        if (machine.physical_cores > 0) counts.push_back(std::min(machine.physical_cores, usable));
+        counts.push_back(usable);
+    }
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+
+    ScalingPlan plan;
+    for (std::int32_t n : counts) plan.points.push_back(ScalingPoint{n, {}, {}});
+    if (typed.empty()) {
+        for (const CoreType& type : machine.core_types)
+            plan.points.push_back(ScalingPoint{1, type.name, type.processors});
+    }
+    auto measured = [&](std::int32_t n) { return std::find(counts.begin(), counts.end(), n) != counts.end(); };
+    plan.smt_uplift = machine.physical_cores > 0 && machine.logical > machine.physical_cores &&
+                      usable == machine.logical && measured(machine.physical_cores) && measured(machine.logical);
+    return plan;
+}
+
+bool parse_thread_list(const std::string& text, std::int32_t max, std::vector<std::int32_t>& counts,
+                       std::string& error) {
+    counts.clear();
+    std::istringstream items(text);
+    for (std::string item; std::getline(items, item, ',');) {
+        std::size_t used = 0;
+        long value = 0;
+        try {
+            value = std::stol(item, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != item.size() || value < 1 || value > max) {
+            error = "--threads takes worker counts from 1 to " + std::to_string(max) + " separated by commas, not '" +
+                    text + "'";
+            return false;
+        }
+        counts.push_back(static_cast<std::int32_t>(value));
+    }
+    if (counts.empty() || text.back() == ',') {
+        error = "--threads takes worker counts from 1 to " + std::to_string(max) + " separated by commas, not '" +
+                text + "'";
+        return false;
+    }
+    return true;
+}
+
+int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::ostream& err) {
+    std::ostream& human = options.json ? err : out;
+    if (!(options.seconds >= 1.0 && options.seconds <= kMaxSeconds)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--seconds must be from 1 to %.0f, not %g", kMaxSeconds, options.seconds);
+        err << "pyrelite-cli: " << text << ". See 'pyrelite-cli scaling --help'.\n";
+        return exit_status::kUsage;
+    }
+    const MachineShape machine = options.machine ? *options.machine : this_machine();
+    const ScalingPlan plan = scaling_plan(machine, options.threads);
+
+    install_cancel_handlers();
+    human << "Scaling: " << plan.points.size() << " points of about " << format_duration(options.seconds)
+          << " each, standard tiles checked against the reference (" << machine.usable << " usable processor"
+          << (machine.usable == 1 ? "" : "s") << ", "
+          << (machine.physical_cores > 0 ? std::to_string(machine.physical_cores) : std::string("unknown"))
+          << " cores)."
+          << " A profile, not a score.\n"
+          << std::flush;
+
+    std::vector<PointResult> results;
+    PointEnd end = PointEnd::measured;
+    std::string failure;
+    const auto duration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+    for (std::size_t i = 0; i < plan.points.size() && end == PointEnd::measured; ++i) {
+        const ScalingPoint& point = plan.points[i];
+        err << "[" << i + 1 << "/" << plan.points.size() << "] " << point_label(point) << "..." << std::flush;
+        StressConfig config;
+        config.workers = point.workers;
+        config.tile_order = options.tile_order;
+        config.corrupt_tile = options.corrupt_tile;
+        config.pin_to = point.processors;
+        config.duration = duration;  // no tile begins after the point's time
+
+        const Clock::time_point setup_start = Clock::now();
+        std::optional<StressLoop> loop;
+        try {
+            loop.emplace(std::move(config));
+        } catch (const std::exception& error) {
+            failure = error.what();
+            end = PointEnd::failed;
+            break;
+        }
+        PointResult result{point};
+        result.setup_seconds = seconds_between(setup_start, loop->started_at());
+        while (true) {
+            if (cancel_was_requested()) {
+                end = PointEnd::cancelled;
+                break;
+            }
+            if (!loop->failure().empty()) {
+                end = PointEnd::failed;
+                break;
+            }
+            if (loop->mismatch_count() > 0) {
+                end = PointEnd::wrong_tile;
+                break;
+            }
+            if (Clock::now() - loop->started_at() >= duration) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The tiles in progress finish and count: the point's time runs until the last worker ends.
+        loop->stop();
+        loop->wait();
+        result.seconds = seconds_between(loop->started_at(), Clock::now());
+        result.tiles = loop->tiles_checked();
+        result.weighted_tiles = loop->weighted_tiles_checked();
+        if (loop->mismatch_count() > 0) end = PointEnd::wrong_tile;
+        if (end == PointEnd::failed || !loop->failure().empty()) {
+            failure = loop->failure();
+            end = PointEnd::failed;
+        }
+        err << (end == PointEnd::measured ? " done\n" : "\n") << std::flush;
+        for (const TileMismatch& m : loop->take_new_mismatches()) err << mismatch_text(m) << '\n';
+        if (end == PointEnd::measured) results.push_back(result);
+    }
+
+    // The base of the speed-up: one worker that may run anywhere (1 is always in the plan).
+    double base = 0.0;
+    for (const PointResult& r : results) {
+        if (r.point.workers == 1 && r.point.core_type.empty()) base = r.rate();
+    }
+    char line[256];
+    if (!results.empty()) {
+        human << "\n  workers   tiles   tiles/s (weighted)   speed-up   efficiency     time\n";
+    }
+    nlohmann::json points = nlohmann::json::array();
+    for (const PointResult& r : results) {
+        const double speed_up = base > 0.0 ? r.rate() / base : 0.0;
+        const double efficiency = speed_up / r.point.workers;
+        std::snprintf(line, sizeof line, "  %7d  %6lld  %19.3f  %8.2fx  %9.1f %%  %7.1f s", r.point.workers,
+                      static_cast<long long>(r.tiles), r.rate(), speed_up, 100.0 * efficiency, r.seconds);
+        human << line << (r.point.core_type.empty() ? "" : "  (held to the " + r.point.core_type + " cores)") << '\n';
+        nlohmann::json p = {
+            {"event", "point"},
+            {"workers", r.point.workers},
+            {"core_type", r.point.core_type.empty() ? nlohmann::json() : nlohmann::json(r.point.core_type)},
+            {"tiles_checked", r.tiles},
+            {"weighted_tiles", r.weighted_tiles},
+            {"weighted_tiles_per_second", r.rate()},
+            {"speed_up", speed_up},
+            {"efficiency", efficiency},
+            {"seconds", r.seconds},
+            {"setup_seconds", r.setup_seconds}};
+        if (options.json) out << p.dump() << '\n';
+        points.push_back(std::move(p));
+    }
+
+    auto unpinned_rate = [&](std::int32_t workers) -> std::optional<double> {
+        for (const PointResult& r : results) {
+            if (r.point.workers == workers && r.point.core_type.empty()) return r.rate();
+        }
+        return std::nullopt;
+    };
+    nlohmann::json summary = {{"event", "summary"},
+                              {"version", program_version},
+                              {"usable_processors", machine.usable},
+                              {"logical_processors", machine.logical},
+                              {"physical_cores", machine.physical_cores}};
+    if (plan.smt_uplift && end == PointEnd::measured) {
+        const std::optional<double> cores = unpinned_rate(machine.physical_cores), all = unpinned_rate(machine.logical);
+        if (cores && all && *cores > 0.0) {
+            std::snprintf(line, sizeof line, "Multithreading uplift: %+.1f %% (%d workers against %d, one per core)",
+                          100.0 * (*all / *cores - 1.0), machine.logical, machine.physical_cores);
+            human << line << '\n';
+            summary["smt_uplift"] = *all / *cores - 1.0;
+        }
+    }
+    for (const PointResult& r : results) {
+        if (r.point.core_type.empty() || base <= 0.0) continue;
+        std::snprintf(line, sizeof line, "One worker on a %s core: %.3f weighted tiles/s (%.2fx one unheld worker)",
+                      r.point.core_type.c_str(), r.rate(), r.rate() / base);
+        human << line << '\n';
+        summary[r.point.core_type + "_core_tiles_per_second"] = r.rate();
+    }
+    const char* result = end == PointEnd::measured     ? "complete"
+                         : end == PointEnd::wrong_tile ? "fail"
+                         : end == PointEnd::cancelled  ? "cancelled"
+                                                       : "error";
+    summary["result"] = result;
+    if (options.json) out << summary.dump() << '\n';
+
+    if (end == PointEnd::wrong_tile) {
+        human << "FAIL: this machine computed wrong results under load; the sweep stopped there.\n";
+    } else if (end == PointEnd::cancelled) {
+        human << "Cancelled; the points above were measured.\n";
+    } else if (end == PointEnd::failed) {
+        err << "pyrelite-cli: the sweep stopped: " << failure << '\n';
+    }
+    out << std::flush;
+    human << std::flush;
+    if (end == PointEnd::wrong_tile) return exit_status::kWrongImage;
+    if (end == PointEnd::cancelled) return exit_status::kInterrupted;
+    if (end == PointEnd::failed) return exit_status::kFailure;
+    return exit_status::kSuccess;
+}
+
+}  // namespace pyrelite
