@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the Windows build under Wine: the test programs, `pyrelite-cli.exe verify`, a small image whose
-# digest must equal the Linux build's, Ctrl-C during a run, and the window (under Xvfb). Expects scripts/build-windows.sh
-# --tests to have run; builds the Linux runner in build/ when it is missing.
+# Runs the Windows build under Wine: the test programs, `pyrelite-cli.exe verify`, both programs'
+# arguments (file names in any script, paths from the drive's root), a small image whose digest must
+# equal the Linux build's, Ctrl-C during a run, and the window (under Xvfb). Expects
+# scripts/build-windows.sh --tests to have run; builds the Linux runner in build/ when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,8 @@ wineboot -i >/dev/null 2>&1
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
 
 wine "$cli" verify
+# File names outside the ANSI code page and paths from the drive's root, in both programs' arguments.
+tests/cli/wine_arguments_test.sh "$cli" build-windows/bin/pyrelite.exe
 
 # The same custom image from both builds, bit for bit.
 if [ ! -x build/bin/pyrelite-cli ]; then

@@ -2,13 +2,14 @@
 // answer without opening the window.
 #include <sstream>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "app/shell.h"
 #include "app/window_backend.h"
 #include "bench/standard_image.h"
 #include "bench/thread_pool.h"
 #include "history/history_path.h"
+#include "platform/command_line.h"
 #include "platform/thread_cpu_time.h"
 #include "pyrelite_version.h"
 
@@ -35,17 +36,18 @@ std::string help_text() {
 
 int main(int argc, char** argv) {
     using namespace pyrelite;
-    if (argc > 1) {
-        const std::string_view argument = argv[1];
-        if (argc == 2 && (argument == "--help" || argument == "-h")) {
+    const std::vector<std::string> arguments = program_arguments(argc, argv);
+    if (arguments.size() > 1) {
+        const std::string& argument = arguments[1];
+        if (arguments.size() == 2 && (argument == "--help" || argument == "-h")) {
             tell_user(help_text(), Message::information);
             return 0;
         }
-        if (argc == 2 && argument == "--version") {
+        if (arguments.size() == 2 && argument == "--version") {
             tell_user("pyrelite " + std::string(program_version) + "\n", Message::information);
             return 0;
         }
-        tell_user("pyrelite: unknown argument '" + std::string(argument) +
+        tell_user("pyrelite: unknown argument '" + argument +
                       "': the window takes none but --help and --version; " + headless_way + "\n",
                   Message::error);
         return 2;

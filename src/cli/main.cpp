@@ -5,6 +5,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cli/checked_standard_output.h"
 #include "cli/compare_command.h"
@@ -15,6 +16,7 @@
 #include "cli/run_command.h"
 #include "cli/scaling_command.h"
 #include "cli/stress_command.h"
+#include "platform/command_line.h"
 #include "pyrelite_version.h"
 
 namespace {
@@ -40,9 +42,9 @@ std::string subcommand_list(const CLI::App& app) {
 }
 
 // A first argument that is neither an option nor a subcommand is a mistyped subcommand.
-std::string subcommand_error(const CLI::App& app, int argc, char** argv) {
-    if (argc < 2) return "no subcommand given (" + subcommand_list(app) + ")";
-    const std::string first = argv[1];
+std::string subcommand_error(const CLI::App& app, const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return "no subcommand given (" + subcommand_list(app) + ")";
+    const std::string& first = arguments[1];
     if (first.empty() || first[0] != '-') {
         for (const CLI::App* sub : app.get_subcommands({})) {
             if (sub->check_name(first)) return {};
@@ -64,9 +66,12 @@ std::string empty_value_error(const CLI::App& sub) {
     return {};
 }
 
-int run_cli(int argc, char** argv) {
+int run_cli(const std::vector<std::string>& arguments) {
     CLI::App app{"Pyrelite CPU benchmark: renders a fixed path-traced scene and scores the time it takes.",
                  "pyrelite-cli"};
+    // Options are "--name" on every system. CLI11 would also take "/name" on Windows, where
+    // "/data/runs.jsonl" is a path from the drive's root. Set before the subcommands, which inherit it.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
 
@@ -142,7 +147,10 @@ int run_cli(int argc, char** argv) {
     compare_cmd->add_flag("--csv", compare_csv, "Print the comparison as CSV, one run a row")->excludes(compare_json_flag);
 
     try {
-        app.parse(argc, argv);
+        std::vector<const char*> words;
+        if (arguments.empty()) words.push_back("pyrelite-cli");  // a start without even a program name
+        for (const std::string& argument : arguments) words.push_back(argument.c_str());
+        app.parse(static_cast<int>(words.size()), words.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -150,7 +158,7 @@ int run_cli(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const std::string subcommand = subcommand_error(app, argc, argv);
+        const std::string subcommand = subcommand_error(app, arguments);
         return usage_error(app, subcommand.empty() ? e.what() : subcommand);
     }
     for (const CLI::App* sub : app.get_subcommands()) {
@@ -194,7 +202,7 @@ int run_cli(int argc, char** argv) {
 int main(int argc, char** argv) {
     CheckedStandardOutput output;
     try {
-        return output.finish(run_cli(argc, argv));
+        return output.finish(run_cli(program_arguments(argc, argv)));
     } catch (const std::bad_alloc&) {
         // A custom image too large for the memory the machine (or a limit) allows: a plain message,
         // not an abort with a core dump.
