@@ -40,7 +40,7 @@ struct StressConfig {
     std::int32_t workers = 1;
     // The tiles of the standard image in the order they are rendered, again and again; empty means
     // stress_tile_order().
-    std::vector<std::int32_t> tile_order;
+    std::vector<std::int32_t> tile_order{};
     // A test seam: this tile gets one byte flipped after each rendering, before it is checked, so
     // that a test can see a wrong tile caught. -1 leaves every tile as rendered.
     std::int32_t corrupt_tile = -1;
@@ -52,7 +52,7 @@ struct StressConfig {
     // time after it, whenever the caller looks.
     std::chrono::steady_clock::duration duration = std::chrono::steady_clock::duration::max();
     // The logical processors every worker is held to; empty leaves them where the system runs them.
-    std::vector<std::int32_t> pin_to;
+    std::vector<std::int32_t> pin_to{};
 };
 
 // A tile whose digest differed from the reference.

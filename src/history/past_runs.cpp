@@ -6,7 +6,7 @@ std::optional<HistoryEntry> latest_run_like(const std::vector<HistoryEntry>& ent
                                             std::int32_t threads, std::string_view cpu) {
     const HistoryEntry standard;  // its defaults are the standard image
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (entry->type == type && entry->threads == threads && entry->cpu == cpu &&
+        if (measured_by_this_version(*entry) && entry->type == type && entry->threads == threads && entry->cpu == cpu &&
             entry->resolution_w == standard.resolution_w && entry->resolution_h == standard.resolution_h &&
             entry->samples == standard.samples && entry->time_seconds > 0.0) {
             return *entry;

@@ -24,6 +24,7 @@
 #include "app/frame_pacing.h"
 #include "history/history_json.h"
 #include "history/history_store.h"
+#include "pyrelite_version.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 #include "support/fake_preview_texture.h"
@@ -165,6 +166,7 @@ HistoryEntry entry(const std::string& type, std::int32_t score) {
     e.score = score;
     e.time_seconds = 120000.0 / score;
     e.threads = type == "single" ? 1 : 8;
+    e.version = program_version;  // the best scores count this version's runs only
     return e;
 }
 

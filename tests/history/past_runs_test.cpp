@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pyrelite_version.h"
+
 namespace pyrelite {
 namespace {
 
@@ -12,6 +14,7 @@ HistoryEntry run(const char* type, std::int32_t threads, const char* date, const
     entry.date = date;
     entry.cpu = cpu;
     entry.time_seconds = 600.0;
+    entry.version = program_version;
     return entry;
 }
 
@@ -20,9 +23,11 @@ TEST(LatestRunLike, TheNewestRunOfTheSameKindOnTheSameProcessor) {
     other_image.resolution_w = 3840;
     HistoryEntry not_timed = run("multi", 16, "6");
     not_timed.time_seconds = 0.0;
+    HistoryEntry older_version = run("multi", 16, "8");  // may have measured other work
+    older_version.version = "";
     const std::vector<HistoryEntry> entries = {
         run("multi", 16, "1"), run("multi", 16, "2"), run("single", 1, "3"), run("multi", 8, "4"),
-        other_image,           not_timed,             run("multi", 16, "7", "Other CPU"),
+        other_image,           not_timed,             run("multi", 16, "7", "Other CPU"), older_version,
     };
     const struct {
         const char* type;
