@@ -6,6 +6,7 @@
 #include "cli/run_command.h"
 #include "cli/run_options.h"
 #include "cli/run_report.h"
+#include "pyrelite_version.h"
 
 #include <cmath>
 
@@ -164,6 +165,7 @@ TEST(RunOpeningLine, SaysHowToCancelAndHowLongTheSameRunTookHere) {
         e.threads = threads;
         e.time_seconds = seconds;
         e.cpu = cpu;
+        e.version = program_version;
         return e;
     };
     HistoryEntry custom = entry("multi", 2, 1.0);
