@@ -181,7 +181,8 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
     }
     EXPECT_FALSE(history_written());
     EXPECT_EQ(run({"bench"}).err,
-              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, compare). See 'pyrelite-cli --help'.\n");
+              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, scaling, compare). "
+              "See 'pyrelite-cli --help'.\n");
 }
 
 TEST_F(CliProcess, HelpAndVersion) {
