@@ -217,7 +217,9 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
     EXPECT_TRUE(contains(text, "Best:")) << text;
     EXPECT_TRUE(contains(text, "  SC: 700")) << text;
     EXPECT_FALSE(contains(text, "  MC:")) << text;
-    EXPECT_TRUE(contains(text, "2026-01-01 [ X ] |\n")) << "no mark on this version's run:\n" << text;
+    // The library ends logged lines with "\r\n" on Windows.
+    EXPECT_TRUE(contains(text, "2026-01-01 [ X ] |\n") || contains(text, "2026-01-01 [ X ] |\r\n"))
+        << "no mark on this version's run:\n" << text;
     EXPECT_TRUE(history_table_drew(right, accent_teal));
 }
 
