@@ -26,9 +26,6 @@ constexpr std::size_t kMaxRuns = 1'000'000;
 // No result nests deeper than 3; parsing and freeing a deeper value costs recursion.
 constexpr int kMaxDepth = 64;
 
-// The standard benchmark as a history entry records it.
-constexpr std::int32_t kStandardWidth = 1920, kStandardHeight = 1080, kStandardSamples = 128;
-
 // More logical processors than any machine has: Linux can be built for at most 8192 (x86-64's
 // NR_CPUS with MAXSMP), Windows runs on at most 2048, and `run` takes --threads up to 1024 or the
 // machine's count. A larger count was not measured by this program.
@@ -201,8 +198,8 @@ std::string run_from_history(const json& element, FoundRun& run) {
     run.cpu = entry.cpu;
     run.date = entry.date;
     run.version = text_member(element, "version");
-    if (entry.resolution_w != kStandardWidth || entry.resolution_h != kStandardHeight ||
-        entry.samples != kStandardSamples) {
+    if (entry.resolution_w != standard_benchmark.width || entry.resolution_h != standard_benchmark.height ||
+        entry.samples != standard_benchmark.samples) {
         run.not_ranked_because = "a custom configuration";
     } else {
         // Both programs record a standard run only once its image has matched the reference. A history

@@ -24,7 +24,7 @@ std::string run_title(const BenchmarkConfig& c, std::size_t tiles_rendered, bool
     return title;
 }
 
-std::string tiles_text(std::int32_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
+std::string tiles_text(std::int64_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
 
 void print_report(const RunReport& r, std::ostream& human) {
     const RunVerdict& v = r.verdict;

@@ -39,7 +39,7 @@ struct RunReport {
 std::string run_title(const BenchmarkConfig& config, std::size_t tiles_rendered, bool partial);
 
 // "1 tile", "5 tiles".
-std::string tiles_text(std::int32_t count);
+std::string tiles_text(std::int64_t count);
 
 // The report of one run for people: type, threads, time, score or why there is none, the image's check,
 // then the energy and what disturbed the run.

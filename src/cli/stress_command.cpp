@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/records.h"
+#include "bench/standard_image.h"
 #include "bench/stress_loop.h"
 #include "cli/exit_status.h"
 #include "cli/progress.h"
 #include "cli/run_command.h"
+#include "cli/run_report.h"
 #include "cli/info_command.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
@@ -23,11 +25,9 @@ namespace pyrelite {
 namespace {
 
 constexpr double kMaxMinutes = 525'600.0;  // a year
-constexpr std::int32_t kTilesPerRow = 60;  // of the standard image: 1920 / 32
+constexpr std::int32_t kTilesPerRow = standard_tile_columns;
 
 using Clock = std::chrono::steady_clock;
-
-std::string tiles_text(std::int64_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
 
 double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
