@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "bench/engine.h"
 #include "bench/records.h"
+#include "bench/run_series.h"
 #include "bench/run_verdict.h"
 #include "bench/standard_image.h"
 #include "bench/time_estimate.h"
@@ -52,8 +54,6 @@ public:
     PreviewTexture* graphics = nullptr;  // null without a graphics device: no preview
     std::int32_t single_score = 0;
     std::int32_t multi_score = 0;
-    bool run_both_pending = false;
-    bool run_both_second_stage = false;
     ImFont* ui_font = nullptr;
     ImFont* mono_font = nullptr;
     ImFont* score_font = nullptr;
@@ -70,9 +70,13 @@ public:
 
     // Starts a run with `threads` workers unless one is in progress, after replacing the preview
     // texture with a new one of the run's size. The machine is kept awake from there until no run is
-    // in progress or due (the second stage of Run Both). A run the user starts on a machine other
+    // in progress or due (the second run of Run Both). A run the user starts on a machine other
     // programs keep busy is warned of as the runner warns of it, until the next run starts.
     void start_benchmark(std::int32_t threads);
+
+    // The runs a start button asked for: one, or single-core then multi-core for Run Both. Done
+    // once its last run's result is taken, after a wrong image, or after Cancel.
+    const RunSeries& run_series() const { return series_; }
 
     // The tooltip of a start button: "Last time on this machine: ...", from the history's latest run of
     // the same kind on this processor; for a multi-core run first why it uses fewer processors than the
@@ -100,10 +104,11 @@ public:
     const std::optional<RunVerdict>& last_verdict() const { return last_verdict_; }
 
 private:
-    enum class ResultKind { single, multi, by_type };
-    // Takes the engine's finished result and judges it. A scored run replaces the shown score of
-    // `kind` and is recorded in the history; any other changes neither and is only shown.
-    const RunVerdict& take_result(ResultKind kind);
+    // Takes the engine's finished result and judges it. A scored run replaces the shown score of its
+    // type and is recorded in the history; any other changes neither and is only shown.
+    const RunVerdict& take_result();
+    // Starts the series of runs with these worker counts, in this order.
+    void start_series(std::initializer_list<std::int32_t> thread_counts);
 
     void draw_left_column();
     void draw_system_info(ImFont* font);
@@ -127,6 +132,7 @@ private:
     BenchmarkConfig run_config_;
     ImageReference reference_;
     BenchmarkConfig started_config_{};  // the configuration of the latest run started
+    RunSeries series_;                  // the runs the latest start button asked for
     std::optional<RunVerdict> last_verdict_;
     // Whether an emulator runs this program (its runs then have no score), and what disturbed the
     // latest run (stolen time, throttling), read around it and noted beside the score.

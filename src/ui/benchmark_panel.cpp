@@ -21,7 +21,7 @@ void AppUi::start_benchmark(std::int32_t threads) {
         keep_awake_failure_ = keep_awake_->failure();
     }
     run_conditions_.begin();
-    if (!run_both_second_stage) {
+    if (series_.done() || series_.runs_finished() == 0) {  // not the second run of Run Both
         // Other programs' load only: the governor the runner also names would be said before nearly
         // every run on a desktop, and so be read by no one.
         BenchmarkEnvironment environment;
@@ -41,7 +41,18 @@ void AppUi::start_benchmark(std::int32_t threads) {
     preview_whole_upload_ = true;
 }
 
-const RunVerdict& AppUi::take_result(ResultKind kind) {
+void AppUi::start_series(std::initializer_list<std::int32_t> thread_counts) {
+    if (engine.is_running()) return;
+    std::vector<BenchmarkConfig> configs;
+    for (const std::int32_t threads : thread_counts) {
+        configs.push_back(run_config_);
+        configs.back().threads = threads;
+    }
+    series_ = RunSeries(std::move(configs));
+    start_benchmark(series_.next().threads);
+}
+
+const RunVerdict& AppUi::take_result() {
     const BenchmarkResult result = engine.result();
     engine.clear_result();
     shown_elapsed_ = result.time_seconds;
@@ -54,11 +65,7 @@ const RunVerdict& AppUi::take_result(ResultKind kind) {
                                           emulation_.emulated ? emulation_.machine : std::string()},
                               reference_);
     if (last_verdict_->entry) {
-        switch (kind) {
-            case ResultKind::single: single_score = result.score; break;
-            case ResultKind::multi: multi_score = result.score; break;
-            case ResultKind::by_type: (result.type == "single" ? single_score : multi_score) = result.score; break;
-        }
+        (result.type == "single" ? single_score : multi_score) = result.score;
         history.add(*last_verdict_->entry);
         deleted_run_.reset();  // the list has changed: an undo now could put the run in the wrong place
     }
@@ -67,9 +74,8 @@ const RunVerdict& AppUi::take_result(ResultKind kind) {
 
 void AppUi::take_result_left_at_close() {
     if (engine.is_running() || !engine.has_result()) return;
-    take_result(ResultKind::by_type);
-    run_both_pending = false;  // no second run is started when the window is closing
-    run_both_second_stage = false;
+    take_result();
+    series_.cancel();  // no further run is started when the window is closing
 }
 
 std::string AppUi::start_button_tooltip(StartButton button) const {
@@ -99,24 +105,14 @@ void AppUi::draw_benchmark_panel() {
     ImGui::Spacing();
 
     // At most one result a frame. The score and history panels, drawn after this one, show it at once.
-    if (run_both_pending && !running) {
-        if (!run_both_second_stage) {
-            if (engine.has_result()) {
-                if (take_result(ResultKind::single).wrong_image()) {
-                    // A machine that computes wrong images gets no second run: its time would mean nothing.
-                    run_both_pending = false;
-                } else {
-                    run_both_second_stage = true;
-                    start_benchmark(processors.count);
-                }
-            }
-        } else if (engine.has_result()) {
-            take_result(ResultKind::multi);
-            run_both_pending = false;
-            run_both_second_stage = false;
+    // The series starts its next run in the same frame; a wrong image (a machine that computes wrong
+    // images gets no further run: its time would mean nothing) or a cancel has ended it.
+    if (!running && engine.has_result()) {
+        const RunVerdict& verdict = take_result();
+        if (!series_.done()) {
+            series_.finished(verdict);
+            if (!series_.done()) start_benchmark(series_.next().threads);
         }
-    } else if (!run_both_pending && !running && engine.has_result()) {
-        take_result(ResultKind::by_type);
     }
     // Run Both has started its second run by now, and a result that arrived since the checks above
     // is taken next frame: the machine may sleep again only when nothing is left to run or take.
@@ -132,7 +128,7 @@ void AppUi::draw_benchmark_panel() {
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.5f, 0.4f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.65f, 0.52f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
-    if (ImGui::Button("  Single-Core  ", ImVec2(button_width, start_height)) && !engine.is_running()) start_benchmark(1);
+    if (ImGui::Button("  Single-Core  ", ImVec2(button_width, start_height)) && !engine.is_running()) start_series({1});
     draw_tooltip(start_button_tooltip(StartButton::single));
     char multi_label[64];
     if (processors.limited()) {
@@ -140,18 +136,14 @@ void AppUi::draw_benchmark_panel() {
     } else {
         std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", processors.count);
     }
-    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_benchmark(processors.count);
+    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_series({processors.count});
     draw_tooltip(start_button_tooltip(StartButton::multi));
     ImGui::PopStyleColor(3);
 
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.25f, 0.1f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.75f, 0.32f, 0.12f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.9f, 0.4f, 0.15f, 1.0f));
-    if (ImGui::Button("  Run Both  ", ImVec2(button_width, start_height))) {
-        run_both_pending = true;
-        run_both_second_stage = false;
-        start_benchmark(1);
-    }
+    if (ImGui::Button("  Run Both  ", ImVec2(button_width, start_height))) start_series({1, processors.count});
     draw_tooltip(start_button_tooltip(StartButton::both));
     ImGui::PopStyleColor(3);
     ImGui::EndDisabled();
@@ -161,7 +153,7 @@ void AppUi::draw_benchmark_panel() {
         if (ImGui::Button("  Cancel  ", ImVec2(button_width, cancel_height))) {
             engine.cancel();
             run_cancelled_ = true;
-            run_both_pending = false;
+            series_.cancel();
         }
     }
     draw_run_warnings();

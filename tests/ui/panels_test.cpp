@@ -314,7 +314,7 @@ TEST_F(Panels, AWrongImageIsShownInRedNotRecordedAndStopsRunBoth) {
     const std::string taken = draw(*app);
 
     EXPECT_FALSE(app->engine.is_running()) << "Run Both went on to the multi-core run";
-    EXPECT_FALSE(app->run_both_pending);
+    EXPECT_TRUE(app->run_series().done());
     ASSERT_TRUE(app->last_verdict() && app->last_verdict()->wrong_image());
     EXPECT_EQ(app->last_verdict()->image.mismatched_tiles, std::vector<std::int32_t>{tile});
     EXPECT_EQ(app->history.entries().size(), 1u) << "nothing recorded";
@@ -349,14 +349,14 @@ TEST_F(Panels, RunBothRecordsSingleThenMulti) {
     auto app = make_app();
     const ImVec2 both = find_left_button(*app, "  Run Both  ");
     imgui_.click(both, [&] { app->draw(); });
-    ASSERT_TRUE(app->run_both_pending);
+    ASSERT_FALSE(app->run_series().done());
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 2u);
     EXPECT_EQ(app->history.entries()[0].type, "single");
     EXPECT_EQ(app->history.entries()[1].threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     EXPECT_EQ(app->single_score, app->history.entries()[0].score);
     EXPECT_EQ(app->multi_score, app->history.entries()[1].score);
-    EXPECT_FALSE(app->run_both_pending);
+    EXPECT_TRUE(app->run_series().done());
 }
 
 TEST_F(Panels, CancelDuringTheMultiStageKeepsTheSingleEntryOnly) {
@@ -366,13 +366,13 @@ TEST_F(Panels, CancelDuringTheMultiStageKeepsTheSingleEntryOnly) {
     // Let the single stage finish, then draw the frame that starts the multi stage.
     while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     draw(*app);
-    ASSERT_TRUE(app->run_both_second_stage);
+    ASSERT_EQ(app->run_series().runs_finished(), 1u);
     ASSERT_TRUE(app->engine.is_running());
     imgui_.click(cancel, [&] { app->draw(); });
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 1u);
     EXPECT_EQ(app->history.entries()[0].type, "single");
-    EXPECT_FALSE(app->run_both_pending);
+    EXPECT_TRUE(app->run_series().done());
     EXPECT_EQ(app->multi_score, 0);
 }
 
@@ -603,7 +603,7 @@ TEST_F(Panels, RunBothKeepsTheMachineAwakeThroughBothRunsAndACancelLetsItSleep) 
     while (app->engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(logind.inhibitors(), one) << "between the stages, the result not yet taken";
     draw(*app);  // takes the single-core result and starts the multi-core run
-    ASSERT_TRUE(app->run_both_second_stage && app->engine.is_running());
+    ASSERT_TRUE(app->run_series().runs_finished() == 1 && app->engine.is_running());
     EXPECT_EQ(logind.inhibitors(), one) << "multi-core stage";
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 2u);
