@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,12 +14,21 @@
 #include "cli/compare_command.h"
 #include "cli/result_files.h"
 #include "cli/terminal_text.h"
+#include "platform/file_io.h"
 #include "support/scratch_directory.h"
 
 namespace pyrelite {
 namespace {
 
 using nlohmann::json;
+
+// The system's words for a file that is not there, which the reader passes on: "No such file or
+// directory" on Linux, "Path not found" on Windows.
+std::string missing_file_reason(const std::string& path) {
+    std::string why_not;
+    read_file_in_pieces(path, [](std::string_view) { return true; }, &why_not);
+    return why_not;
+}
 
 // A run as `run --json` prints it: a verified standard multi-core run of version 1.2.0 unless changed.
 json run_line(int score, const std::string& cpu, const std::string& date = "2025-01-05T11:00:00") {
@@ -338,8 +348,10 @@ TEST(ResultFiles, FilesBeyondEveryLimitAreRefusedEarlyNamingTheLimit) {
 
 TEST(ResultFiles, UnreadableFilesAreNamedAndAnyNameIsRead) {
     std::istringstream no_input;
+    const std::string missing = missing_file_reason("/nonexistent/results.jsonl");
+    EXPECT_NE(missing, "");
     EXPECT_EQ(read_results_file("/nonexistent/results.jsonl", no_input).error,
-              "/nonexistent/results.jsonl: cannot be read (No such file or directory)");
+              "/nonexistent/results.jsonl: cannot be read (" + missing + ")");
     EXPECT_EQ(read_results_file("/", no_input).error, "/: is a folder, not a results file");
     std::istringstream piped(lines({run_line(150, "P")}));
     const ResultsReading from_stdin = read_results_file("-", piped);
@@ -498,7 +510,8 @@ TEST_F(CompareCommand, BadFileIsReportedAndTheRestStillCompared) {
                                            "CPU"),
                                   run_line(100, "Slow")})),
               1);
-    EXPECT_EQ(err.str(), "pyrelite-cli: /nonexistent/h.json: cannot be read (No such file or directory)\n");
+    EXPECT_EQ(err.str(),
+              "pyrelite-cli: /nonexistent/h.json: cannot be read (" + missing_file_reason("/nonexistent/h.json") + ")\n");
     const std::string table = out.str();
     EXPECT_NE(table.find("Multi-core ranking of version 1.2.0"), std::string::npos) << table;
     EXPECT_NE(table.find("Good ?]0;owned? ?CPU"), std::string::npos) << "control characters are never printed";

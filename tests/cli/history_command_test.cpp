@@ -3,7 +3,7 @@
 #include "history/history_path.h"
 #include "history/history_store.h"
 #include "pyrelite_version.h"
-#include "support/file_size_limit.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,10 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <mutex>
 #include <string>
@@ -48,19 +45,8 @@ struct Outcome {
 
 class HistoryCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pyrelite-history-command-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = (dir_ / "history.json").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void write_history(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
-    std::string history_text() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void write_history(const std::string& text) const { testing::write_text(path_, text); }
+    std::string history_text() const { return testing::read_text(path_); }
 
     Outcome run(HistoryCommandOptions options, const std::string& read_only_path = {}) const {
         std::ostringstream out, err;
@@ -68,8 +54,8 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir_;
-    std::string path_;
+    testing::ScratchDirectory dir_;
+    std::string path_ = dir_.file("history.json");
 };
 
 TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithThisVersionsBestScores) {
@@ -235,9 +221,9 @@ TEST_F(HistoryCommand, ControlCharactersInTheFileNeverReachTheTerminal) {
 // user's own, numbered first, and can be read but not deleted.
 TEST_F(HistoryCommand, RunsOfAReadOnlyHistoryAreListedFirstAndNeverDeleted) {
     write_history(three_runs);
-    const std::string beside = (dir_ / "beside.json").string();
+    const std::string beside = dir_.file("beside.json");
     const std::string beside_text = R"({"runs": [{"type": "multi", "score": 700, "date": "2023-01-01T00:00:00"}]})";
-    std::ofstream(beside, std::ios::binary) << beside_text;
+    testing::write_text(beside, beside_text);
 
     const Outcome listed = run({}, beside);
     EXPECT_EQ(listed.status, 0);
@@ -256,8 +242,7 @@ TEST_F(HistoryCommand, RunsOfAReadOnlyHistoryAreListedFirstAndNeverDeleted) {
     EXPECT_EQ(deleted.status, 0) << deleted.err;
     EXPECT_NE(deleted.out.find("Deleted run 2: SC 950"), std::string::npos) << deleted.out;
 
-    std::ifstream in(beside, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), beside_text);
+    EXPECT_EQ(testing::read_text(beside), beside_text);
     EXPECT_EQ(history_text().find("\"score\": 950"), std::string::npos);
 }
 
@@ -269,19 +254,6 @@ TEST_F(HistoryCommand, ABadNumberDeletesNothing) {
         EXPECT_NE(refused.err.find("no run numbered " + std::to_string(number)), std::string::npos) << refused.err;
         EXPECT_EQ(refused.out, "");
     }
-    EXPECT_EQ(history_text(), three_runs);
-}
-
-// A full disk or quota, which even root cannot write past.
-TEST_F(HistoryCommand, ADeletionThatCannotBeWrittenFailsAndKeepsTheFile) {
-    write_history(three_runs);
-    Outcome refused;
-    {
-        const testing::FileSizeLimit limit(64);
-        refused = run({.delete_number = 1});
-    }
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("could not write " + path_ + " (File too large)"), std::string::npos) << refused.err;
     EXPECT_EQ(history_text(), three_runs);
 }
 

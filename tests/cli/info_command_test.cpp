@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <sstream>
 #include <thread>
 
@@ -164,9 +162,7 @@ TEST(InfoCommand, ThisMachine) {
     EXPECT_EQ(run_info_command(true, out), 0);
     const nlohmann::json json = nlohmann::json::parse(out.str());
     EXPECT_EQ(json["logical_threads"], static_cast<int>(std::thread::hardware_concurrency()));
-    char host[HOST_NAME_MAX + 1] = {};
-    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-    EXPECT_EQ(json["computer_name"], host);
+    EXPECT_NE(json["computer_name"], "");  // which name it is: in posix_only_test.cpp
     for (const char* key : {"cpu_name", "physical_cores", "base_clock_ghz", "l1_cache", "l2_cache", "l3_cache",
                             "gpu_name", "vram_mb", "ram_mb", "os_name"}) {
         EXPECT_TRUE(json.contains(key)) << key;

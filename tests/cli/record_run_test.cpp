@@ -1,17 +1,14 @@
 #include "cli/record_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "history/history_store.h"
+#include "support/scratch_directory.h"
 
 namespace pyrelite {
 namespace {
-
-namespace fs = std::filesystem;
 
 HistoryEntry entry(const char* type, std::int32_t score) {
     HistoryEntry e;
@@ -25,9 +22,8 @@ HistoryEntry entry(const char* type, std::int32_t score) {
 }
 
 TEST(RecordRun, AppendsTheEntriesAndSaysWhere) {
-    const fs::path dir = fs::temp_directory_path() / ("pyrelite-record-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string path = (dir / "history.json").string();
+    const testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
 
     std::ostringstream said;
     ASSERT_TRUE(record_run(entry("multi", 812), path, said));
@@ -37,12 +33,14 @@ TEST(RecordRun, AppendsTheEntriesAndSaysWhere) {
     HistoryStore store(path);
     store.load();
     EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{entry("multi", 812), entry("single", 300)}));
-    fs::remove_all(dir);
 }
 
 TEST(RecordRun, UnwritableHistoryIsReportedAsAFailure) {
+    const testing::ScratchDirectory dir;
+    testing::write_text(dir.file("plain"), "");
     std::ostringstream said;
-    EXPECT_FALSE(record_run(entry("single", 1), "/dev/null/pyrelite/history.json", said));  // no folder can exist under a device
+    // No folder can exist under a file, on any system.
+    EXPECT_FALSE(record_run(entry("single", 1), dir.file("plain/pyrelite/history.json"), said));
     EXPECT_NE(said.str().find("not recorded"), std::string::npos) << said.str();
 }
 
