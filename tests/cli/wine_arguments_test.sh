@@ -45,8 +45,15 @@ fi
 wine "$cli" "${tiny[@]}" --json 2>/dev/null | tr -d '\r' >runs.jsonl
 status=0
 wine "$cli" compare "$work/runs.jsonl" >compare.txt 2>&1 || status=$?
-[ "$status" -eq 0 ] && ok "compare $work/runs.jsonl read the file" ||
+[ "$status" -eq 0 ] && grep -qF "runs.jsonl:1" compare.txt && ok "compare $work/runs.jsonl read the file" ||
   fail "compare $work/runs.jsonl (status $status): $(tr -d '\r' <compare.txt | head -1)"
+
+# A results file named in characters of several code pages.
+cp runs.jsonl "données ✓.jsonl"
+status=0
+wine "$cli" compare "données ✓.jsonl" >compare.txt 2>&1 || status=$?
+[ "$status" -eq 0 ] && grep -qF "données ✓.jsonl:1" compare.txt && ok "compare 'données ✓.jsonl' read the file" ||
+  fail "compare 'données ✓.jsonl' (status $status): $(tr -d '\r' <compare.txt | head -1)"
 
 # The window takes no file, but names a wrong argument as it was typed. With its standard error
 # redirected it writes there instead of showing a message box.
