@@ -334,8 +334,11 @@ TEST(ResultFiles, FilesBeyondEveryLimitAreRefusedEarlyNamingTheLimit) {
               "not read further");
     EXPECT_TRUE(refused.runs.empty());
 
+    const testing::ScratchDirectory scratch;
+    const std::string one_line = scratch.file("one-line.jsonl");
+    testing::write_text(one_line, std::string(3 * 1024 * 1024, 'x'));
     std::istringstream no_input;
-    EXPECT_EQ(read_results_file("/dev/zero", no_input).error.rfind("/dev/zero:1: a line longer than 1 MiB", 0), 0u);
+    EXPECT_EQ(read_results_file(one_line, no_input).error.rfind(one_line + ":1: a line longer than 1 MiB", 0), 0u);
 
     std::string pretty_giant = lines({run_line(100, "a")}) + "{\n";
     for (int i = 0; i < 40000; ++i)

@@ -1,5 +1,6 @@
 // Cases of the runner's commands that only POSIX systems let a test arrange or check: a disk that is
-// full (a resource limit on file sizes) and the machine's host name as the C library gives it.
+// full (a resource limit on file sizes), the machine's host name as the C library gives it, and an
+// endless device given as a results file.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "cli/history_command.h"
 #include "cli/info_command.h"
+#include "cli/result_files.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 
@@ -41,6 +43,11 @@ TEST(InfoCommandOnThisMachine, TheComputerNameIsTheHostName) {
     char host[HOST_NAME_MAX + 1] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
     EXPECT_EQ(nlohmann::json::parse(out.str())["computer_name"], host);
+}
+
+TEST(ResultFilesOnAnEndlessDevice, ReadingStopsAtTheFirstMebibyte) {
+    std::istringstream no_input;
+    EXPECT_EQ(read_results_file("/dev/zero", no_input).error.rfind("/dev/zero:1: a line longer than 1 MiB", 0), 0u);
 }
 
 }  // namespace
