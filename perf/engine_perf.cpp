@@ -12,8 +12,14 @@
 // pairs' ratios. A pair during which other programs used the machine is marked disturbed and left
 // out, unless every pair was.
 //
+// Wall time on a virtual machine can swing by a quarter between identical runs, which hides a 1 %
+// difference under any affordable number of pairs. `--side bare|engine|scene` runs one side once in
+// this process (the scene side only builds the scene, the part both sides share), so that
+// perf/engine_perf.sh --instructions can count each side's instructions under callgrind: a figure
+// that does not move with the machine's speed, though it cannot see cache or contention effects.
+//
 // Usage: engine_perf [--width W] [--height H] [--tile T] [--samples S] [--depth D] [--workers N]
-//                    [--pairs P]
+//                    [--pairs P] [--side bare|engine|scene]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,12 +52,17 @@ struct Options {
     BenchmarkConfig config{.samples = 4, .max_depth = 50, .tile_size = 32, .threads = 1, .width = 640, .height = 360};
     std::int32_t workers = logical_processor_count();
     int pairs = 7;
+    std::string side;  // empty: the timed pairs
 };
 
 Options parse_options(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--side") {
+            options.side = argv[i + 1];
+            continue;
+        }
         const int value = std::atoi(argv[i + 1]);
         if (name == "--width") options.config.width = value;
         else if (name == "--height") options.config.height = value;
@@ -277,6 +288,20 @@ void print_summary(std::int32_t threads, const Comparison& c) {
                 c.quiet ? "" : "  (other programs were busy in every pair: not reliable)");
 }
 
+// One side, once, in this process, with `config.threads` workers: its seconds and image digest.
+int run_one_side(const std::string& side, const BenchmarkConfig& config) {
+    Timed result;
+    if (side == "bare") result = run_bare(config);
+    else if (side == "engine") result = run_engine(config);
+    else if (side == "scene") [[maybe_unused]] const Scene scene = build_benchmark_scene();
+    else {
+        std::fprintf(stderr, "--side must be bare, engine or scene\n");
+        return 2;
+    }
+    std::printf("%s %.3f s %s\n", side.c_str(), result.seconds, result.digest);
+    return 0;
+}
+
 int run(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     BenchmarkConfig config = options.config;
@@ -285,6 +310,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.empty() ? "--pairs must be at least 1" : error.c_str());
         return 2;
     }
+    if (!options.side.empty()) return run_one_side(options.side, config);
     const auto tiles = tile_count_for(config.width, config.height, config.tile_size);
     std::printf("%d x %d, %lld tiles of %d, %d samples, depth %d; 1 and %d workers; %d pairs each\n", config.width,
                 config.height, static_cast<long long>(tiles), config.tile_size, config.samples, config.max_depth,
