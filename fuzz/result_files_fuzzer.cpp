@@ -26,7 +26,7 @@ bool same_runs(const pyrelite::ResultsReading& a, const pyrelite::ResultsReading
     for (std::size_t i = 0; i < a.runs.size(); ++i) {
         const pyrelite::FoundRun &x = a.runs[i], &y = b.runs[i];
         if (x.source != y.source || x.type != y.type || x.score != y.score || x.cpu != y.cpu ||
-            x.version != y.version || x.failed_check != y.failed_check ||
+            x.version != y.version || x.failed_check != y.failed_check || x.computer_name != y.computer_name ||
             x.not_ranked_because != y.not_ranked_because) {
             return false;
         }

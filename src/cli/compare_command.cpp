@@ -19,7 +19,9 @@ namespace pyrelite {
 namespace {
 
 constexpr int kBarWidth = 20;
-constexpr std::size_t kMaxProcessorWidth = 36, kMaxOsWidth = 28, kMaxVersionWidth = 20;
+constexpr std::size_t kMaxProcessorWidth = 36, kMaxOsWidth = 28, kMaxVersionWidth = 20, kMaxMachineWidth = 24;
+
+const char* const kEnergyNotAvailable = "energy not available";
 
 const char* const kWhyNoVersion =
     "scores compare only within one version, and these runs do not say which measured them";
@@ -47,18 +49,31 @@ std::size_t identity_hash(const FoundRun& r) {
     return h;
 }
 
-std::vector<RankedRun> rank(std::vector<FoundRun> runs) {
-    std::stable_sort(runs.begin(), runs.end(), [](const FoundRun& a, const FoundRun& b) {
-        if (*a.score != *b.score) return *a.score > *b.score;
+// The figure a ranking orders by: the score, or the energy of the run's one image.
+double ranked_figure(const FoundRun& r, CompareBy by) {
+    return by == CompareBy::score ? static_cast<double>(*r.score) : *r.energy_joules;
+}
+
+std::vector<RankedRun> rank(std::vector<FoundRun> runs, CompareBy by) {
+    // More score is better; less energy is.
+    const auto better = [by](double a, double b) { return by == CompareBy::score ? a > b : a < b; };
+    std::stable_sort(runs.begin(), runs.end(), [&](const FoundRun& a, const FoundRun& b) {
+        const double figure_a = ranked_figure(a, by), figure_b = ranked_figure(b, by);
+        if (figure_a != figure_b) return better(figure_a, figure_b);
         return a.time_seconds < b.time_seconds;
     });
     std::vector<RankedRun> ranked;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         RankedRun r;
-        r.rank = i > 0 && *runs[i].score == *ranked.back().run.score ? ranked.back().rank
-                                                                      : static_cast<std::int32_t>(i + 1);
-        const double best = *runs.front().score;
-        r.relative = best > 0 ? *runs[i].score / best : 0.0;
+        const double figure = ranked_figure(runs[i], by);
+        r.rank = i > 0 && figure == ranked_figure(ranked.back().run, by) ? ranked.back().rank
+                                                                          : static_cast<std::int32_t>(i + 1);
+        const double best = ranked_figure(runs.front(), by);
+        if (by == CompareBy::score) {
+            r.relative = best > 0 ? figure / best : 0.0;
+        } else {
+            r.relative = figure > 0 ? best / figure : 0.0;
+        }
         r.run = std::move(runs[i]);
         ranked.push_back(std::move(r));
     }
@@ -125,44 +140,96 @@ std::string shown(const std::string& text, std::size_t width) {
     return printable.empty() ? "-" : truncated_text(printable, width);
 }
 
+std::string flags_cell(const FoundRun& r) { return environment_flags_text(environment_flags(r)); }
+
+// The flags of every run in `runs`, for the legend under their table.
+template <typename Runs, typename RunOf>
+EnvironmentFlags flags_of(const Runs& runs, RunOf run_of) {
+    EnvironmentFlags flags;
+    for (const auto& r : runs) flags |= environment_flags(run_of(r));
+    return flags;
+}
+
+void print_legend(const EnvironmentFlags& flags, std::ostream& out) {
+    if (flags.any()) out << "  " << environment_flags_legend(flags) << '\n';
+}
+
+std::string number_text(double value, const char* format) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 void print_ranking(const std::string& type, const std::string& version, const std::vector<RankedRun>& ranking,
-                   std::ostream& out) {
-    out << type_title(type) << " ranking of version " << shown(version, kMaxVersionWidth)
-        << ", verified runs of the standard benchmark (" << ranking.size() << ")\n";
-    TextTable table({"Rank", "Score", "Relative", "", "Processor", "Threads", "OS", "Date", "Source"},
-                    {true, true, false, true, false, true, false, false, false});
+                   CompareBy by, std::ostream& out) {
+    if (by == CompareBy::score) {
+        out << type_title(type) << " ranking of version " << shown(version, kMaxVersionWidth)
+            << ", verified runs of the standard benchmark (" << ranking.size() << ")\n";
+    } else {
+        out << type_title(type) << " energy ranking of version " << shown(version, kMaxVersionWidth)
+            << ", joules per image of verified runs of the standard benchmark, least first (" << ranking.size()
+            << ")\n";
+    }
+    std::vector<std::string> header{"Rank", by == CompareBy::score ? "Score" : "Joules", "Relative", ""};
+    std::vector<bool> right{true, true, false, true};
+    if (by == CompareBy::energy) {
+        header.insert(header.end(), {"Watts", "Score"});
+        right.insert(right.end(), {true, true});
+    }
+    header.insert(header.end(), {"Machine", "Flags", "Processor", "Threads", "OS", "Date", "Source"});
+    right.insert(right.end(), {false, false, false, true, false, false, false});
+    TextTable table(std::move(header), std::move(right));
     for (const RankedRun& r : ranking) {
-        table.add({std::to_string(r.rank), std::to_string(*r.run.score), bar(r.relative), relative_text(r.relative),
-                   shown(r.run.cpu, kMaxProcessorWidth), std::to_string(r.run.threads), shown(r.run.os, kMaxOsWidth),
-                   shown(r.run.date, 19), printable_text(r.run.source)});
+        std::vector<std::string> row{std::to_string(r.rank)};
+        if (by == CompareBy::score) {
+            row.push_back(std::to_string(*r.run.score));
+        } else {
+            row.push_back(number_text(*r.run.energy_joules, "%.0f"));
+        }
+        row.insert(row.end(), {bar(r.relative), relative_text(r.relative)});
+        if (by == CompareBy::energy) {
+            row.push_back(r.run.average_watts ? number_text(*r.run.average_watts, "%.1f") : "-");
+            row.push_back(std::to_string(*r.run.score));
+        }
+        row.insert(row.end(), {shown(r.run.computer_name, kMaxMachineWidth), flags_cell(r.run),
+                               shown(r.run.cpu, kMaxProcessorWidth), std::to_string(r.run.threads),
+                               shown(r.run.os, kMaxOsWidth), shown(r.run.date, 19), printable_text(r.run.source)});
+        table.add(std::move(row));
     }
     table.print(out);
+    print_legend(flags_of(ranking, [](const RankedRun& r) -> const FoundRun& { return r.run; }), out);
 }
 
 void print_version_not_recorded(const std::vector<FoundRun>& runs, std::ostream& out) {
     out << "Version not recorded, not ranked (" << runs.size() << "): " << kWhyNoVersion << "\n";
-    TextTable table({"Type", "Score", "Processor", "Threads", "OS", "Date", "Source"},
-                    {false, true, false, true, false, false, false});
+    TextTable table({"Type", "Score", "Machine", "Flags", "Processor", "Threads", "OS", "Date", "Source"},
+                    {false, true, false, false, false, true, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({r.type, std::to_string(*r.score), shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads),
-                   shown(r.os, kMaxOsWidth), shown(r.date, 19), printable_text(r.source)});
+        table.add({r.type, std::to_string(*r.score), shown(r.computer_name, kMaxMachineWidth), flags_cell(r),
+                   shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads), shown(r.os, kMaxOsWidth),
+                   shown(r.date, 19), printable_text(r.source)});
     }
     table.print(out);
+    print_legend(flags_of(runs, [](const FoundRun& r) -> const FoundRun& { return r; }), out);
 }
 
-// The runs set apart, each with the reason it was.
+// The runs set apart, each with the reason it was (`reason`, or the run's own).
 void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs, bool failed_checks,
-                     std::ostream& out) {
+                     std::ostream& out, const std::string& reason = "") {
     out << title << " (" << runs.size() << ")\n";
-    TextTable table({"Type", "Score", "Processor", "Threads", "OS", "Date", "Version", "Verified", "Why", "Source"},
-                    {false, true, false, true, false, false, false, false, false, false});
+    TextTable table({"Type", "Score", "Machine", "Flags", "Processor", "Threads", "OS", "Date", "Version", "Verified",
+                     "Why", "Source"},
+                    {false, true, false, false, false, true, false, false, false, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({r.type, r.score ? std::to_string(*r.score) : "-", shown(r.cpu, kMaxProcessorWidth),
-                   std::to_string(r.threads), shown(r.os, kMaxOsWidth), shown(r.date, 19),
-                   shown(r.version, kMaxVersionWidth), verified_text(r.verified),
-                   failed_checks ? r.failed_check : r.not_ranked_because, printable_text(r.source)});
+        table.add({r.type, r.score ? std::to_string(*r.score) : "-", shown(r.computer_name, kMaxMachineWidth),
+                   flags_cell(r), shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads),
+                   shown(r.os, kMaxOsWidth), shown(r.date, 19), shown(r.version, kMaxVersionWidth),
+                   verified_text(r.verified),
+                   !reason.empty() ? reason : failed_checks ? r.failed_check : r.not_ranked_because,
+                   printable_text(r.source)});
     }
     table.print(out);
+    print_legend(flags_of(runs, [](const FoundRun& r) -> const FoundRun& { return r; }), out);
 }
 
 nlohmann::json run_json(const FoundRun& r) {
@@ -177,10 +244,19 @@ nlohmann::json run_json(const FoundRun& r) {
     j["version"] = r.version.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.version);
     j["verified"] = r.verified ? nlohmann::json(*r.verified) : nlohmann::json(nullptr);
     j["source"] = r.source;
+    j["computer_name"] = r.computer_name.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.computer_name);
+    nlohmann::json flags = nlohmann::json::array();
+    for (const EnvironmentFlagText& flag : environment_flag_texts(environment_flags(r))) flags.push_back(flag.name);
+    j["flags"] = std::move(flags);
+    const auto optional_number = [](const std::optional<double>& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    };
+    j["energy_joules"] = optional_number(r.energy_joules);
+    j["average_watts"] = optional_number(r.average_watts);
     return j;
 }
 
-void print_json(const Comparison& c, const std::vector<std::string>& types, std::ostream& out) {
+void print_json(const Comparison& c, const std::vector<std::string>& types, CompareBy by, std::ostream& out) {
     nlohmann::json rankings = nlohmann::json::array();
     for (const VersionRankings& v : c.versions) {
         nlohmann::json version{{"version", v.version}};
@@ -207,10 +283,16 @@ void print_json(const Comparison& c, const std::vector<std::string>& types, std:
     };
     nlohmann::json version_not_recorded = nlohmann::json::array();
     for (const FoundRun& r : c.version_not_recorded) version_not_recorded.push_back(run_json(r));
-    const nlohmann::json document{{"rankings", rankings},
-                                  {"version_not_recorded", version_not_recorded},
-                                  {"not_ranked", with_reasons(c.not_ranked, &FoundRun::not_ranked_because)},
-                                  {"failed_checks", with_reasons(c.failed_checks, &FoundRun::failed_check)}};
+    nlohmann::json document{{"by", by == CompareBy::score ? "score" : "energy"},
+                            {"rankings", rankings},
+                            {"version_not_recorded", version_not_recorded},
+                            {"not_ranked", with_reasons(c.not_ranked, &FoundRun::not_ranked_because)},
+                            {"failed_checks", with_reasons(c.failed_checks, &FoundRun::failed_check)}};
+    if (by == CompareBy::energy) {
+        nlohmann::json unavailable = nlohmann::json::array();
+        for (const FoundRun& r : c.energy_not_available) unavailable.push_back(run_json(r));
+        document["energy_not_available"] = std::move(unavailable);
+    }
     out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
@@ -234,7 +316,7 @@ std::string csv_field(const std::string& text) {
 
 void print_csv(const Comparison& c, const std::vector<std::string>& types, std::ostream& out) {
     out << "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,version,"
-           "failed_check\n";
+           "failed_check,computer_name,flags,energy_joules,average_watts\n";
     auto row = [&](const FoundRun& r, const std::string& rank, const std::string& relative) {
         char time_text[32];
         std::snprintf(time_text, sizeof time_text, "%.3f", r.time_seconds);
@@ -251,7 +333,11 @@ void print_csv(const Comparison& c, const std::vector<std::string>& types, std::
                                      r.not_ranked_because,
                                      r.source,
                                      r.version,
-                                     r.failed_check};
+                                     r.failed_check,
+                                     r.computer_name,
+                                     flags_cell(r),
+                                     r.energy_joules ? number_text(*r.energy_joules, "%.3f") : "",
+                                     r.average_watts ? number_text(*r.average_watts, "%.3f") : ""};
         std::string line;
         for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + csv_field(cell);
         out << line << '\n';
@@ -267,6 +353,10 @@ void print_csv(const Comparison& c, const std::vector<std::string>& types, std::
     }
     for (FoundRun r : c.version_not_recorded) {
         r.not_ranked_because = "version not recorded";
+        row(r, "", "");
+    }
+    for (FoundRun r : c.energy_not_available) {
+        r.not_ranked_because = kEnergyNotAvailable;
         row(r, "", "");
     }
     for (const FoundRun& r : c.not_ranked) row(r, "", "");
@@ -292,7 +382,7 @@ int compare_versions(const std::string& a, const std::string& b) {
     return 0;
 }
 
-Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type) {
+Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, CompareBy by) {
     Comparison c;
     std::vector<FoundRun> kept;
     // Each kept run's position, found by the hash of what identifies a run: a collection of 100,000
@@ -312,7 +402,16 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type) {
         }
         FoundRun& earlier = kept[same->second];
         ++(file_of(earlier) == file_of(run) ? c.repeated : c.duplicates);
-        if (earlier.os.empty()) earlier.os = run.os;  // a history file does not say; a --json line does
+        // A history file does not say where the run was or what disturbed it; its --json line does.
+        if (earlier.os.empty() && earlier.computer_name.empty()) {
+            earlier.os = std::move(run.os);
+            earlier.computer_name = std::move(run.computer_name);
+            earlier.virtual_machine = std::move(run.virtual_machine);
+            earlier.steal_share = run.steal_share;
+            earlier.throttle_events = run.throttle_events;
+            earlier.energy_joules = run.energy_joules;
+            earlier.average_watts = run.average_watts;
+        }
     }
     runs = {};  // what is kept has moved out
 
@@ -329,6 +428,8 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type) {
             c.not_ranked.push_back(std::move(run));
         } else if (run.version.empty()) {
             c.version_not_recorded.push_back(std::move(run));
+        } else if (by == CompareBy::energy && !run.energy_joules) {
+            c.energy_not_available.push_back(std::move(run));
         } else {
             Runs& v = by_version[run.version];
             if (v.version.empty()) v.version = run.version;
@@ -337,7 +438,8 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type) {
     }
     for (auto& [version, runs_of_version] : by_version) {
         c.versions.push_back(
-            {runs_of_version.version, rank(std::move(runs_of_version.single)), rank(std::move(runs_of_version.multi))});
+            {runs_of_version.version, rank(std::move(runs_of_version.single), by),
+             rank(std::move(runs_of_version.multi), by)});
     }
     std::stable_sort(c.version_not_recorded.begin(), c.version_not_recorded.end(),
                      [](const FoundRun& a, const FoundRun& b) {
@@ -369,12 +471,12 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
                         std::make_move_iterator(reading.runs.end()));
         }
     }
-    const Comparison comparison = compare_runs(std::move(runs), options.type);
+    const Comparison comparison = compare_runs(std::move(runs), options.type, options.by);
     const std::vector<std::string> types =
         options.type.empty() ? std::vector<std::string>{"single", "multi"} : std::vector<std::string>{options.type};
 
     switch (options.format) {
-        case CompareFormat::json: print_json(comparison, types, out); break;
+        case CompareFormat::json: print_json(comparison, types, options.by, out); break;
         case CompareFormat::csv: print_csv(comparison, types, out); break;
         case CompareFormat::table: {
             bool first = true;
@@ -387,16 +489,21 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
                     const auto& ranking = type == "single" ? v.single : v.multi;
                     if (ranking.empty()) continue;
                     next_section();
-                    print_ranking(type, v.version, ranking, out);
+                    print_ranking(type, v.version, ranking, options.by, out);
                 }
             }
             if (!comparison.version_not_recorded.empty()) {
                 next_section();
                 print_version_not_recorded(comparison.version_not_recorded, out);
             }
+            if (!comparison.energy_not_available.empty()) {
+                next_section();
+                print_set_apart("Energy not available, not ranked by energy: these runs did not measure it",
+                                comparison.energy_not_available, false, out, kEnergyNotAvailable);
+            }
             if (!comparison.not_ranked.empty()) {
                 next_section();
-                print_set_apart("Not ranked: custom, partial or unverified runs", comparison.not_ranked, false, out);
+                print_set_apart("Not ranked: custom, partial, unverified or emulated runs", comparison.not_ranked, false, out);
             }
             if (!comparison.failed_checks.empty()) {
                 next_section();

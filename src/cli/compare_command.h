@@ -13,15 +13,21 @@ namespace pyrelite {
 
 enum class CompareFormat { table, json, csv };
 
+// What a ranking orders runs by: their score (higher first), or the energy one image took (lower
+// first; only runs that measured it).
+enum class CompareBy { score, energy };
+
 struct CompareOptions {
     std::vector<std::string> files;  // history files and `run --json` lines; "-" is standard input
     std::string type;                // "single" or "multi" to show one ranking; empty for both
     CompareFormat format = CompareFormat::table;
+    CompareBy by = CompareBy::score;
 };
 
 struct RankedRun {
-    std::int32_t rank = 0;  // equal scores share a rank: 1, 2, 2, 4
-    double relative = 0.0;  // score / the best score of the ranking
+    std::int32_t rank = 0;  // equal figures share a rank: 1, 2, 2, 4
+    // score / the best score of the ranking; by energy, the least energy of the ranking / this run's
+    double relative = 0.0;
     FoundRun run;
 };
 
@@ -39,6 +45,9 @@ struct Comparison {
     std::vector<FoundRun> version_not_recorded;
     std::vector<FoundRun> not_ranked;     // custom, partial, unverified or unscored runs, in the order found
     std::vector<FoundRun> failed_checks;  // runs whose figures do not add up, in the order found
+    // By energy: runs that would be ranked but did not measure their energy (no counter, or one that
+    // needs permission), in the order found. Never ranked as if they had used none.
+    std::vector<FoundRun> energy_not_available;
     std::size_t duplicates = 0;           // runs found in more than one file, counted once
     std::size_t repeated = 0;             // runs found more than once in the same file, counted once
 };
@@ -46,8 +55,8 @@ struct Comparison {
 // Ranks verified, scored standard runs per version and type and sets the others apart. `type` keeps
 // one type ("single" or "multi"); empty keeps both. A run found twice (the same machine, type, date,
 // time and version, say in its history file and in its `--json` lines) is counted once. Takes time in
-// proportion to the number of runs.
-Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type);
+// proportion to the number of runs. Emulated runs are never ranked (the reader sets them apart).
+Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, CompareBy by = CompareBy::score);
 
 // Orders version texts by their numbers, part by part ("1.10.0" after "1.9.2"); parts that are not
 // numbers compare as text. Negative, zero or positive, as strcmp.

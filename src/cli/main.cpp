@@ -145,6 +145,12 @@ int run_cli(const std::vector<std::string>& arguments) {
         ->check(CLI::IsMember({"single", "multi"}));
     auto* compare_json_flag = compare_cmd->add_flag("--json", compare_json, "Print the comparison as one JSON object");
     compare_cmd->add_flag("--csv", compare_csv, "Print the comparison as CSV, one run a row")->excludes(compare_json_flag);
+    std::string compare_by = "score";
+    compare_cmd
+        ->add_option("--by", compare_by,
+                     "Rank by score (the default) or by energy: joules per image, least first, for runs that "
+                     "measured it")
+        ->check(CLI::IsMember({"score", "energy"}));
 
     try {
         std::vector<const char*> words;
@@ -192,6 +198,7 @@ int run_cli(const std::vector<std::string>& arguments) {
     if (compare_cmd->parsed()) {
         if (compare_json) compare.format = CompareFormat::json;
         if (compare_csv) compare.format = CompareFormat::csv;
+        if (compare_by == "energy") compare.by = CompareBy::energy;
         return run_compare_command(compare, std::cin, std::cout, std::cerr);
     }
     return exit_status::kUsage;

@@ -10,6 +10,7 @@
 #include "bench/standard_image.h"
 #include "history/history_json.h"
 #include "platform/file_io.h"
+#include "sysinfo/run_conditions.h"
 
 namespace pyrelite {
 
@@ -79,6 +80,30 @@ std::string figures_problem(const FoundRun& run) {
     return {};
 }
 
+// What a line says of the machine and the run's conditions, against what such figures can be.
+std::string environment_problem(const FoundRun& run) {
+    const auto finite_at_least = [](const std::optional<double>& value, double low) {
+        return !value || (std::isfinite(*value) && *value >= low);
+    };
+    if (!finite_at_least(run.steal_share, 0.0) || (run.steal_share && *run.steal_share > 1.0)) {
+        return "its stolen time is not a share of 0 to 1";
+    }
+    if (!finite_at_least(run.throttle_events, 0.0)) return "its throttle events are not a count";
+    if (!finite_at_least(run.energy_joules, 0.0) || run.energy_joules == 0.0) {
+        return "its energy is not a positive number";
+    }
+    if (!finite_at_least(run.average_watts, 0.0) || run.average_watts == 0.0) {
+        return "its power is not a positive number";
+    }
+    // The runner gives the energy of the timed interval at the run's average power: the one follows
+    // from the other and the time, which a line edited for a better energy ranking would forget.
+    if (run.energy_joules && run.average_watts &&
+        std::abs(*run.average_watts * run.time_seconds - *run.energy_joules) > 1e-3 * *run.energy_joules) {
+        return "its energy does not match its power and time";
+    }
+    return {};
+}
+
 // The configuration a line records, or none when it records none that could be run.
 std::optional<BenchmarkConfig> config_of(const json& object) {
     const auto member = object.find("config");
@@ -100,6 +125,10 @@ std::optional<BenchmarkConfig> config_of(const json& object) {
 // as easy to edit as any figure, and a hand-edited line would otherwise be ranked by its word.
 void judge_line(const json& object, FoundRun& run) {
     if (std::string problem = figures_problem(run); !problem.empty()) {
+        run.failed_check = problem;
+        return;
+    }
+    if (std::string problem = environment_problem(run); !problem.empty()) {
         run.failed_check = problem;
         return;
     }
@@ -128,7 +157,9 @@ void judge_line(const json& object, FoundRun& run) {
         run.failed_check = "its image digest is not the standard image's";
         return;
     }
-    if (!standard) {
+    if (run.emulated) {
+        run.not_ranked_because = kEmulatedReason;
+    } else if (!standard) {
         run.not_ranked_because = "a custom configuration";
     } else if (!whole) {
         run.not_ranked_because = "a partial run";
@@ -159,6 +190,12 @@ std::string run_from_line(const json& object, FoundRun& run) {
         kind_problem(object, "custom", &json::is_boolean, "true or false", false),
         kind_problem(object, "partial", &json::is_boolean, "true or false", false),
         kind_problem(object, "system", &json::is_object, "an object", false),
+        kind_problem(object, "virtual_machine", &json::is_string, "a text", false, true),
+        kind_problem(object, "emulated", &json::is_boolean, "true or false", false),
+        kind_problem(object, "steal_share", &json::is_number, "a number", false),
+        kind_problem(object, "throttle_events", &json::is_number, "a number", false),
+        kind_problem(object, "energy_joules", &json::is_number, "a number", false),
+        kind_problem(object, "average_watts", &json::is_number, "a number", false),
     };
     for (const std::string& problem : problems) {
         if (!problem.empty()) return problem;
@@ -178,7 +215,19 @@ std::string run_from_line(const json& object, FoundRun& run) {
     if (object.contains("system")) {
         run.cpu = text_member(object["system"], "cpu_name");
         run.os = text_member(object["system"], "os_name");
+        run.computer_name = text_member(object["system"], "computer_name");
     }
+    run.virtual_machine = text_member(object, "virtual_machine");
+    run.emulated = object.value("emulated", false);
+    const auto number_member = [&object](const char* key) -> std::optional<double> {
+        const auto member = object.find(key);
+        if (member == object.end()) return std::nullopt;
+        return member->get<double>();
+    };
+    run.steal_share = number_member("steal_share");
+    run.throttle_events = number_member("throttle_events");
+    run.energy_joules = number_member("energy_joules");
+    run.average_watts = number_member("average_watts");
     judge_line(object, run);
     return {};
 }
@@ -288,6 +337,51 @@ private:
 };
 
 }  // namespace
+
+EnvironmentFlags& EnvironmentFlags::operator|=(const EnvironmentFlags& other) {
+    virtual_machine = virtual_machine || other.virtual_machine;
+    emulated = emulated || other.emulated;
+    stolen_time = stolen_time || other.stolen_time;
+    throttled = throttled || other.throttled;
+    return *this;
+}
+
+EnvironmentFlags environment_flags(const FoundRun& run) {
+    EnvironmentFlags flags;
+    flags.virtual_machine = !run.virtual_machine.empty();
+    flags.emulated = run.emulated;
+    // The runner's own threshold for its note after the run.
+    flags.stolen_time = run.steal_share && *run.steal_share > steal_note_share;
+    flags.throttled = run.throttle_events && *run.throttle_events > 0;
+    return flags;
+}
+
+std::vector<EnvironmentFlagText> environment_flag_texts(const EnvironmentFlags& flags) {
+    std::vector<EnvironmentFlagText> texts;
+    if (flags.virtual_machine) texts.push_back({"VM", "ran in a virtual machine"});
+    if (flags.emulated) texts.push_back({"EMULATED", "an emulator ran the program (never ranked)"});
+    if (flags.stolen_time) {
+        texts.push_back({"STEAL", "the hypervisor gave more than 2 % of the processor time to other guests"});
+    }
+    if (flags.throttled) texts.push_back({"THROTTLED", "the processor throttled during the run (thermal limit)"});
+    return texts;
+}
+
+std::string environment_flags_text(const EnvironmentFlags& flags) {
+    std::string text;
+    for (const EnvironmentFlagText& flag : environment_flag_texts(flags)) {
+        text += (text.empty() ? "" : " ") + std::string(flag.name);
+    }
+    return text;
+}
+
+std::string environment_flags_legend(const EnvironmentFlags& flags) {
+    std::string legend;
+    for (const EnvironmentFlagText& flag : environment_flag_texts(flags)) {
+        legend += (legend.empty() ? "Flags: " : "; ") + std::string(flag.name) + " " + flag.meaning;
+    }
+    return legend;
+}
 
 // The reader is a small scanner over the text, line by line. It follows strings and nesting just far
 // enough to cut the text into values, and hands each value that holds one run to the JSON parser:

@@ -37,7 +37,51 @@ struct FoundRun {
     // figure that can be checked was.
     std::string failed_check;
     std::string source;  // "FILE:LINE", where the run was found
+
+    // The machine's name as it recorded it; empty where the file does not say (a history file).
+    std::string computer_name;
+    // Where the run happened and what disturbed it, as `run --json` records it. Lines written before
+    // these were recorded, and history files, say nothing: the defaults.
+    std::string virtual_machine;  // the hypervisor named ("KVM"); empty on bare metal or where not said
+    bool emulated = false;        // an emulator translated the program: the time is the emulator's
+    std::optional<double> steal_share;  // of the processor time, given by the hypervisor to other guests
+    std::optional<double> throttle_events;
+    std::optional<double> energy_joules;  // the processor packages' energy over the run: one image's
+    std::optional<double> average_watts;
 };
+
+// What set a run apart from a quiet machine's, as the flags column of a comparison shows it.
+struct EnvironmentFlags {
+    bool virtual_machine = false;  // a guest of a hypervisor
+    bool emulated = false;         // never ranked
+    bool stolen_time = false;      // the hypervisor gave more than 2 % of the processor time to other guests
+    bool throttled = false;        // the processor throttled (thermal limit) during the run
+
+    bool any() const { return virtual_machine || emulated || stolen_time || throttled; }
+    EnvironmentFlags& operator|=(const EnvironmentFlags& other);
+};
+
+// The flags of a run from what its line records; none for a line that records nothing of the kind.
+EnvironmentFlags environment_flags(const FoundRun& run);
+
+// One flag as tables show it ("STEAL") and what it means, for the legend under them.
+struct EnvironmentFlagText {
+    const char* name;
+    const char* meaning;
+};
+
+// The texts of the flags set in `flags`, in a fixed order: VM, EMULATED, STEAL, THROTTLED.
+std::vector<EnvironmentFlagText> environment_flag_texts(const EnvironmentFlags& flags);
+
+// "VM STEAL": the names of the flags set, or an empty text.
+std::string environment_flags_text(const EnvironmentFlags& flags);
+
+// The legend of the flags set in `flags` (those a table showed): "Flags: VM ran in a virtual
+// machine; STEAL ...". Empty when none is set.
+std::string environment_flags_legend(const EnvironmentFlags& flags);
+
+// Why an emulated run is never ranked.
+inline constexpr const char* kEmulatedReason = "emulated: the time measures the emulator, not this machine";
 
 struct ResultsReading {
     std::vector<FoundRun> runs;  // every run that could be read, bad lines left out

@@ -349,6 +349,78 @@ TEST(ResultFiles, FilesBeyondEveryLimitAreRefusedEarlyNamingTheLimit) {
               0u);
 }
 
+// Where a run happened and what disturbed it, as its line records it: the flags a comparison shows,
+// and the runs that cannot be ranked at all. Lines from before these were recorded show none.
+TEST(ResultFiles, EnvironmentFlagsComeFromTheLinesMembers) {
+    auto with = [](std::vector<std::pair<std::string, json>> members) {
+        json j = run_line(200, "X");
+        for (auto& [key, value] : members) j[key] = value;
+        return j;
+    };
+    const struct {
+        json line;
+        const char* flags;
+        const char* not_ranked_because;
+        const char* failed_check;
+    } cases[] = {
+        {run_line(200, "X"), "", "", ""},  // written before these members were
+        {with({{"virtual_machine", nullptr}, {"emulated", false}, {"steal_share", 0.0}, {"throttle_events", 0}}), "",
+         "", ""},
+        {with({{"virtual_machine", "KVM"}, {"steal_share", 0.02}}), "VM", "", ""},
+        {with({{"virtual_machine", "KVM"}, {"steal_share", 0.181}}), "VM STEAL", "", ""},
+        {with({{"throttle_events", 3}, {"average_mhz", 2100.5}}), "THROTTLED", "", ""},
+        // An emulated run has no score; one edited to have one is still never ranked.
+        {with({{"emulated", true}, {"score", nullptr}}), "EMULATED", kEmulatedReason, ""},
+        {with({{"emulated", true}}), "EMULATED", kEmulatedReason, ""},
+        {with({{"emulated", true}, {"config", {{"samples", 2}}}}), "EMULATED", "", "no configuration recorded"},
+        {with({{"energy_joules", 600.0 * 30.0}, {"average_watts", 30.0}}), "", "", ""},
+        {with({{"steal_share", 1.5}}), "STEAL", "", "its stolen time is not a share of 0 to 1"},
+        {with({{"steal_share", -0.1}}), "", "", "its stolen time is not a share of 0 to 1"},
+        {with({{"throttle_events", -1}}), "", "", "its throttle events are not a count"},
+        {with({{"energy_joules", 0}}), "", "", "its energy is not a positive number"},
+        {with({{"energy_joules", -5.0}}), "", "", "its energy is not a positive number"},
+        {with({{"average_watts", 0.0}}), "", "", "its power is not a positive number"},
+        // An energy edited down for a better energy ranking no longer matches the power and time.
+        {with({{"energy_joules", 1000.0}, {"average_watts", 30.0}}), "", "", "its energy does not match its power and time"},
+    };
+    std::vector<json> objects;
+    for (const auto& c : cases) objects.push_back(c.line);
+    const ResultsReading r = read_results_text(lines(objects), "f");
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(r.runs.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(environment_flags_text(environment_flags(r.runs[i])), cases[i].flags) << cases[i].line;
+        EXPECT_EQ(r.runs[i].not_ranked_because, cases[i].not_ranked_because) << cases[i].line;
+        EXPECT_EQ(r.runs[i].failed_check, cases[i].failed_check) << cases[i].line;
+    }
+    EXPECT_EQ(r.runs[3].virtual_machine, "KVM");
+
+    // A history file records none of it.
+    const ResultsReading history = read_results_text(json{{"runs", {history_run("multi", 200, "H")}}}.dump(), "h");
+    ASSERT_EQ(history.runs.size(), 1u);
+    EXPECT_FALSE(environment_flags(history.runs[0]).any());
+
+    // Members of the wrong kind make the line a bad one, as any other member does.
+    const struct {
+        const char* key;
+        json value;
+        const char* error;
+    } bad[] = {
+        {"emulated", "yes", "f:1: 'emulated' is not true or false"},
+        {"virtual_machine", 1, "f:1: 'virtual_machine' is not a text"},
+        {"steal_share", "18 %", "f:1: 'steal_share' is not a number"},
+        {"energy_joules", nullptr, "f:1: 'energy_joules' is not a number"},
+    };
+    for (const auto& c : bad) {
+        const ResultsReading read = read_results_text(lines({with({{c.key, c.value}})}), "f");
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_TRUE(read.runs.empty());
+    }
+    EXPECT_EQ(environment_flags_legend(environment_flags(r.runs[3])),
+              "Flags: VM ran in a virtual machine; STEAL the hypervisor gave more than 2 % of the processor time to "
+              "other guests");
+}
+
 TEST(ResultFiles, UnreadableFilesAreNamedAndAnyNameIsRead) {
     std::istringstream no_input;
     const std::string missing = missing_file_reason("/nonexistent/results.jsonl");
@@ -600,7 +672,7 @@ TEST_F(CompareCommand, JsonAndCsvCarryEveryRunForScripts) {
     ASSERT_EQ(rows.size(), 6u) << out.str();
     EXPECT_EQ(rows[0],
               "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,"
-              "version,failed_check");
+              "version,failed_check,computer_name,flags,energy_joules,average_watts");
     EXPECT_EQ(rows[1].rfind("multi,1,200,1.0000,600.000,\"Fast, \"\"new\"\"\",8,", 0), 0u) << rows[1];
     EXPECT_NE(rows[1].find(",(standard input):1,1.2.0,"), std::string::npos) << rows[1];
     EXPECT_EQ(rows[3].rfind("multi,,300,,", 0), 0u) << rows[3];
@@ -644,6 +716,93 @@ TEST_F(CompareCommand, CsvCellsFromOtherMachinesAreNeverFormulasOrControls) {
         std::string rest;
         EXPECT_FALSE(std::getline(csv, rest)) << "one row only for " << c.cpu;
     }
+}
+
+TEST_F(CompareCommand, FlagsAreShownWithALegendAndEmulatedRunsAreSetApart) {
+    json guest = run_line(300, "Guest CPU");
+    guest["virtual_machine"] = "KVM";
+    guest["steal_share"] = 0.18;
+    guest["system"]["computer_name"] = "vm07";
+    json old = run_line(200, "Old CPU");  // from before these were recorded
+    json emulated = run_line(100, "Emulated CPU");
+    emulated["emulated"] = true;
+    emulated["score"] = nullptr;
+    CompareOptions options;
+    options.files = {"-"};
+    ASSERT_EQ(run(options, lines({guest, old, emulated})), 0) << err.str();
+    const std::string table = out.str();
+    const std::size_t ranking = table.find("Multi-core ranking of version 1.2.0, verified runs of the standard "
+                                           "benchmark (2)"),
+                      set_apart = table.find("Not ranked: custom, partial, unverified or emulated runs (1)");
+    ASSERT_NE(ranking, std::string::npos) << table;
+    ASSERT_NE(set_apart, std::string::npos) << table;
+    std::istringstream rows(table);
+    std::string header, guest_row, old_row;
+    for (std::string row; std::getline(rows, row);) {
+        if (row.find("Machine") != std::string::npos && header.empty()) header = row;
+        if (row.find("Guest CPU") != std::string::npos) guest_row = row;
+        if (row.find("Old CPU") != std::string::npos) old_row = row;
+    }
+    const std::size_t flags_column = header.find("Flags");
+    ASSERT_NE(flags_column, std::string::npos) << table;
+    EXPECT_EQ(guest_row.substr(header.find("Machine"), 4), "vm07") << table;
+    EXPECT_EQ(guest_row.substr(flags_column, 9), "VM STEAL ") << table;
+    EXPECT_EQ(old_row.substr(flags_column, 9), std::string(9, ' ')) << "an older line shows no flags\n" << table;
+    EXPECT_NE(table.find("  Flags: VM ran in a virtual machine; STEAL the hypervisor gave more than 2 %"), std::string::npos)
+        << table;
+    EXPECT_GT(table.find("Emulated CPU"), set_apart) << "an emulated run is never ranked";
+    EXPECT_NE(table.find(kEmulatedReason, set_apart), std::string::npos) << table;
+    EXPECT_NE(table.find("Flags: EMULATED an emulator ran the program", set_apart), std::string::npos) << table;
+}
+
+// Joules per image, least first, for the runs that measured it; the others are listed as not
+// available, never ranked as if they had used none.
+TEST_F(CompareCommand, ByEnergyRanksTheRunsThatMeasuredItLeastFirst) {
+    auto measured = [](int score, const std::string& cpu, double watts) {
+        json j = run_line(score, cpu);
+        j["average_watts"] = watts;
+        j["energy_joules"] = watts * j["time_seconds"].get<double>();
+        return j;
+    };
+    // Fast and hungry: 400 points at 100 W takes 30000 J; slow and frugal: 200 points at 20 W, 12000 J.
+    const std::string input = lines({measured(400, "Hungry", 100.0), run_line(300, "Unmeasured"),
+                                     measured(200, "Frugal", 20.0)});
+    CompareOptions options;
+    options.files = {"-"};
+    options.by = CompareBy::energy;
+    ASSERT_EQ(run(options, input), 0) << err.str();
+    const std::string table = out.str();
+    const std::size_t ranking = table.find("Multi-core energy ranking of version 1.2.0, joules per image of verified "
+                                           "runs of the standard benchmark, least first (2)"),
+                      unavailable = table.find("Energy not available, not ranked by energy: these runs did not "
+                                               "measure it (1)");
+    ASSERT_NE(ranking, std::string::npos) << table;
+    ASSERT_NE(unavailable, std::string::npos) << table;
+    EXPECT_LT(table.find("Frugal"), table.find("Hungry"));
+    EXPECT_LT(table.find("Hungry"), unavailable);
+    EXPECT_GT(table.find("Unmeasured"), unavailable);
+    EXPECT_NE(table.find(" 40.0 %"), std::string::npos) << "12000 J against 30000 J\n" << table;
+    EXPECT_NE(table.find("12000"), std::string::npos) << table;
+
+    options.format = CompareFormat::json;
+    ASSERT_EQ(run(options, input), 0);
+    const json document = json::parse(out.str());
+    EXPECT_EQ(document["by"], "energy");
+    const json& multi = document["rankings"][0]["multi"];
+    ASSERT_EQ(multi.size(), 2u);
+    EXPECT_EQ(multi[0]["cpu"], "Frugal");
+    EXPECT_EQ(multi[0]["rank"], 1);
+    EXPECT_DOUBLE_EQ(multi[0]["energy_joules"].get<double>(), 12000.0);
+    EXPECT_DOUBLE_EQ(multi[1]["relative"].get<double>(), 0.4);
+    ASSERT_EQ(document["energy_not_available"].size(), 1u);
+    EXPECT_EQ(document["energy_not_available"][0]["cpu"], "Unmeasured");
+    EXPECT_EQ(document["energy_not_available"][0]["energy_joules"], nullptr);
+
+    options.format = CompareFormat::csv;
+    ASSERT_EQ(run(options, input), 0);
+    EXPECT_NE(out.str().find("multi,,300,,400.000,Unmeasured,"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(",energy not available,"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(",12000.000,20.000\n"), std::string::npos) << out.str();
 }
 
 TEST_F(CompareCommand, TableColumnsAlignByDisplayWidth) {
