@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/exit_status.h"
+#include "cli/machine_groups.h"
+#include "cli/pseudonym.h"
 #include "cli/terminal_text.h"
 
 namespace pyrelite {
@@ -232,6 +235,214 @@ void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs
     print_legend(flags_of(runs, [](const FoundRun& r) -> const FoundRun& { return r; }), out);
 }
 
+// What a comparison finds about fleets: groups of machines with the same processor and thread count,
+// each machine against a baseline, and the machines that deserve a look.
+struct FleetFindings {
+    bool show_groups = false;
+    std::vector<MachineGroup> groups;
+    std::string baseline_file;  // empty without a baseline
+    std::optional<double> fail_below_percent;
+    std::vector<BaselineCheck> checks;
+};
+
+// One machine that deserves a look, and why.
+struct LookAt {
+    std::string machine, type, version, cpu;
+    std::int32_t threads = 0;
+    double median = 0.0;
+    std::string why;
+};
+
+std::string percent_text(double fraction) { return number_text(100.0 * fraction, "%+.1f %%"); }
+
+std::string slow_text(const MachineInGroup& m) {
+    return "slow for its group: " + number_text(-100.0 * m.against_group, "%.1f %%") + " below the group's median";
+}
+
+std::string below_text(const BaselineCheck& check, double fail_below_percent) {
+    return "below the baseline by " + number_text(-100.0 * check.against_baseline, "%.1f %%") + " (more than " +
+           number_text(fail_below_percent, "%g %%") + ")";
+}
+
+// The slow machines of their groups, and those below the baseline, each once with every reason.
+std::vector<LookAt> machines_to_look_at(const FleetFindings& fleet) {
+    std::vector<LookAt> look;
+    std::map<std::tuple<std::string, std::string, std::string, std::string, std::int32_t>, std::size_t> index;
+    const auto add = [&](const std::string& machine, const std::string& type, const std::string& version,
+                         const std::string& cpu, std::int32_t threads, double median, const std::string& why) {
+        const auto [at, added] = index.try_emplace({machine, type, version, cpu, threads}, look.size());
+        if (added) {
+            look.push_back({machine, type, version, cpu, threads, median, why});
+        } else {
+            look[at->second].why += "; " + why;
+        }
+    };
+    if (fleet.show_groups) {
+        for (const MachineGroup& g : fleet.groups) {
+            for (const MachineInGroup& m : g.machines) {
+                if (m.slow) add(m.machine, g.type, g.version, g.cpu, g.threads, m.median, slow_text(m));
+            }
+        }
+    }
+    for (const BaselineCheck& c : fleet.checks) {
+        if (c.below) add(c.machine, c.type, c.version, c.cpu, c.threads, c.median, below_text(c, *fleet.fail_below_percent));
+    }
+    return look;
+}
+
+void print_look_at(const std::vector<LookAt>& look, std::ostream& out) {
+    out << "Look at these machines (" << look.size() << ")\n";
+    TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Median", "Why"},
+                    {false, false, false, false, true, true, false});
+    for (const LookAt& l : look) {
+        table.add({shown(l.machine, kMaxMachineWidth), l.type, shown(l.version, kMaxVersionWidth),
+                   shown(l.cpu, kMaxProcessorWidth), std::to_string(l.threads), number_text(l.median, "%.0f"),
+                   l.why});
+    }
+    table.print(out);
+}
+
+// The groups of one version and type that hold more than one machine; a machine alone with its
+// processor and thread count is only counted.
+void print_groups(const std::vector<MachineGroup>& groups, const std::string& type, const std::string& version,
+                  std::ostream& out) {
+    std::size_t shared = 0, alone = 0;
+    for (const MachineGroup& g : groups) {
+        if (g.type != type || g.version != version) continue;
+        ++(g.machines.size() > 1 ? shared : alone);
+    }
+    out << type_title(type) << " groups of version " << shown(version, kMaxVersionWidth)
+        << ": machines with the same processor and thread count (" << shared << ")\n";
+    if (shared > 0) {
+        TextTable table({"Processor", "Threads", "Machine", "Runs", "Median", "Against group", "Group median",
+                         "Noise", "Note"},
+                        {false, true, false, true, true, true, true, true, false});
+        for (const MachineGroup& g : groups) {
+            if (g.type != type || g.version != version || g.machines.size() < 2) continue;
+            bool first = true;
+            const std::string noise = number_text(g.spread.noise, "%.0f") + " (" +
+                                      number_text(100.0 * g.spread.noise / g.spread.median, "%.1f %%") + ")";
+            for (const MachineInGroup& m : g.machines) {
+                table.add({first ? shown(g.cpu, kMaxProcessorWidth) : "", first ? std::to_string(g.threads) : "",
+                           shown(m.machine, kMaxMachineWidth), std::to_string(m.runs), number_text(m.median, "%.0f"),
+                           percent_text(m.against_group), first ? number_text(g.spread.median, "%.0f") : "",
+                           first ? noise : "", m.slow ? slow_text(m) : ""});
+                first = false;
+            }
+        }
+        table.print(out);
+    }
+    if (alone > 0) {
+        out << "  " << alone
+            << (alone == 1 ? " machine has a processor and thread count of its own"
+                           : " machines have a processor and thread count of their own")
+            << ": no group to compare with.\n";
+    }
+}
+
+void print_baseline(const FleetFindings& fleet, std::ostream& out) {
+    out << "Against the baseline " << printable_text(fleet.baseline_file)
+        << ": each machine's median against the baseline's for its version, type, processor and thread count";
+    if (fleet.fail_below_percent) out << "; more than " << number_text(*fleet.fail_below_percent, "%g %%") << " below fails";
+    out << " (" << fleet.checks.size() << ")\n";
+    TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Median", "Baseline", "Against", "Result"},
+                    {false, false, false, false, true, true, true, true, false});
+    for (const BaselineCheck& c : fleet.checks) {
+        std::string result = "no baseline for this processor";
+        if (c.baseline_median) result = c.below ? "BELOW" : fleet.fail_below_percent ? "ok" : "";
+        table.add({shown(c.machine, kMaxMachineWidth), c.type, shown(c.version, kMaxVersionWidth),
+                   shown(c.cpu, kMaxProcessorWidth), std::to_string(c.threads), number_text(c.median, "%.0f"),
+                   c.baseline_median ? number_text(*c.baseline_median, "%.0f") : "-",
+                   c.baseline_median ? percent_text(c.against_baseline) : "-", result});
+    }
+    table.print(out);
+}
+
+// Where a ranked run's machine stands in its group and against the baseline, for its CSV row.
+struct MachineStanding {
+    const MachineGroup* group = nullptr;
+    const MachineInGroup* machine = nullptr;
+    const BaselineCheck* check = nullptr;
+};
+
+using StandingKey = std::tuple<std::string, std::string, std::string, std::int32_t, std::string>;
+
+std::map<StandingKey, MachineStanding> standings(const FleetFindings& fleet) {
+    std::map<StandingKey, MachineStanding> found;
+    if (fleet.show_groups) {
+        for (const MachineGroup& g : fleet.groups) {
+            for (const MachineInGroup& m : g.machines) {
+                MachineStanding& s = found[{g.version, g.type, g.cpu, g.threads, m.machine}];
+                s.group = &g;
+                s.machine = &m;
+            }
+        }
+    }
+    for (const BaselineCheck& c : fleet.checks) found[{c.version, c.type, c.cpu, c.threads, c.machine}].check = &c;
+    return found;
+}
+
+StandingKey standing_key(const FoundRun& r) { return {r.version, r.type, r.cpu, r.threads, machine_of(r)}; }
+
+nlohmann::json groups_json(const std::vector<MachineGroup>& groups) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const MachineGroup& g : groups) {
+        nlohmann::json machines = nlohmann::json::array();
+        for (const MachineInGroup& m : g.machines) {
+            machines.push_back({{"computer_name", m.machine},
+                                {"runs", m.runs},
+                                {"median", m.median},
+                                {"against_group", m.against_group},
+                                {"slow_for_group", m.slow}});
+        }
+        list.push_back({{"version", g.version},
+                        {"type", g.type},
+                        {"cpu", g.cpu},
+                        {"threads", g.threads},
+                        {"median", g.spread.median},
+                        {"median_absolute_deviation", g.spread.mad},
+                        {"noise", g.spread.noise},
+                        {"machines", std::move(machines)}});
+    }
+    return list;
+}
+
+nlohmann::json fleet_json(const FleetFindings& fleet) {
+    nlohmann::json j;
+    if (fleet.show_groups) j["groups"] = groups_json(fleet.groups);
+    nlohmann::json look = nlohmann::json::array();
+    for (const LookAt& l : machines_to_look_at(fleet)) {
+        look.push_back({{"computer_name", l.machine},
+                        {"type", l.type},
+                        {"version", l.version},
+                        {"cpu", l.cpu},
+                        {"threads", l.threads},
+                        {"median", l.median},
+                        {"why", l.why}});
+    }
+    j["look_at"] = std::move(look);
+    if (!fleet.baseline_file.empty()) {
+        nlohmann::json machines = nlohmann::json::array();
+        for (const BaselineCheck& c : fleet.checks) {
+            machines.push_back(
+                {{"computer_name", c.machine},
+                 {"type", c.type},
+                 {"version", c.version},
+                 {"cpu", c.cpu},
+                 {"threads", c.threads},
+                 {"median", c.median},
+                 {"baseline_median", c.baseline_median ? nlohmann::json(*c.baseline_median) : nlohmann::json(nullptr)},
+                 {"against_baseline", c.baseline_median ? nlohmann::json(c.against_baseline) : nlohmann::json(nullptr)},
+                 {"below", c.below}});
+        }
+        j["baseline"] = {{"file", fleet.baseline_file},
+                         {"fail_below_percent", fleet.fail_below_percent ? nlohmann::json(*fleet.fail_below_percent)
+                                                                         : nlohmann::json(nullptr)},
+                         {"machines", std::move(machines)}};
+    }
+    return j;
+}
+
 nlohmann::json run_json(const FoundRun& r) {
     nlohmann::json j;
     j["type"] = r.type;
@@ -256,7 +467,8 @@ nlohmann::json run_json(const FoundRun& r) {
     return j;
 }
 
-void print_json(const Comparison& c, const std::vector<std::string>& types, CompareBy by, std::ostream& out) {
+void print_json(const Comparison& c, const FleetFindings& fleet, const std::vector<std::string>& types, CompareBy by,
+                std::ostream& out) {
     nlohmann::json rankings = nlohmann::json::array();
     for (const VersionRankings& v : c.versions) {
         nlohmann::json version{{"version", v.version}};
@@ -293,6 +505,7 @@ void print_json(const Comparison& c, const std::vector<std::string>& types, Comp
         for (const FoundRun& r : c.energy_not_available) unavailable.push_back(run_json(r));
         document["energy_not_available"] = std::move(unavailable);
     }
+    document.update(fleet_json(fleet));
     out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
@@ -314,10 +527,18 @@ std::string csv_field(const std::string& text) {
     return quoted + '"';
 }
 
-void print_csv(const Comparison& c, const std::vector<std::string>& types, std::ostream& out) {
+void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vector<std::string>& types,
+               std::ostream& out) {
     out << "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,version,"
-           "failed_check,computer_name,flags,energy_joules,average_watts\n";
+           "failed_check,computer_name,flags,energy_joules,average_watts,machine_median,group_median,group_noise,"
+           "slow_for_group,baseline_median,below_baseline\n";
+    const std::map<StandingKey, MachineStanding> standing = standings(fleet);
     auto row = [&](const FoundRun& r, const std::string& rank, const std::string& relative) {
+        MachineStanding s;
+        if (!rank.empty()) {
+            if (const auto found = standing.find(standing_key(r)); found != standing.end()) s = found->second;
+        }
+        const BaselineCheck* check = s.check && s.check->baseline_median ? s.check : nullptr;
         char time_text[32];
         std::snprintf(time_text, sizeof time_text, "%.3f", r.time_seconds);
         const std::string cells[] = {r.type,
@@ -337,7 +558,13 @@ void print_csv(const Comparison& c, const std::vector<std::string>& types, std::
                                      r.computer_name,
                                      flags_cell(r),
                                      r.energy_joules ? number_text(*r.energy_joules, "%.3f") : "",
-                                     r.average_watts ? number_text(*r.average_watts, "%.3f") : ""};
+                                     r.average_watts ? number_text(*r.average_watts, "%.3f") : "",
+                                     s.machine ? number_text(s.machine->median, "%.1f") : "",
+                                     s.group ? number_text(s.group->spread.median, "%.1f") : "",
+                                     s.group ? number_text(s.group->spread.noise, "%.1f") : "",
+                                     s.machine ? (s.machine->slow ? "true" : "false") : "",
+                                     check ? number_text(*check->baseline_median, "%.1f") : "",
+                                     check ? (check->below ? "true" : "false") : ""};
         std::string line;
         for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + csv_field(cell);
         out << line << '\n';
@@ -449,21 +676,112 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, Com
     return c;
 }
 
+namespace {
+
+// Names replaced by their pseudonyms, and the file by its place on the command line: the paths
+// results are collected under (results/HOST/...) name the machines too.
+void anonymize(std::vector<FoundRun>& runs, const std::string& salt, std::size_t file_number) {
+    for (FoundRun& r : runs) {
+        r.computer_name = pseudonym(salt, r.computer_name);
+        r.source = "file " + std::to_string(file_number) + r.source.substr(r.source.rfind(':'));
+    }
+}
+
+void print_table(const Comparison& comparison, const FleetFindings& fleet, const std::vector<std::string>& types,
+                 CompareBy by, std::ostream& out) {
+    bool first = true;
+    const auto next_section = [&] {
+        if (!first) out << '\n';
+        first = false;
+    };
+    if (const std::vector<LookAt> look = machines_to_look_at(fleet); !look.empty()) {
+        next_section();
+        print_look_at(look, out);
+    }
+    for (const VersionRankings& v : comparison.versions) {
+        for (const std::string& type : types) {
+            const auto& ranking = type == "single" ? v.single : v.multi;
+            if (ranking.empty()) continue;
+            next_section();
+            print_ranking(type, v.version, ranking, by, out);
+        }
+    }
+    if (fleet.show_groups) {
+        for (const VersionRankings& v : comparison.versions) {
+            for (const std::string& type : types) {
+                const bool any = std::any_of(fleet.groups.begin(), fleet.groups.end(), [&](const MachineGroup& g) {
+                    return g.type == type && g.version == v.version;
+                });
+                if (!any) continue;
+                next_section();
+                print_groups(fleet.groups, type, v.version, out);
+            }
+        }
+    }
+    if (!fleet.baseline_file.empty()) {
+        next_section();
+        print_baseline(fleet, out);
+    }
+    if (!comparison.version_not_recorded.empty()) {
+        next_section();
+        print_version_not_recorded(comparison.version_not_recorded, out);
+    }
+    if (!comparison.energy_not_available.empty()) {
+        next_section();
+        print_set_apart("Energy not available, not ranked by energy: these runs did not measure it",
+                        comparison.energy_not_available, false, out, kEnergyNotAvailable);
+    }
+    if (!comparison.not_ranked.empty()) {
+        next_section();
+        print_set_apart("Not ranked: custom, partial, unverified or emulated runs", comparison.not_ranked, false, out);
+    }
+    if (!comparison.failed_checks.empty()) {
+        next_section();
+        print_set_apart("Not ranked: figures that do not add up", comparison.failed_checks, true, out);
+    }
+    if (first) out << "No runs to compare.\n";
+    if (comparison.duplicates > 0) {
+        out << '\n' << comparison.duplicates << " run(s) found in more than one file were counted once.\n";
+    }
+    if (comparison.repeated > 0) {
+        out << '\n' << comparison.repeated << " run(s) repeated within a file were counted once.\n";
+    }
+}
+
+}  // namespace
+
 int run_compare_command(const CompareOptions& options, std::istream& standard_input, std::ostream& out,
                         std::ostream& err) {
-    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    if (std::count(options.files.begin(), options.files.end(), "-") + (options.baseline == "-") > 1) {
         err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
                "See 'pyrelite-cli compare --help'.\n";
         return exit_status::kUsage;
     }
+    if (options.fail_below_percent && options.baseline.empty()) {
+        err << "pyrelite-cli: --fail-below needs --baseline FILE to compare with. See 'pyrelite-cli compare --help'.\n";
+        return exit_status::kUsage;
+    }
+    PseudonymSalt salt;
+    if (options.anonymize) {
+        salt = pseudonym_salt(options.salt);
+        if (!salt.error.empty()) {
+            err << "pyrelite-cli: " << printable_text(salt.error) << "; give a salt with --salt\n";
+            return exit_status::kFailure;
+        }
+        if (options.salt.empty()) {
+            err << "note: machine names are replaced by pseudonyms salted with the salt kept in "
+                << printable_text(salt.origin) << " (--salt gives another)\n";
+        }
+    }
     std::vector<FoundRun> runs;
     bool all_read = true;
-    for (const std::string& path : options.files) {
-        ResultsReading reading = read_results_file(path, standard_input);
+    for (std::size_t i = 0; i < options.files.size(); ++i) {
+        ResultsReading reading = read_results_file(options.files[i], standard_input);
         if (!reading.error.empty()) {
             err << "pyrelite-cli: " << printable_text(reading.error) << '\n';
             all_read = false;
         }
+        if (options.anonymize) anonymize(reading.runs, salt.salt, i + 1);
         if (runs.empty()) {
             runs = std::move(reading.runs);
         } else {
@@ -471,55 +789,54 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
                         std::make_move_iterator(reading.runs.end()));
         }
     }
+
+    FleetFindings fleet;
+    fleet.baseline_file = options.baseline;
+    fleet.fail_below_percent = options.fail_below_percent;
+    Comparison baseline;
+    if (!options.baseline.empty()) {
+        ResultsReading reading = read_results_file(options.baseline, standard_input);
+        if (!reading.error.empty()) {
+            err << "pyrelite-cli: " << printable_text(reading.error) << '\n';
+            all_read = false;
+        }
+        baseline = compare_runs(std::move(reading.runs), options.type);
+    }
+    // Groups are of scores, whatever the ranking orders by.
+    const bool fleet_asked = options.group != CompareGrouping::none || !options.baseline.empty();
+    std::vector<FoundRun> scored;
+    if (fleet_asked && options.by != CompareBy::score) scored = runs;
     const Comparison comparison = compare_runs(std::move(runs), options.type, options.by);
+    if (fleet_asked) {
+        fleet.groups = machine_groups(options.by == CompareBy::score ? comparison
+                                                                     : compare_runs(std::move(scored), options.type));
+    }
+    fleet.show_groups = options.group == CompareGrouping::cpu ||
+                        (options.group == CompareGrouping::automatic && machines_share_hardware(fleet.groups));
+    if (!options.baseline.empty()) {
+        fleet.checks = check_against_baseline(fleet.groups, baseline,
+                                              options.fail_below_percent.value_or(std::numeric_limits<double>::infinity()));
+    }
     const std::vector<std::string> types =
         options.type.empty() ? std::vector<std::string>{"single", "multi"} : std::vector<std::string>{options.type};
 
     switch (options.format) {
-        case CompareFormat::json: print_json(comparison, types, options.by, out); break;
-        case CompareFormat::csv: print_csv(comparison, types, out); break;
-        case CompareFormat::table: {
-            bool first = true;
-            const auto next_section = [&] {
-                if (!first) out << '\n';
-                first = false;
-            };
-            for (const VersionRankings& v : comparison.versions) {
-                for (const std::string& type : types) {
-                    const auto& ranking = type == "single" ? v.single : v.multi;
-                    if (ranking.empty()) continue;
-                    next_section();
-                    print_ranking(type, v.version, ranking, options.by, out);
-                }
-            }
-            if (!comparison.version_not_recorded.empty()) {
-                next_section();
-                print_version_not_recorded(comparison.version_not_recorded, out);
-            }
-            if (!comparison.energy_not_available.empty()) {
-                next_section();
-                print_set_apart("Energy not available, not ranked by energy: these runs did not measure it",
-                                comparison.energy_not_available, false, out, kEnergyNotAvailable);
-            }
-            if (!comparison.not_ranked.empty()) {
-                next_section();
-                print_set_apart("Not ranked: custom, partial, unverified or emulated runs", comparison.not_ranked, false, out);
-            }
-            if (!comparison.failed_checks.empty()) {
-                next_section();
-                print_set_apart("Not ranked: figures that do not add up", comparison.failed_checks, true, out);
-            }
-            if (first) out << "No runs to compare.\n";
-            if (comparison.duplicates > 0) {
-                out << '\n' << comparison.duplicates << " run(s) found in more than one file were counted once.\n";
-            }
-            if (comparison.repeated > 0) {
-                out << '\n' << comparison.repeated << " run(s) repeated within a file were counted once.\n";
-            }
-            break;
-        }
+        case CompareFormat::json: print_json(comparison, fleet, types, options.by, out); break;
+        case CompareFormat::csv: print_csv(comparison, fleet, types, out); break;
+        case CompareFormat::table: print_table(comparison, fleet, types, options.by, out); break;
     }
     out << std::flush;
+
+    const bool below = std::any_of(fleet.checks.begin(), fleet.checks.end(), [](const BaselineCheck& c) { return c.below; });
+    if (below) return exit_status::kBelowBaseline;
+    const bool compared = std::any_of(fleet.checks.begin(), fleet.checks.end(),
+                                      [](const BaselineCheck& c) { return c.baseline_median.has_value(); });
+    if (options.fail_below_percent && !compared) {
+        // A check that compared nothing must not pass as one that found every machine fast enough.
+        err << "pyrelite-cli: no machine could be held against the baseline " << printable_text(options.baseline)
+            << ": it has no verified standard run of the same version, type, processor and thread count\n";
+        return exit_status::kFailure;
+    }
     return all_read ? exit_status::kSuccess : exit_status::kFailure;
 }
 

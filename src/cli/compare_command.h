@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,11 +18,24 @@ enum class CompareFormat { table, json, csv };
 // first; only runs that measured it).
 enum class CompareBy { score, energy };
 
+// Whether to show groups of machines with the same processor and thread count: when more than one
+// machine shares them (automatic), always (cpu), or never (none).
+enum class CompareGrouping { automatic, cpu, none };
+
 struct CompareOptions {
     std::vector<std::string> files;  // history files and `run --json` lines; "-" is standard input
     std::string type;                // "single" or "multi" to show one ranking; empty for both
     CompareFormat format = CompareFormat::table;
     CompareBy by = CompareBy::score;
+    CompareGrouping group = CompareGrouping::automatic;
+    // Machine names replaced by pseudonyms salted with `salt` (empty: the salt kept in the user's data
+    // folder), and files named by their place among `files`, for results that will be published.
+    bool anonymize = false;
+    std::string salt;
+    // Each machine against the runs of this file; with `fail_below_percent`, a machine below the
+    // baseline by more than that makes the command fail with its own status.
+    std::string baseline;
+    std::optional<double> fail_below_percent;
 };
 
 struct RankedRun {
@@ -63,8 +77,9 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, Com
 int compare_versions(const std::string& a, const std::string& b);
 
 // Reads every file, reports each bad one on `err` in one line, and prints the comparison of the rest.
-// Returns 0; 1 when a file or a line of one could not be read, or a file held no run; 2 when standard
-// input ("-") is named twice.
+// Returns 0; 4 when a machine is below the baseline by more than the limit; else 1 when a file or a
+// line of one could not be read, a file held no run, or no machine could be held against the baseline;
+// 2 when standard input ("-") is named twice.
 int run_compare_command(const CompareOptions& options, std::istream& standard_input, std::ostream& out,
                         std::ostream& err);
 

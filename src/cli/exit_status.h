@@ -9,6 +9,7 @@ inline constexpr int kFailure = 1;        // an operation failed (a file could n
                                           // had checked a single tile
 inline constexpr int kUsage = 2;          // bad arguments; nothing was started
 inline constexpr int kWrongImage = 3;     // the rendered image differs from the reference: wrong results
+inline constexpr int kBelowBaseline = 4;  // compare: a machine scored below the baseline by more than the limit
 inline constexpr int kInterrupted = 130;  // cancelled by Ctrl-C or SIGTERM (128 + SIGINT)
 
 }  // namespace pyrelite::exit_status

@@ -95,7 +95,13 @@ int run_cli(const std::vector<std::string>& arguments) {
                         "types alternate, so that a change in the machine during the series (other load, heat) "
                         "touches both alike");
     run_cmd->add_option("--image", run.image_path, "Write the final image to this PNG file");
-    run_cmd->add_flag("--json", run.json, "Print each completed run as one JSON line; human text goes to stderr");
+    auto* run_json_flag =
+        run_cmd->add_flag("--json", run.json, "Print each completed run as one JSON line; human text goes to stderr");
+    run_cmd
+        ->add_flag("--anonymize", run.anonymize,
+                   "With --json: the machine's name replaced by a pseudonym (a salted hash), to publish")
+        ->needs(run_json_flag);
+    run_cmd->add_option("--salt", run.salt, "The salt of the pseudonym (default: one kept in the user's data folder)");
     bool no_history = false;
     run_cmd->add_flag("--no-history", no_history, "Record nothing in the results history");
 
@@ -151,6 +157,27 @@ int run_cli(const std::vector<std::string>& arguments) {
                      "Rank by score (the default) or by energy: joules per image, least first, for runs that "
                      "measured it")
         ->check(CLI::IsMember({"score", "energy"}));
+    std::string compare_group;
+    compare_cmd
+        ->add_option("--group", compare_group,
+                     "cpu: group machines with the same processor and thread count and name those slow for their "
+                     "group (the default when more than one machine shares them); none: do not")
+        ->check(CLI::IsMember({"cpu", "none"}));
+    compare_cmd->add_flag("--anonymize", compare.anonymize,
+                          "Replace machine names by pseudonyms (a salted hash) and files by their place, to publish");
+    compare_cmd->add_option("--salt", compare.salt,
+                            "The salt of the pseudonyms (default: one kept in the user's data folder)");
+    compare_cmd->add_option("--baseline", compare.baseline,
+                            "Compare each machine with the median of this file's runs of its processor, type and "
+                            "version");
+    compare_cmd->footer(
+        "Exit status: 0 compared; 1 a file or a line could not be read, or no machine could be held against the "
+        "baseline; 2 bad arguments; 4 a machine is below the baseline by more than --fail-below.");
+    auto* fail_below_option =
+        compare_cmd
+            ->add_option("--fail-below", compare.fail_below_percent,
+                         "With --baseline: exit with status 4 when a machine is below the baseline by more than PCT %")
+            ->check(CLI::Range(0.0, 100.0));
 
     try {
         std::vector<const char*> words;
@@ -181,6 +208,7 @@ int run_cli(const std::vector<std::string>& arguments) {
             if (!parse_tile_list(tiles_text, image_tile_count(run), run.tiles, error)) return usage_error(app, error);
         }
         run.record_history = !no_history;
+        if (!run.salt.empty() && !run.anonymize) return usage_error(app, "--salt needs --anonymize");
         return run_benchmark_command(run, std::cout, std::cerr);
     }
     if (verify_cmd->parsed()) return run_verify_command(std::cout, std::cerr);
@@ -199,6 +227,12 @@ int run_cli(const std::vector<std::string>& arguments) {
         if (compare_json) compare.format = CompareFormat::json;
         if (compare_csv) compare.format = CompareFormat::csv;
         if (compare_by == "energy") compare.by = CompareBy::energy;
+        if (compare_group == "cpu") compare.group = CompareGrouping::cpu;
+        if (compare_group == "none") compare.group = CompareGrouping::none;
+        if (fail_below_option->count() > 0 && compare.baseline.empty()) {
+            return usage_error(app, "--fail-below needs --baseline FILE");
+        }
+        if (!compare.salt.empty() && !compare.anonymize) return usage_error(app, "--salt needs --anonymize");
         return run_compare_command(compare, std::cin, std::cout, std::cerr);
     }
     return exit_status::kUsage;

@@ -18,6 +18,7 @@
 #include "cli/png_file.h"
 #include "cli/printable_text.h"
 #include "cli/progress.h"
+#include "cli/pseudonym.h"
 #include "cli/record_run.h"
 #include "cli/repeat_summary.h"
 #include "cli/run_report.h"
@@ -221,6 +222,15 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         return exit_status::kUsage;
     }
     const std::vector<BenchmarkConfig> configs = run_configs(options, processors.count);
+    // Before anything starts: a run whose name could not be hidden must not print it.
+    PseudonymSalt salt;
+    if (options.anonymize) {
+        salt = pseudonym_salt(options.salt);
+        if (!salt.error.empty()) {
+            err << "pyrelite-cli: " << printable(salt.error) << "; give a salt with --salt\n";
+            return exit_status::kFailure;
+        }
+    }
     // Other programs' load is measured from here on, while the machine's facts are read.
     const OthersLoadMeter others_load;
     SystemInfo system = probe_system();
@@ -234,7 +244,14 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         err << "note: could not keep the machine awake: " << printable(awake.failure())
             << ". A run the machine sleeps through is not scored.\n";
     }
-    const RunContext context{options, processors, system, system_info_json(system), read_virtual_machine(),
+    nlohmann::json system_json = system_info_json(system);
+    if (options.anonymize) {
+        system_json["computer_name"] = pseudonym(salt.salt, system_json["computer_name"].get<std::string>());
+        human << "The machine's name in the JSON lines is the pseudonym " << system_json["computer_name"].get<std::string>()
+              << " (salted with " << (options.salt.empty() ? "the salt kept in " + printable(salt.origin) : "--salt")
+              << ").\n";
+    }
+    const RunContext context{options, processors, system, std::move(system_json), read_virtual_machine(),
                              read_emulation(), awake.held(), out, human, err};
     BenchmarkEngine engine;
     int status = run_series(context, RunSeries(configs, options.repeat.value_or(1)), engine);

@@ -27,6 +27,10 @@ struct RunOptions {
     std::vector<std::int32_t> tiles;  // render only these tile indices (a partial run)
     std::string image_path;           // write the final image here as PNG
     bool json = false;                // one JSON object per completed run on `out`
+    // With json: the machine's name replaced by a pseudonym salted with `salt` (empty: the salt kept in
+    // the user's data folder).
+    bool anonymize = false;
+    std::string salt;
     bool record_history = true;
     bool environment_warnings = true;
     // Runs the mode this many times (with both, single and multi alternate) and summarises them.

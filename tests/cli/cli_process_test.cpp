@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/pseudonym.h"
 #include "pyrelite_version.h"
 #include "support/logind_mock.h"
 
@@ -230,6 +231,37 @@ TEST_F(CliProcess, CustomRunPrintsJsonButIsNeitherScoredNorRecorded) {
               std::string::npos)
         << o.err;
     EXPECT_FALSE(history_written());
+}
+
+// Lines for publishing carry a pseudonym for the machine's name: the same with the same salt, from --salt or
+// from the salt kept in the user's data folder.
+TEST_F(CliProcess, AnonymizedRunsNameTheMachineByAStablePseudonym) {
+    const Outcome info = run({"info", "--json"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const std::string name = nlohmann::json::parse(info.out)["computer_name"];
+    const std::vector<std::string> tiny_json = {"run", "--width", "32", "--height", "32", "--samples", "1", "--depth",
+                                                "2", "--json", "--anonymize"};
+
+    Outcome o = run(tiny_json + std::vector<std::string>{"--salt", "fleet salt"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(json_lines(o.out).at(0)["system"]["computer_name"], pyrelite::pseudonym("fleet salt", name));
+    EXPECT_EQ(o.out.find("\"" + name + "\""), std::string::npos) << "the name appears nowhere in the lines";
+
+    const fs::path data = dir_ / "data";
+    in_child_ = [data] { setenv("XDG_DATA_HOME", data.c_str(), 1); };
+    o = run(tiny_json);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string salt = read_file(data / "pyrelite" / "pseudonym-salt");
+    ASSERT_EQ(salt.size(), 65u) << "32 random bytes as hex, and a line break";
+    const std::string pseudonym = json_lines(o.out).at(0)["system"]["computer_name"];
+    EXPECT_EQ(pseudonym, pyrelite::pseudonym(salt.substr(0, 64), name));
+    EXPECT_NE(o.err.find(pseudonym), std::string::npos) << o.err;
+    o = run(tiny_json);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(json_lines(o.out).at(0)["system"]["computer_name"], pseudonym) << "the kept salt, not a new one";
+
+    EXPECT_EQ(run({"run", "--anonymize"}).status, 2) << "a pseudonym is for the JSON lines";
+    EXPECT_EQ(run({"run", "--json", "--salt", "x"}).status, 2);
 }
 
 // Held to one processor (as taskset or a container's cpuset would), the runner's multi-core run uses one

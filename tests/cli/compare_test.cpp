@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 
 #include "bench/standard_image.h"
 #include "cli/compare_command.h"
+#include "cli/exit_status.h"
+#include "cli/machine_groups.h"
+#include "cli/pseudonym.h"
 #include "cli/result_files.h"
 #include "cli/terminal_text.h"
 #include "platform/file_io.h"
@@ -566,6 +570,125 @@ TEST(TerminalText, ColumnsAreCountedAsTerminalsDrawThem) {
               "f...");
 }
 
+// A group's median is its machines' medians' median; its noise the larger of 5 % of that and three
+// median absolute deviations; a machine below the median by more than the noise is slow for it.
+TEST(MachineGroups, SpreadAndSlowMachinesOfAGroup) {
+    const struct {
+        const char* name;
+        std::vector<double> medians;
+        double median, mad, noise;
+        std::vector<bool> slow;
+    } cases[] = {
+        {"a slow twin", {5000, 5010, 4990, 4100}, 4995, 10, 249.75, {false, false, false, true}},
+        {"noise from the MAD, larger than 5 %", {100, 90, 110, 80, 120}, 100, 10, 30, {false, false, false, false, false}},
+        {"just inside 5 %", {100, 100, 95.5}, 100, 0, 5, {false, false, false}},
+        {"just outside 5 %", {100, 100, 94.9}, 100, 0, 5, {false, false, true}},
+        {"a group of one", {5000}, 5000, 0, 250, {false}},
+        // Two machines cannot tell which of them is the odd one: half their gap is their MAD.
+        {"two machines", {100, 80}, 90, 10, 30, {false, false}},
+    };
+    for (const auto& c : cases) {
+        const GroupSpread spread = group_spread(c.medians);
+        EXPECT_DOUBLE_EQ(spread.median, c.median) << c.name;
+        EXPECT_DOUBLE_EQ(spread.mad, c.mad) << c.name;
+        EXPECT_DOUBLE_EQ(spread.noise, c.noise) << c.name;
+        for (std::size_t i = 0; i < c.medians.size(); ++i) {
+            EXPECT_EQ(slow_for_group(c.medians[i], spread), c.slow[i]) << c.name << ", machine " << i;
+        }
+    }
+}
+
+FoundRun on_machine(int score, const std::string& machine, const std::string& cpu = "Xeon",
+                    const std::string& version = "1.2.0") {
+    FoundRun r;
+    r.type = "multi";
+    r.score = score;
+    r.time_seconds = 120000.0 / score;
+    r.threads = 8;
+    r.cpu = cpu;
+    r.date = "2025-01-05T" + std::to_string(10 + score % 10) + ":" + std::to_string(10 + score % 50) + ":00";
+    r.version = version;
+    r.verified = true;
+    r.computer_name = machine;
+    r.source = machine + ".jsonl:" + std::to_string(score);
+    return r;
+}
+
+TEST(MachineGroups, MachinesGroupByVersionProcessorAndThreadsEachByItsMedian) {
+    FoundRun fewer_threads = on_machine(300, "half");
+    fewer_threads.threads = 4;
+    FoundRun from_history = on_machine(503, "");
+    from_history.source = "old/history.json:3";
+    const Comparison c = compare_runs({on_machine(500, "a"), on_machine(510, "a"), on_machine(490, "a"),
+                                       on_machine(505, "b"), on_machine(400, "slow"), on_machine(402, "slow"),
+                                       on_machine(900, "epyc", "EPYC"), fewer_threads, from_history,
+                                       on_machine(480, "a", "Xeon", "1.3.0")},
+                                      "");
+    const std::vector<MachineGroup> groups = machine_groups(c);
+    ASSERT_EQ(groups.size(), 4u);
+    EXPECT_EQ(groups[0].version, "1.3.0");
+    EXPECT_EQ(groups[1].cpu, "EPYC");
+    EXPECT_EQ(groups[2].threads, 4);
+    const MachineGroup& xeon = groups[3];
+    EXPECT_EQ(xeon.cpu, "Xeon");
+    EXPECT_EQ(xeon.threads, 8);
+    ASSERT_EQ(xeon.machines.size(), 4u);
+    EXPECT_EQ(xeon.machines[0].machine, "slow") << "lowest median first";
+    EXPECT_EQ(xeon.machines[0].runs, 2);
+    EXPECT_DOUBLE_EQ(xeon.machines[0].median, 401);
+    EXPECT_TRUE(xeon.machines[0].slow);
+    EXPECT_NEAR(xeon.machines[0].against_group, 401.0 / 501.5 - 1.0, 1e-12);
+    EXPECT_EQ(xeon.machines[1].machine, "a");
+    EXPECT_DOUBLE_EQ(xeon.machines[1].median, 500);
+    EXPECT_EQ(xeon.machines[2].machine, "old/history.json") << "a history names no machine: its file stands for it";
+    EXPECT_DOUBLE_EQ(xeon.spread.median, 501.5);
+    EXPECT_TRUE(machines_share_hardware(groups));
+    EXPECT_FALSE(machines_share_hardware(machine_groups(compare_runs({on_machine(500, "a"), on_machine(900, "e", "EPYC")}, ""))));
+
+    // Against a baseline: the median of its runs of the same version, type, processor and threads.
+    const Comparison baseline = compare_runs({on_machine(520, "ref"), on_machine(480, "ref2"), on_machine(450, "ref3")}, "");
+    const std::vector<BaselineCheck> checks = check_against_baseline(groups, baseline, 10.0);
+    ASSERT_EQ(checks.size(), 7u);
+    for (const BaselineCheck& check : checks) {
+        if (check.cpu != "Xeon" || check.threads != 8 || check.version != "1.2.0") {
+            EXPECT_FALSE(check.baseline_median) << check.machine;
+            EXPECT_FALSE(check.below) << check.machine;
+            continue;
+        }
+        ASSERT_TRUE(check.baseline_median) << check.machine;
+        EXPECT_DOUBLE_EQ(*check.baseline_median, 480);
+        EXPECT_EQ(check.below, check.machine == "slow") << check.machine;  // 16.5 % below; "a" is 4.2 % above
+    }
+}
+
+TEST(Pseudonyms, StableWithinOneSaltAndNothingElse) {
+    const std::string p = pseudonym("salt", "node01");
+    EXPECT_TRUE(is_pseudonym(p)) << p;
+    EXPECT_EQ(p.size(), 17u);
+    EXPECT_EQ(pseudonym("salt", "node01"), p);
+    EXPECT_NE(pseudonym("salt", "node02"), p);
+    EXPECT_NE(pseudonym("other salt", "node01"), p);
+    EXPECT_NE(pseudonym("saltn", "ode01"), p) << "the salt and the name are kept apart";
+    EXPECT_EQ(pseudonym("salt", ""), "") << "no name stays no name";
+    EXPECT_EQ(pseudonym("other salt", p), p) << "a pseudonym is not hidden twice";
+    EXPECT_FALSE(is_pseudonym("anon-node01"));
+
+    const testing::ScratchDirectory scratch;
+    const std::string path = scratch.file("data/pyrelite/pseudonym-salt");
+    const PseudonymSalt made = salt_kept_in(path);
+    ASSERT_EQ(made.error, "");
+    EXPECT_EQ(made.salt.size(), 64u);
+    EXPECT_EQ(made.origin, path);
+    EXPECT_EQ(salt_kept_in(path).salt, made.salt) << "kept, not made again";
+    EXPECT_NE(salt_kept_in(scratch.file("elsewhere")).salt, made.salt) << "random, not fixed";
+    testing::write_text(scratch.file("given"), "  my fleet salt\n");
+    EXPECT_EQ(salt_kept_in(scratch.file("given")).salt, "my fleet salt");
+    std::filesystem::create_directory(scratch.file("folder"));
+    EXPECT_NE(salt_kept_in(scratch.file("folder")).error, "") << "a folder holds no salt";
+    EXPECT_EQ(pseudonym_salt("typed").salt, "typed");
+    EXPECT_EQ(pseudonym_salt("typed").origin, "--salt");
+}
+
 class CompareCommand : public ::testing::Test {
 protected:
     int run(CompareOptions options, const std::string& standard_input = "") {
@@ -672,7 +795,8 @@ TEST_F(CompareCommand, JsonAndCsvCarryEveryRunForScripts) {
     ASSERT_EQ(rows.size(), 6u) << out.str();
     EXPECT_EQ(rows[0],
               "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,"
-              "version,failed_check,computer_name,flags,energy_joules,average_watts");
+              "version,failed_check,computer_name,flags,energy_joules,average_watts,machine_median,group_median,"
+              "group_noise,slow_for_group,baseline_median,below_baseline");
     EXPECT_EQ(rows[1].rfind("multi,1,200,1.0000,600.000,\"Fast, \"\"new\"\"\",8,", 0), 0u) << rows[1];
     EXPECT_NE(rows[1].find(",(standard input):1,1.2.0,"), std::string::npos) << rows[1];
     EXPECT_EQ(rows[3].rfind("multi,,300,,", 0), 0u) << rows[3];
@@ -802,7 +926,137 @@ TEST_F(CompareCommand, ByEnergyRanksTheRunsThatMeasuredItLeastFirst) {
     ASSERT_EQ(run(options, input), 0);
     EXPECT_NE(out.str().find("multi,,300,,400.000,Unmeasured,"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(",energy not available,"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find(",12000.000,20.000\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(",12000.000,20.000,"), std::string::npos) << out.str();
+}
+
+// Three twins and a slow one: the slow one is named first, in the groups' table and in scripts' output.
+TEST_F(CompareCommand, MachinesSlowForTheirGroupAreNamedFirst) {
+    auto on = [](int score, const std::string& machine, const std::string& cpu = "Xeon Gold") {
+        json j = run_line(score, cpu, "2025-01-05T11:00:0" + std::to_string(score % 10));
+        j["system"]["computer_name"] = machine;
+        return j;
+    };
+    const std::string fleet = lines({on(500, "node01"), on(504, "node02"), on(496, "node03"), on(400, "node04"),
+                                     on(800, "big01", "EPYC")});
+    CompareOptions options;
+    options.files = {"-"};
+    ASSERT_EQ(run(options, fleet), 0) << err.str();
+    std::string table = out.str();
+    EXPECT_EQ(table.rfind("Look at these machines (1)\n", 0), 0u) << table;
+    const std::size_t groups = table.find("Multi-core groups of version 1.2.0: machines with the same processor "
+                                          "and thread count (1)");
+    ASSERT_NE(groups, std::string::npos) << table;
+    EXPECT_LT(table.find("node04"), table.find("Multi-core ranking")) << table;
+    EXPECT_NE(table.find("slow for its group: 19.7 % below the group's median"), std::string::npos) << table;
+    EXPECT_NE(table.find("slow for its group", groups), std::string::npos) << table;
+    EXPECT_NE(table.find("  1 machine has a processor and thread count of its own: no group to compare with.", groups),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find("big01", groups), std::string::npos) << "a group of one is no table row\n" << table;
+
+    options.group = CompareGrouping::none;
+    ASSERT_EQ(run(options, fleet), 0);
+    EXPECT_EQ(out.str().find("groups of version"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Look at these machines"), std::string::npos) << out.str();
+
+    // No processor shared by two machines: nothing to group unless asked.
+    options.group = CompareGrouping::automatic;
+    ASSERT_EQ(run(options, lines({on(500, "node01"), on(800, "big01", "EPYC")})), 0);
+    EXPECT_EQ(out.str().find("groups of version"), std::string::npos) << out.str();
+    options.group = CompareGrouping::cpu;
+    ASSERT_EQ(run(options, lines({on(500, "node01"), on(800, "big01", "EPYC")})), 0);
+    EXPECT_NE(out.str().find("Multi-core groups of version 1.2.0: machines with the same processor and thread "
+                             "count (0)\n  2 machines have a processor and thread count of their own"),
+              std::string::npos)
+        << out.str();
+
+    options.group = CompareGrouping::automatic;
+    options.format = CompareFormat::json;
+    ASSERT_EQ(run(options, fleet), 0);
+    const json document = json::parse(out.str());
+    ASSERT_EQ(document["look_at"].size(), 1u);
+    EXPECT_EQ(document["look_at"][0]["computer_name"], "node04");
+    ASSERT_EQ(document["groups"].size(), 2u);
+    const json& xeon = document["groups"][1];
+    EXPECT_EQ(xeon["cpu"], "Xeon Gold");
+    EXPECT_EQ(xeon["median"], 498.0);
+    EXPECT_EQ(xeon["machines"][0]["computer_name"], "node04");
+    EXPECT_EQ(xeon["machines"][0]["slow_for_group"], true);
+    EXPECT_EQ(document["rankings"][0]["multi"][0]["computer_name"], "big01");
+
+    options.format = CompareFormat::csv;
+    ASSERT_EQ(run(options, fleet), 0);
+    std::istringstream csv(out.str());
+    std::string header, row;
+    std::getline(csv, header);
+    EXPECT_NE(header.find(",computer_name,flags,energy_joules,average_watts,machine_median,group_median,group_noise,"
+                          "slow_for_group,baseline_median,below_baseline"),
+              std::string::npos)
+        << header;
+    std::string node04;
+    while (std::getline(csv, row)) {
+        if (row.find(",node04,") != std::string::npos) node04 = row;
+    }
+    EXPECT_NE(node04.find(",node04,,,,400.0,498.0,24.9,true,,"), std::string::npos) << out.str();
+}
+
+TEST_F(CompareCommand, BelowTheBaselineFailsWithItsOwnStatus) {
+    auto on = [](int score, const std::string& machine, const std::string& cpu = "Xeon Gold") {
+        json j = run_line(score, cpu, "2025-01-05T11:00:0" + std::to_string(score % 10));
+        j["system"]["computer_name"] = machine;
+        return j;
+    };
+    const testing::ScratchDirectory scratch;
+    const std::string baseline = scratch.file("baseline.jsonl");
+    testing::write_text(baseline, lines({on(500, "ref1"), on(510, "ref2"), on(490, "ref3")}));
+    const std::string fleet = lines({on(505, "node01"), on(430, "node02"), on(800, "big01", "EPYC")});
+    CompareOptions options;
+    options.files = {"-"};
+    options.baseline = baseline;
+    options.fail_below_percent = 10.0;
+    EXPECT_EQ(run(options, fleet), exit_status::kBelowBaseline) << err.str();
+    std::string table = out.str();
+    EXPECT_EQ(table.rfind("Look at these machines (1)", 0), 0u) << table;
+    EXPECT_NE(table.find("below the baseline by 14.0 % (more than 10 %)"), std::string::npos) << table;
+    const std::size_t against = table.find("Against the baseline " + baseline);
+    ASSERT_NE(against, std::string::npos) << table;
+    EXPECT_NE(table.find("BELOW", against), std::string::npos) << table;
+    EXPECT_NE(table.find("no baseline for this processor", against), std::string::npos) << table;
+
+    options.fail_below_percent = 15.0;
+    EXPECT_EQ(run(options, fleet), exit_status::kSuccess) << table;
+    options.fail_below_percent.reset();
+    EXPECT_EQ(run(options, fleet), exit_status::kSuccess) << "without a limit, the comparison only informs";
+    EXPECT_NE(out.str().find("Against the baseline"), std::string::npos);
+
+    // A baseline of other processors checks nothing: never a pass.
+    options.fail_below_percent = 10.0;
+    EXPECT_EQ(run(options, lines({on(800, "big01", "EPYC")})), exit_status::kFailure);
+    EXPECT_NE(err.str().find("no machine could be held against the baseline"), std::string::npos) << err.str();
+
+    options.baseline.clear();
+    EXPECT_EQ(run(options, fleet), exit_status::kUsage);
+    options.baseline = "-";
+    EXPECT_EQ(run(options, fleet), exit_status::kUsage) << "standard input read twice";
+}
+
+TEST_F(CompareCommand, AnonymizeReplacesNamesAndFilesWithStablePseudonyms) {
+    json a = run_line(500, "Xeon");
+    a["system"]["computer_name"] = "secret-host-01";
+    json b = run_line(400, "Xeon", "2025-01-06T11:00:00");
+    b["system"]["computer_name"] = "secret-host-01";
+    CompareOptions options;
+    options.files = {"-"};
+    options.anonymize = true;
+    options.salt = "fleet salt";
+    options.format = CompareFormat::json;
+    ASSERT_EQ(run(options, lines({a, b})), 0) << err.str();
+    EXPECT_EQ(out.str().find("secret-host"), std::string::npos) << out.str();
+    const json document = json::parse(out.str());
+    const json& multi = document["rankings"][0]["multi"];
+    EXPECT_EQ(multi[0]["computer_name"], pseudonym("fleet salt", "secret-host-01"));
+    EXPECT_EQ(multi[1]["computer_name"], multi[0]["computer_name"]) << "one machine, one pseudonym";
+    EXPECT_EQ(multi[0]["source"], "file 1:1");
 }
 
 TEST_F(CompareCommand, TableColumnsAlignByDisplayWidth) {

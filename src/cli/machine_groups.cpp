@@ -1,0 +1,127 @@
+#include "cli/machine_groups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace pyrelite {
+
+namespace {
+
+// A group never calls a machine slow for less than this: runs of one machine on a quiet machine
+// differ by a few percent from one another already.
+constexpr double kLeastNoise = 0.05;
+constexpr double kDeviationsOfNoise = 3.0;
+
+std::string_view file_of_source(const std::string& source) {
+    const std::string_view text = source;
+    return text.substr(0, text.rfind(':'));
+}
+
+using GroupKey = std::tuple<std::string, std::int32_t>;  // processor, threads
+
+}  // namespace
+
+double median_of(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
+    const double upper = values[middle];
+    if (values.size() % 2 == 1) return upper;
+    const double lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+    return (lower + upper) / 2.0;
+}
+
+GroupSpread group_spread(const std::vector<double>& machine_medians) {
+    GroupSpread spread;
+    spread.median = median_of(machine_medians);
+    std::vector<double> deviations;
+    deviations.reserve(machine_medians.size());
+    for (double m : machine_medians) deviations.push_back(std::abs(m - spread.median));
+    spread.mad = median_of(std::move(deviations));
+    spread.noise = std::max(kLeastNoise * spread.median, kDeviationsOfNoise * spread.mad);
+    return spread;
+}
+
+bool slow_for_group(double machine_median, const GroupSpread& spread) {
+    return machine_median < spread.median - spread.noise;
+}
+
+std::string machine_of(const FoundRun& run) {
+    return run.computer_name.empty() ? std::string(file_of_source(run.source)) : run.computer_name;
+}
+
+std::vector<MachineGroup> machine_groups(const Comparison& comparison) {
+    std::vector<MachineGroup> groups;
+    for (const VersionRankings& version : comparison.versions) {
+        for (const auto* ranking : {&version.single, &version.multi}) {
+            // Each group's machines, each machine's scores.
+            std::map<GroupKey, std::map<std::string, std::vector<double>>> scores;
+            for (const RankedRun& r : *ranking) {
+                if (!r.run.score) continue;  // every ranked run has one
+                scores[{r.run.cpu, r.run.threads}][machine_of(r.run)].push_back(*r.run.score);
+            }
+            for (auto& [key, machines] : scores) {
+                MachineGroup group;
+                group.version = version.version;
+                group.type = ranking == &version.single ? "single" : "multi";
+                std::tie(group.cpu, group.threads) = key;
+                std::vector<double> medians;
+                for (auto& [machine, machine_scores] : machines) {
+                    MachineInGroup m;
+                    m.machine = machine;
+                    m.runs = static_cast<std::int32_t>(machine_scores.size());
+                    m.median = median_of(std::move(machine_scores));
+                    medians.push_back(m.median);
+                    group.machines.push_back(std::move(m));
+                }
+                group.spread = group_spread(medians);
+                for (MachineInGroup& m : group.machines) {
+                    m.against_group = group.spread.median > 0 ? m.median / group.spread.median - 1.0 : 0.0;
+                    m.slow = slow_for_group(m.median, group.spread);
+                }
+                std::stable_sort(group.machines.begin(), group.machines.end(),
+                                 [](const MachineInGroup& a, const MachineInGroup& b) { return a.median < b.median; });
+                groups.push_back(std::move(group));
+            }
+        }
+    }
+    return groups;
+}
+
+bool machines_share_hardware(const std::vector<MachineGroup>& groups) {
+    return std::any_of(groups.begin(), groups.end(), [](const MachineGroup& g) { return g.machines.size() > 1; });
+}
+
+std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups,
+                                                  const Comparison& baseline, double fail_below_percent) {
+    // The baseline's scores by version, type, processor and thread count.
+    std::map<std::tuple<std::string, std::string, std::string, std::int32_t>, std::vector<double>> baseline_scores;
+    for (const VersionRankings& version : baseline.versions) {
+        for (const auto* ranking : {&version.single, &version.multi}) {
+            for (const RankedRun& r : *ranking) {
+                if (!r.run.score) continue;
+                baseline_scores[{version.version, r.run.type, r.run.cpu, r.run.threads}].push_back(*r.run.score);
+            }
+        }
+    }
+    std::vector<BaselineCheck> checks;
+    for (const MachineGroup& group : groups) {
+        const auto found = baseline_scores.find({group.version, group.type, group.cpu, group.threads});
+        std::optional<double> baseline_median;
+        if (found != baseline_scores.end()) baseline_median = median_of(found->second);
+        for (const MachineInGroup& m : group.machines) {
+            BaselineCheck check{m.machine, group.version, group.type, group.cpu, group.threads, m.median,
+                                baseline_median};
+            if (baseline_median && *baseline_median > 0) {
+                check.against_baseline = m.median / *baseline_median - 1.0;
+                check.below = -check.against_baseline * 100.0 > fail_below_percent;
+            }
+            checks.push_back(std::move(check));
+        }
+    }
+    return checks;
+}
+
+}  // namespace pyrelite
