@@ -17,6 +17,7 @@ packages=(
   libimgui-dev libglfw3-dev libfontconfig-dev libgl-dev libvulkan-dev fonts-dejavu-core pci.ids
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri
+  ansible-core
 )
 for extra in "$@"; do
   case "$extra" in

@@ -55,6 +55,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/n
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# About 25 s: Ansible's start-up, three tiny runs and their fetching.
+stage "The README's Ansible recipe, against three names for this machine"
+scripts/fleet-recipe.sh build
+
 stage "Engine tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELITE_SANITIZE=thread \
   -DPYRELITE_BUILD_PERF=OFF -DPYRELITE_BUILD_GUI=OFF "${compiler_launcher[@]}" >/dev/null
