@@ -167,9 +167,11 @@ int run_cli(const std::vector<std::string>& arguments) {
                           "Replace machine names by pseudonyms (a salted hash) and files by their place, to publish");
     compare_cmd->add_option("--salt", compare.salt,
                             "The salt of the pseudonyms (default: one kept in the user's data folder)");
-    compare_cmd->add_option("--baseline", compare.baseline,
-                            "Compare each machine with the median of this file's runs of its processor, type and "
-                            "version");
+    compare_cmd
+        ->add_option("--baseline", compare.baseline,
+                     "Compare each machine with the median of this file's runs of its version, type, processor and "
+                     "thread count")
+        ->type_name("FILE");
     compare_cmd->footer(
         "Exit status: 0 compared; 1 a file or a line could not be read, or no machine could be held against the "
         "baseline; 2 bad arguments; 4 a machine is below the baseline by more than --fail-below.");
@@ -177,6 +179,7 @@ int run_cli(const std::vector<std::string>& arguments) {
         compare_cmd
             ->add_option("--fail-below", compare.fail_below_percent,
                          "With --baseline: exit with status 4 when a machine is below the baseline by more than PCT %")
+            ->type_name("PCT")
             ->check(CLI::Range(0.0, 100.0));
 
     try {
