@@ -791,7 +791,8 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     }
 
     FleetFindings fleet;
-    fleet.baseline_file = options.baseline;
+    // Like the files compared, the baseline's path may name a machine.
+    fleet.baseline_file = options.anonymize && !options.baseline.empty() ? "file 0" : options.baseline;
     fleet.fail_below_percent = options.fail_below_percent;
     Comparison baseline;
     if (!options.baseline.empty()) {

@@ -1057,6 +1057,15 @@ TEST_F(CompareCommand, AnonymizeReplacesNamesAndFilesWithStablePseudonyms) {
     EXPECT_EQ(multi[0]["computer_name"], pseudonym("fleet salt", "secret-host-01"));
     EXPECT_EQ(multi[1]["computer_name"], multi[0]["computer_name"]) << "one machine, one pseudonym";
     EXPECT_EQ(multi[0]["source"], "file 1:1");
+
+    const testing::ScratchDirectory scratch;
+    const std::string baseline = scratch.file("secret-host-01.jsonl");
+    testing::write_text(baseline, lines({run_line(500, "Xeon")}));
+    options.baseline = baseline;
+    options.format = CompareFormat::table;
+    ASSERT_EQ(run(options, lines({a, b})), 0) << err.str();
+    EXPECT_EQ(out.str().find("secret-host"), std::string::npos) << "nor in the baseline's path\n" << out.str();
+    EXPECT_NE(out.str().find("Against the baseline file 0:"), std::string::npos) << out.str();
 }
 
 TEST_F(CompareCommand, TableColumnsAlignByDisplayWidth) {
