@@ -12,16 +12,23 @@
 # took is printed for both, since on a shared machine that, not the window, is then what separates
 # the two scores.
 #
-# Usage: perf/window_cpu_share.sh [--quick SECONDS] [BUILD_DIR]
-#   BUILD_DIR   a build holding bin/pyrelite and bin/pyrelite-cli (default: build)
-#   --quick N   measure N seconds of the run, then close the window (no score comparison)
+# Usage: perf/window_cpu_share.sh [--quick SECONDS | --stability SECONDS] [BUILD_DIR]
+#   BUILD_DIR       a build holding bin/pyrelite and bin/pyrelite-cli (default: build)
+#   --quick N       measure N seconds of the run, then close the window (no score comparison)
+#   --stability N   the same for N seconds of the stability test (of 10 minutes) instead of a run;
+#                   its workers (pyrelite-ws*) count as the benchmark's do
 # Exit status: 0 when both shares are within their targets, 1 when one is not, 2 on a setup problem.
 # Run it on an otherwise quiet machine: a full multi-core run takes minutes, twice.
 set -uo pipefail
 
 quick=
+stability=
 if [ "${1:-}" = "--quick" ]; then
   quick=$2
+  shift 2
+elif [ "${1:-}" = "--stability" ]; then
+  quick=$2
+  stability=yes
   shift 2
 fi
 build=${1:-build}
@@ -114,6 +121,10 @@ idle_share=$(echo "$idle_before $idle_after" | awk -v hz="$hz" '{
 echo "$idle_share"
 idle_share=$(echo "$idle_share" | awk '/^idle share/ {print $3}')
 
+if [ -n "$stability" ]; then
+  row=$(gui_stability_button_row idle.png)
+  [ -n "$row" ] || { echo "no Stability Test button found" >&2; exit 2; }
+fi
 gui_click "$window" 140 "$row"
 for i in $(seq 100); do workers_alive && break; sleep 0.1; done
 workers_alive || { echo "the run did not start" >&2; exit 2; }

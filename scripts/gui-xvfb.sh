@@ -138,6 +138,18 @@ gui_cancel_button_row() {
   [ -n "$run_both_y" ] && gui_colour_runs "$1" 40 "$run_both_y" 880 38 38 38 | head -n1
 }
 
+# The stability test's button is blue (0.25, 0.3, 0.6), below the benchmark's buttons; the chosen
+# duration under it is the same blue. Prints the row of the button in screenshot $1, or nothing.
+gui_stability_button_row() {
+  gui_colour_runs "$1" 40 60 880 64 77 153 | head -n1
+}
+
+# How many pixels of the stability test's verdict PASS, green text (0.35, 0.85, 0.45) under the
+# preview, screenshot $1 of the window shows.
+gui_pass_verdict() {
+  gui_count_colour "$1" 300 400 1000 500 89 217 115 2
+}
+
 # Clicks the left button at X Y of window $1.
 gui_click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1

@@ -1,5 +1,7 @@
 // pyrelite: the benchmark in a desktop window. It takes no arguments but --help and --version, which
 // answer without opening the window.
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
     setup.run_config = standard_config(0);
     ThreadCpuTime window_threads(worker_thread_name_prefix);
     setup.window_cpu_seconds = [&window_threads] { return window_threads.seconds(); };
+    // The window's end-to-end test watches a whole stability test: it asks for one of a few seconds.
+    if (const char* seconds = std::getenv("PYRELITE_TEST_STABILITY_SECONDS"); seconds && std::atof(seconds) > 0) {
+        setup.stability_test_duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::atof(seconds)));
+    }
     std::ostringstream errors;
     const int status = run_shell(setup, errors);
     if (!errors.str().empty()) tell_user(errors.str(), Message::error);

@@ -79,15 +79,15 @@ bool wait_for_next_frame(PlatformWindow& window, AppUi& ui, std::chrono::steady_
         window.poll_events();
         if (window.take_input_seen()) pacer.note_input();
         if (window.close_requested()) {
-            if (!ui.engine.is_running()) return false;
+            if (!ui.work_in_progress()) return false;
             window.keep_open();
             if (window.close_requested()) return false;
             ui.ask_to_close();
             return true;
         }
-        const bool running = ui.engine.is_running();
+        const bool running = ui.work_in_progress();
         if (running != running_at_frame) return true;  // the run ended: show it and take its result now
-        if (running) ui.cpu_monitor.update(true);
+        if (ui.engine.is_running()) ui.cpu_monitor.update(true);
         const double since_start = seconds_between(frame_start, std::chrono::steady_clock::now());
         const double wait = pacer.seconds_until_next_frame(running, since_start, ui.seconds_until_redraw() - since_start);
         if (wait <= 0.0) return true;
@@ -123,6 +123,7 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
     set_up_library(*session.window);
     session.ui =
         std::make_unique<AppUi>(setup.history_path, setup.run_config, setup.reference, setup.read_only_history_path);
+    session.ui->stability.test_duration = setup.stability_test_duration;
     session.font_files = setup.find_fonts();
     fill_application(*session.ui, *session.window, session.font_files);
     return session;
@@ -138,7 +139,7 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
     double cpu_at_frame_start = cpu_now();
     // The first frame is due at once.
     auto frame_start = std::chrono::steady_clock::now() - std::chrono::hours(1);
-    bool running_at_frame = ui.engine.is_running();
+    bool running_at_frame = ui.work_in_progress();
     bool asking_at_frame = false;
     while (wait_for_next_frame(window, ui, frame_start, running_at_frame, pacer)) {
         frame_start = std::chrono::steady_clock::now();
@@ -155,7 +156,7 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
         // A run started by this frame changes what the window shows: the next frame comes at once,
         // so RUNNING... and Cancel appear promptly. So does the question about closing, which
         // appears in the frame after the one that opens it, and goes in the one after its answer.
-        const bool running = ui.engine.is_running(), asking = ui.asking_to_close();
+        const bool running = ui.work_in_progress(), asking = ui.asking_to_close();
         if (running != running_at_frame || asking != asking_at_frame) pacer.request_frame();
         running_at_frame = running;
         asking_at_frame = asking;
@@ -164,8 +165,10 @@ void run_frame_loop(Session& session, const std::function<double()>& window_cpu_
 }
 
 void shut_down(Session& session) {
-    // Only a request: the engine's destructor, last, waits for the tiles being rendered.
+    // Only requests: the engine's and the stability test's destructors, last, wait for the tiles
+    // being rendered.
     session.ui->engine.cancel();
+    session.ui->stability.cancel();
     session.window->shutdown_backends();
     ImGui::DestroyContext();
     session.window->release_graphics();

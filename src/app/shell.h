@@ -5,6 +5,7 @@
 // whose engine waits for the tiles still being rendered.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -31,6 +32,9 @@ struct ShellSetup {
     // far (the interface and the renderer): what paces the frames during a run. Empty, or negative,
     // where it cannot be told; frames are then taken to cost what a software renderer's do.
     std::function<double()> window_cpu_seconds;
+    // For the window's end-to-end test only: every stability test lasts this long, whatever the
+    // duration chosen. Zero: as chosen.
+    std::chrono::steady_clock::duration stability_test_duration{0};
 };
 
 // Everything that lives from start-up to shutdown. The members are destroyed explicitly, in

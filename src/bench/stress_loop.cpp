@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bench/standard_image.h"
+#include "bench/thread_pool.h"
 #include "bench/time_estimate.h"
 #include "platform/current_processor.h"
 #include "platform/processor_pinning.h"
@@ -57,6 +58,7 @@ StressLoop::StressLoop(StressConfig stress_config) : config(std::move(stress_con
     const BenchmarkConfig standard = standard_config(config.workers);
     framebuffer.assign(std::size_t{4} * static_cast<std::size_t>(standard.width) * standard.height, 0);
     tile_busy = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(standard_tile_total()));
+    tile_checks = std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(standard_tile_total()));
     scene = build_benchmark_scene();
     scene.camera.image_width = standard.width;
     scene.camera.image_height = standard.height;
@@ -133,13 +135,28 @@ std::string StressLoop::failure() {
     return worker_failure;
 }
 
+std::int64_t StressLoop::times_checked(std::int32_t index) const {
+    // Acquire pairs with the checking worker's release: the tile's pixels are visible from here on.
+    return tile_checks[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+}
+
+void StressLoop::copy_pixels(std::uint8_t* dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
+    const std::int32_t frame_width = standard_config(1).width;
+    for (std::int32_t row = y; row < y + h; ++row) {
+        const std::size_t offset = 4 * (static_cast<std::size_t>(row) * frame_width + x);
+        copy_frame_pixels(framebuffer.data() + offset, dst + offset, 4 * static_cast<std::size_t>(w));
+    }
+}
+
 std::vector<TileMismatch> StressLoop::take_new_mismatches() {
     std::lock_guard lock(mismatch_mutex);
     return std::exchange(new_mismatches, {});
 }
 
 void StressLoop::worker_loop(std::int32_t worker) {
-    name_this_thread("pyrelite-s" + std::to_string(worker));
+    // Named as the benchmark's workers are, with an "s": what the window costs is measured over every
+    // thread but these.
+    name_this_thread(std::string(worker_thread_name_prefix) + "s" + std::to_string(worker));
     if (!config.pin_to.empty()) {
         if (std::string error = pin_this_thread(config.pin_to); !error.empty()) throw std::runtime_error(error);
     }
@@ -185,6 +202,7 @@ void StressLoop::check_tile(std::int32_t index, std::int32_t worker, std::int32_
         ++mismatches_found;  // under the lock, so that a mismatch counted is also one that can be taken
     }
     weighted_checked += standard_tile_weight(index);
+    tile_checks[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_release);
     ++checked;
 }
 

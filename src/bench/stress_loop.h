@@ -96,6 +96,15 @@ public:
     double weighted_tiles_checked() const { return weighted_checked; }
     // The mismatches found since the last call, in the order they were found.
     std::vector<TileMismatch> take_new_mismatches();
+
+    // How many times tile `index` of the standard image has been checked so far: a window showing
+    // the test compares it with the count it last saw to find the tiles checked since, which it
+    // then copies whole (the count is raised after the tile's pixels are stored).
+    std::int64_t times_checked(std::int32_t index) const;
+    // A race-free copy of one rectangle of the standard image as the workers have rendered it, into
+    // `dst` at the same place: `dst` is laid out as the image is (1920 x 1080 x 4 bytes of RGBA).
+    // A tile being rendered again may appear partly written.
+    void copy_pixels(std::uint8_t* dst, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const;
     // Why a worker ended before stop() was called (then every worker stops); empty while all is well.
     std::string failure();
 
@@ -115,6 +124,7 @@ private:
     // One flag per tile: set while a worker renders and checks it. A worker that finds its next tile
     // taken (one slow worker a whole cycle behind the others) moves on to the tile after it.
     std::unique_ptr<std::atomic<bool>[]> tile_busy;
+    std::unique_ptr<std::atomic<std::int64_t>[]> tile_checks;  // per tile: how many times it was checked
     std::atomic<std::int64_t> next_in_order{0};
     std::atomic<std::int64_t> checked{0};
     std::atomic<std::int64_t> mismatches_found{0};

@@ -102,7 +102,11 @@ void AppUi::draw() {
 
     // 200 pixels at 96 DPI from the right edge, so that the mark fits at every scale.
     ImGui::SameLine(ImGui::GetWindowWidth() - 200 * scale);
-    if (engine.is_running()) ImGui::TextColored(accent_teal, "RUNNING...");
+    if (engine.is_running()) {
+        ImGui::TextColored(accent_teal, "RUNNING...");
+    } else if (stability.running()) {
+        ImGui::TextColored(accent_teal, "STABILITY TEST...");
+    }
     ImGui::Separator();
     ImGui::Spacing();
 
@@ -116,7 +120,13 @@ void AppUi::draw() {
     ImGui::BeginChild("##center", ImVec2(widths.centre, -1), true);
     draw_preview();
     draw_progress(mono_font);
-    update_and_draw_cpu_usage(cpu_monitor, mono_font, engine);
+    // The stability test's own graph, its tile rate, takes the place of the utilisation graph, which
+    // would only show a machine kept busy throughout.
+    if (preview_shows_stability_) {
+        draw_stability_chart(mono_font);
+    } else {
+        update_and_draw_cpu_usage(cpu_monitor, mono_font, engine.is_running());
+    }
     ImGui::EndChild();
 
     ImGui::SameLine();
@@ -149,7 +159,8 @@ void AppUi::draw_close_question() {
         close_question_ = CloseQuestion::none;
         return;
     }
-    ImGui::TextUnformatted("A run is in progress. Close and discard it?");
+    ImGui::TextUnformatted(stability.running() ? "The stability test is in progress. Close and stop it?"
+                                               : "A run is in progress. Close and discard it?");
     ImGui::Spacing();
     const ImVec2 button(120 * scale, 0);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.55f, 0.12f, 0.12f, 1.0f));
@@ -163,7 +174,7 @@ void AppUi::draw_close_question() {
     ImGui::SetItemDefaultFocus();
     if (close) {
         close_confirmed_ = true;
-    } else if (keep || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || !engine.is_running()) {
+    } else if (keep || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || !work_in_progress()) {
         // A run that ended meanwhile is recorded as any other: closing loses nothing now, and the
         // user, who has not answered, sees its result before closing again, which then closes at once.
         close_question_ = CloseQuestion::none;

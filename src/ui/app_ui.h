@@ -27,6 +27,7 @@
 #include "sysinfo/processor_times.h"
 #include "sysinfo/system_info.h"
 #include "ui/preview_texture.h"
+#include "ui/stability_panel.h"
 
 namespace pyrelite {
 
@@ -60,8 +61,15 @@ public:
     ImFont* title_font = nullptr;
     float scale = 1.0f;
     CpuUsageMonitor cpu_monitor;
-    // The processors this process may use, read once: the workers of a multi-core run.
+    // The processors this process may use, read once: the workers of a multi-core run and of the
+    // stability test.
     UsableProcessors processors = usable_processors();
+    // The stability test, started by its button under the benchmark's; never recorded, never a score.
+    StabilityTest stability;
+
+    // Whether a run or the stability test is going on: what the frame loop paces and asks about
+    // before closing. Cheap, and callable between frames.
+    bool work_in_progress() const { return engine.is_running() || stability.has_work_left(); }
 
     // The share of the machine's processor time other programs used over the half-second before
     // now, as the runner measures it before a run; nothing where it cannot be told. It is measured
@@ -123,6 +131,13 @@ private:
 
     void draw_verdict();
     void draw_run_warnings();
+
+    void draw_stability_panel();
+    void start_stability_test();
+    void upload_stability_preview(const StressLoop& loop);
+    void draw_stability_overlay(ImVec2 image_min, ImVec2 image_max);
+    void draw_stability_progress(ImFont* font);
+    void draw_stability_chart(ImFont* font);
     void draw_close_question();
 
     float facts_height_ = 0;     // the system facts' height in the last frame; 0 before the first
@@ -161,6 +176,11 @@ private:
     std::vector<Tile> preview_tiles_;         // the latest run's tiles, for their rectangles
     std::int32_t preview_position_ = 0;       // how many finished tiles have been uploaded
     std::vector<std::int32_t> fresh_tiles_;   // reused: the tiles finished since the last upload
+    std::int32_t stability_minutes_ = StabilityTest::duration_choices[0];  // the duration chosen
+    // The preview, progress line and chart show the stability test, from its start until a run starts.
+    bool preview_shows_stability_ = false;
+    std::vector<std::int64_t> stability_seen_checks_;  // per tile: how many of its checks are uploaded
+    std::vector<std::int32_t> stability_fresh_tiles_;  // the tiles checked since the frame before
     // Taken and released on the interface thread, as Windows requires.
     std::unique_ptr<KeepAwake> keep_awake_;
     std::string keep_awake_failure_;  // why the latest run could not keep the machine awake; shown on the progress bar

@@ -12,7 +12,7 @@
 namespace pyrelite {
 
 void AppUi::start_benchmark(std::int32_t threads) {
-    if (engine.is_running()) return;
+    if (engine.is_running() || stability.running()) return;
     BenchmarkConfig config = run_config_;
     config.threads = threads;
     if (graphics) graphics->create(config.width, config.height);
@@ -21,6 +21,7 @@ void AppUi::start_benchmark(std::int32_t threads) {
         keep_awake_failure_ = keep_awake_->failure();
     }
     run_conditions_.begin();
+    preview_shows_stability_ = false;
     if (series_.done() || series_.runs_finished() == 0) {  // not the second run of Run Both
         // Other programs' load only: the governor the runner also names would be said before nearly
         // every run on a desktop, and so be read by no one.
@@ -42,7 +43,7 @@ void AppUi::start_benchmark(std::int32_t threads) {
 }
 
 void AppUi::start_series(std::initializer_list<std::int32_t> thread_counts) {
-    if (engine.is_running()) return;
+    if (engine.is_running() || stability.running()) return;
     std::vector<BenchmarkConfig> configs;
     for (const std::int32_t threads : thread_counts) {
         configs.push_back(run_config_);
@@ -99,6 +100,8 @@ std::string AppUi::start_button_tooltip(StartButton button) const {
 void AppUi::draw_benchmark_panel() {
     const bool running = engine.is_running();
     if (running) run_conditions_.sample();
+    stability.update();
+    const bool testing = stability.running();
 
     ImGui::Spacing();
     draw_section_title("BENCHMARK", accent_orange);
@@ -116,15 +119,15 @@ void AppUi::draw_benchmark_panel() {
     }
     // Run Both has started its second run by now, and a result that arrived since the checks above
     // is taken next frame: the machine may sleep again only when nothing is left to run or take.
-    if (!engine.is_running() && !engine.has_result()) keep_awake_.reset();
+    if (!engine.is_running() && !engine.has_result() && !stability.running()) keep_awake_.reset();
 
-    ImGui::BeginDisabled(running);
+    ImGui::BeginDisabled(running || testing);
     const float button_width = ImGui::GetContentRegionAvail().x;
     // The design's heights, or in a column too low for them, the height the label needs.
     const float compact = ImGui::GetFrameHeight();
     const float start_height = compact_buttons_ ? compact : 35 * scale;
     const float cancel_height = compact_buttons_ ? compact : 30 * scale;
-    button_saving_ = 3 * (35 * scale - compact) + (running ? 30 * scale - compact : 0);
+    button_saving_ = 3 * (35 * scale - compact) + (running || testing ? 30 * scale - compact : 0);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.0f, 0.5f, 0.4f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.0f, 0.65f, 0.52f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
@@ -147,13 +150,20 @@ void AppUi::draw_benchmark_panel() {
     draw_tooltip(start_button_tooltip(StartButton::both));
     ImGui::PopStyleColor(3);
     ImGui::EndDisabled();
+    // The stability test below, then Cancel, for a run or the test: the controls stay where they are
+    // whatever is in progress.
+    draw_stability_panel();
 
-    if (running) {
+    if (running || testing) {
         ImGui::Spacing();
         if (ImGui::Button("  Cancel  ", ImVec2(button_width, cancel_height))) {
-            engine.cancel();
-            run_cancelled_ = true;
-            series_.cancel();
+            if (testing) {
+                stability.cancel();
+            } else {
+                engine.cancel();
+                run_cancelled_ = true;
+                series_.cancel();
+            }
         }
     }
     draw_run_warnings();

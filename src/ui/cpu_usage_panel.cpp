@@ -19,8 +19,7 @@ float cpu_graph_x(int k, int filled, float x0, float width) {
     return static_cast<float>(kCapacity - filled + k) * (width * kStep) + x0;
 }
 
-void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, const BenchmarkEngine& engine) {
-    const bool running = engine.is_running();
+void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, bool running) {
     monitor.update(running);
     const int filled = monitor.filled();
     if (filled == 0) return;

@@ -2,15 +2,14 @@
 
 #include <imgui.h>
 
-#include "bench/engine.h"
 #include "sysinfo/cpu_usage_monitor.h"
 
 namespace pyrelite {
 
-// Once per frame: lets the monitor sample while the engine runs, then draws the CPU UTILIZATION
+// Once per frame: lets the monitor sample while a run is `running`, then draws the CPU UTILIZATION
 // heading with the current value (or the last run's average) and the graph of the last 300 values.
 // Before the first value nothing is drawn and no space is taken.
-void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, const BenchmarkEngine& engine);
+void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, bool running);
 
 // The graph's rectangle: the available width less 8, the available height less 8 but at least 80.
 ImVec2 cpu_graph_size(ImVec2 avail);

@@ -63,7 +63,9 @@ void AppUi::draw_preview() {
     const float region_height = avail.y * 0.65f;
     draw_section_title("RENDER PREVIEW", accent_teal);
 
-    if (graphics && graphics->id()) {
+    if (preview_shows_stability_) {
+        if (const StressLoop* loop = stability.loop()) upload_stability_preview(*loop);
+    } else if (graphics && graphics->id()) {
         if (engine.is_running()) {
             upload_preview();
             preview_behind_ = true;
@@ -79,6 +81,7 @@ void AppUi::draw_preview() {
         const PreviewFit fit = fit_preview(avail, aspect);
         if (fit.offset_x > 0) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + fit.offset_x);
         ImGui::Image(graphics->id(), fit.size, ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1), ImVec4(0, 0, 0, 0));
+        if (preview_shows_stability_) draw_stability_overlay(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         return;
     }
 
@@ -103,6 +106,10 @@ void AppUi::draw_preview() {
 void AppUi::draw_progress(ImFont* font) {
     ImGui::Spacing();
     ImGui::Spacing();
+    if (preview_shows_stability_) {
+        draw_stability_progress(font);
+        return;
+    }
     const bool running = engine.is_running();
     const std::int32_t done = engine.tiles_completed(), total = engine.tile_count();
     const float fraction = total != 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;

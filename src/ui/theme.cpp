@@ -8,10 +8,14 @@ namespace {
 
 ImVec4 grey(float g) { return ImVec4(g, g, g, 1.0f); }
 
+// Latin-1, and the dash of the stability test's verdict, which the library's default range leaves out.
+// The atlas keeps a pointer to it until it is built.
+constexpr ImWchar glyph_ranges[] = {0x0020, 0x00FF, 0x2014, 0x2014, 0};
+
 // AddFontFromFileTTF treats a missing file as a programming error, so the file is looked at first.
 ImFont* add_font_file(const std::string& path, float size_pixels) {
     if (path.empty() || !std::ifstream(path, std::ios::binary)) return nullptr;
-    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), size_pixels);
+    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), size_pixels, nullptr, glyph_ranges);
 }
 
 }  // namespace

@@ -388,6 +388,28 @@ TEST_F(ShellTest, ClosingDuringARunAsksFirstAndCloseCancelsItTearsDownInOrderAnd
     EXPECT_TRUE(history.entries().empty());
 }
 
+// The stability test is work in progress as a run is: the frame loop paces it, and closing the window
+// asks first; the shutdown stops it.
+TEST_F(ShellTest, ClosingDuringTheStabilityTestAsksFirst) {
+    std::string error;
+    Session session = start_shell(setup(1.0f, 1), error);
+    ASSERT_TRUE(session.ui) << error;
+    session.ui->stability.settings.tile_order = {0};  // a sky tile, the quickest
+    session.ui->stability.start(10, 1);
+    ASSERT_TRUE(session.ui->work_in_progress());
+    bool asked = false;
+    ClickOnClose click(fake_);
+    fake_->on_frame = [&](int frame) {
+        asked = asked || close_question();
+        click(frame);
+    };
+    run_frame_loop(session);
+    EXPECT_TRUE(asked) << "the window closed without asking";
+    EXPECT_TRUE(session.ui->stability.running()) << "the test goes on until the shutdown stops it";
+    shut_down(session);  // returns once the tile in progress is checked
+    EXPECT_FALSE(session.ui);
+}
+
 // Frames during a run may be two seconds apart (here every frame claims to cost ten seconds of
 // processor time, so the pacer spaces them as far as it goes once the first few frames have settled
 // the window); the utilisation graph still gets a value every half second.

@@ -2,8 +2,10 @@
 # The window end to end, as a user drives it, with a history of three runs beside the program: the rows
 # read newest first; the X of a row deletes that run from the window and from history.json; the
 # Single-Core button starts a run (RUNNING... and the Cancel button within a second, tiles filling the
-# preview); Cancel ends it and nothing new is recorded. Controls are found on screenshots by their
-# colours, never from coordinates written into the test.
+# preview); Cancel ends it and nothing new is recorded. Then the stability test, made to last seconds
+# (PYRELITE_TEST_STABILITY_SECONDS): its mark in the header, tiles in the preview, the green PASS
+# verdict at its end, nothing recorded; and once more, cancelled, which ends it without a PASS.
+# Controls are found on screenshots by their colours, never from coordinates written into the test.
 #
 # Usage: window_e2e_test.sh PYRELITE WM_CLOSE_HELPER [no-timing]
 # "no-timing" is for sanitizer builds, whose instrumented frames are too slow to time: there the run must
@@ -54,7 +56,8 @@ cat > history.json <<JSON
 JSON
 
 gui_start_xvfb "$work" || exit 1
-"$work/pyrelite" >stdout.txt 2>stderr.txt &
+stability_seconds=20
+PYRELITE_TEST_STABILITY_SECONDS=$stability_seconds "$work/pyrelite" >stdout.txt 2>stderr.txt &
 app_pid=$!
 window=$(gui_wait_window "$title" 30) || { fail "no window"; cat stderr.txt >&2; exit 1; }
 
@@ -184,6 +187,49 @@ else
 fi
 runs=$(grep -c '"score"' history.json)
 [ "$runs" -eq 2 ] && ok "nothing recorded for the cancelled run" || fail "history.json holds $runs runs after the cancel"
+
+# The stability test: the header's mark while it runs, the preview filling, then the verdict.
+stability_y=$(gui_stability_button_row cancelled.png)
+if [ -z "$stability_y" ]; then
+  fail "no Stability Test button"
+else
+  gui_click "$window" 140 "$stability_y"
+  mark=0
+  for i in $(seq 20); do
+    sleep 0.5
+    shot stability.png
+    mark=$(gui_running_mark stability.png)
+    [ "$mark" -gt 0 ] && break
+  done
+  [ "$mark" -gt 0 ] && ok "the header shows the stability test" || fail "no mark in the header after the click"
+  # Its order spreads the tiles over the image: the sky's light pixels anywhere in the preview.
+  filled=0
+  for i in $(seq 20); do
+    shot stability.png
+    filled=$(gui_count_colour stability.png 300 80 800 440 220 235 255 40)
+    [ "$filled" -gt 100 ] && break
+    sleep 1
+  done
+  [ "$filled" -gt 100 ] && ok "checked tiles appear in the preview ($filled light pixels)" || fail "the preview shows no tiles"
+  pass=0
+  for i in $(seq $((2 * stability_seconds + 60))); do
+    sleep 0.5
+    shot stability-end.png
+    pass=$(gui_pass_verdict stability-end.png)
+    [ "$pass" -gt 20 ] && break
+  done
+  [ "$pass" -gt 20 ] && ok "the verdict PASS shown at the end ($pass green pixels)" || fail "no PASS verdict after the test"
+  [ "$(gui_running_mark stability-end.png)" -eq 0 ] && ok "the mark is gone" || fail "the header still shows the test"
+  runs=$(grep -c '"score"' history.json)
+  [ "$runs" -eq 2 ] && ok "the stability test is not recorded" || fail "history.json holds $runs runs after the test"
+
+  # Once more, cancelled: it ends without a verdict of PASS.
+  gui_click "$window" 140 "$stability_y"
+  sleep 2
+  if cancel_run; then ok "Cancel ended the stability test"; else fail "the stability test went on after Cancel"; fi
+  pass=$(gui_pass_verdict cancelled.png)
+  [ "$pass" -eq 0 ] && ok "no PASS for a cancelled test" || fail "a cancelled test shows PASS ($pass green pixels)"
+fi
 
 "$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
 for i in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done

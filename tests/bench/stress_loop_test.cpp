@@ -80,6 +80,24 @@ TEST(StressLoop, AFlippedByteIsCaughtAndNamed) {
     EXPECT_TRUE(loop.take_new_mismatches().empty()) << "each mismatch is handed out once";
 }
 
+// What a window showing the test reads while the workers go on: which tiles were checked, and their
+// pixels, copied whole once the count has moved (a torn copy would not match its digest).
+TEST(StressLoop, ATileCountedAsCheckedIsCopiedWhole) {
+    StressLoop loop(StressConfig{.workers = 2, .tile_order = {0, 1}, .corrupt_tile = -1});
+    const BenchmarkConfig standard = standard_config(1);
+    std::vector<std::uint8_t> copy(std::size_t{4} * standard.width * standard.height, 0);
+    for (const std::int32_t index : {0, 1}) {
+        while (loop.times_checked(index) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const GoldenTile& tile = standard_tile_digests()[static_cast<std::size_t>(index)];
+        loop.copy_pixels(copy.data(), tile.x, tile.y, tile.width, tile.height);
+        EXPECT_TRUE(standard_tile_matches(copy, index)) << "tile " << index;
+    }
+    loop.stop();
+    loop.wait();
+    EXPECT_EQ(loop.times_checked(0) + loop.times_checked(1), loop.tiles_checked());
+    EXPECT_EQ(loop.times_checked(2), 0) << "a tile outside the order";
+}
+
 // More workers than processors take turns: a stop then waits for one tile per processor, not for a
 // tile per worker, each crawling at a share of a processor.
 TEST(StressLoop, WorkersBeyondTheProcessorsTakeTurns) {

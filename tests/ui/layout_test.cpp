@@ -90,7 +90,7 @@ TEST(Layout, AtEveryScaleTheButtonsAndScoresShowWhole) {
         EXPECT_NE(text.find("SC: 1234"), std::string::npos) << text;
         EXPECT_NE(text.find("MC: 56789"), std::string::npos) << text;
         const ImRect column(left->InnerRect.Min, left->InnerRect.Max);
-        for (const char* label : {"  Single-Core  ", "  Run Both  "}) {
+        for (const char* label : {"  Single-Core  ", "  Run Both  ", "  Stability Test  "}) {
             const auto at = imgui.find_item(left->GetID(label), ImRect(column.GetCenter().x, column.Min.y, column.GetCenter().x + 1, column.Max.y), 3, body);
             ASSERT_TRUE(at.has_value()) << label;
             const ImRect reach = imgui.reachable_rect(left->GetID(label), *at, column, body);

@@ -693,6 +693,141 @@ TEST_F(Panels, TheLastDeletionCanBeUndoneForTenSeconds) {
     EXPECT_EQ(on_disk(), (std::vector<HistoryEntry>{e1, e3}));
 }
 
+TEST(StabilityText, CountsInGroupsOfThousandsAndTimesInMinutesAndSeconds) {
+    const std::pair<std::int64_t, const char*> counts[] = {
+        {0, "0"}, {999, "999"}, {1000, "1 000"}, {18240, "18 240"}, {1234567, "1 234 567"}};
+    for (const auto& [value, text] : counts) EXPECT_EQ(group_thousands(value), text);
+    const std::pair<double, const char*> times[] = {{0, "0:00"}, {59.9, "0:59"}, {60, "1:00"}, {761.5, "12:41"}, {3600, "60:00"}};
+    for (const auto& [seconds, text] : times) EXPECT_EQ(minutes_and_seconds(seconds), text);
+}
+
+// The stability test through its button, on the quick sky tiles of the top row for a few seconds: each
+// state the window shows, from idle through running to the verdict, none of them a score or a record.
+TEST_F(Panels, TheStabilityTestRunsFromItsButtonToAVerdictAndIsNeverRecorded) {
+    using State = StabilityTest::State;
+    struct Case {
+        const char* name;
+        std::int32_t corrupt_tile;  // the stress loop's fault injection: this tile always differs
+        bool cancel;
+        bool sensors;  // the machine tells its clock and temperature
+        State end;
+    };
+    const Case cases[] = {
+        {"passed", -1, false, true, State::passed},
+        {"failed", 1, false, false, State::failed},
+        {"cancelled", -1, true, false, State::cancelled},
+    };
+    const std::string fail_end = " \u2014 this machine computes wrong results under load";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = make_app();
+        testing::FakePreviewTexture texture;
+        app->graphics = &texture;
+        app->stability.settings.tile_order = {0, 1};
+        app->stability.settings.corrupt_tile = c.corrupt_tile;
+        // A cancelled test runs as chosen, for half an hour; the others for seconds.
+        if (!c.cancel) app->stability.test_duration = std::chrono::seconds(2);
+        app->stability.read_sensors = [&] {
+            CpuSensors s;
+            if (c.sensors) {
+                s.average_clock_mhz = 2600;
+                s.hottest_celsius = 71;
+            }
+            return s;
+        };
+
+        const ImVec2 single = find_left_button(*app, "  Single-Core  ");  // found while it can be hovered
+        const std::string idle = draw(*app);
+        EXPECT_EQ(app->stability.state(), State::idle);
+        EXPECT_TRUE(contains(idle, "Stability Test")) << idle;
+        EXPECT_FALSE(contains(idle, "elapsed")) << idle;
+        if (c.cancel) imgui_.click(find_left_button(*app, "30 min##stability"), [&] { app->draw(); });
+        imgui_.click(find_left_button(*app, "  Stability Test  "), [&] { app->draw(); });
+        ASSERT_EQ(app->stability.state(), State::running);
+
+        const std::string running = draw(*app);
+        EXPECT_TRUE(contains(running, "STABILITY TEST...")) << running;
+        EXPECT_TRUE(contains(running, " elapsed  |  ")) << running;
+        EXPECT_TRUE(contains(running, " tiles checked  |  ")) << running;
+        EXPECT_TRUE(contains(running, c.cancel ? "29:5" : " left  |  ")) << running;
+        if (c.cancel) {
+            EXPECT_EQ(app->stability.duration_seconds(), 30 * 60);
+        }
+        // Meanwhile the benchmark's buttons do nothing.
+        imgui_.click(single, [&] { app->draw(); });
+        EXPECT_FALSE(app->engine.is_running()) << "a run started during the stability test";
+
+        if (c.cancel) {
+            while (app->stability.tiles_checked() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                draw(*app);
+            }
+            imgui_.click(find_left_button(*app, "  Cancel  "), [&] { app->draw(); });
+        }
+        for (int i = 0; i < 3000 && app->stability.running(); ++i) {
+            draw(*app);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::string ended = draw(*app);
+        ASSERT_EQ(app->stability.state(), c.end) << ended;
+        EXPECT_FALSE(app->work_in_progress());
+        const std::string tiles = group_thousands(app->stability.tiles_checked());
+        switch (c.end) {
+            case State::passed:
+                EXPECT_TRUE(contains(ended, "PASS: " + tiles + " tiles, every one matched the reference bit for bit"))
+                    << ended;
+                EXPECT_TRUE(imgui_.drew_colour("##center", ImVec4(0.35f, 0.85f, 0.45f, 1.0f))) << "the pass is not green";
+                EXPECT_FALSE(imgui_.drew_colour("##center", warning_red));
+                break;
+            case State::failed: {
+                const TileMismatch& first = app->stability.mismatches().at(0);
+                EXPECT_EQ(first.tile, 1);
+                const std::string processor = first.processor_at_end >= 0
+                                                  ? "logical processor " + std::to_string(first.processor_at_end)
+                                                  : "an unknown logical processor";
+                EXPECT_TRUE(contains(ended, "FAIL: tile 1 differed on " + processor + " at 0:0" +
+                                                std::to_string(static_cast<int>(first.seconds)) + fail_end))
+                    << ended;
+                EXPECT_TRUE(imgui_.drew_colour("##center", warning_red)) << "the wrong tile is not in red";
+                break;
+            }
+            case State::cancelled:
+                EXPECT_TRUE(contains(ended, "|  Cancelled")) << ended;
+                EXPECT_TRUE(contains(ended, "Cancelled after " + tiles + " tiles, none wrong so far.")) << ended;
+                EXPECT_FALSE(contains(ended, "PASS")) << "a test cut short passed";
+                break;
+            default: break;
+        }
+        if (!c.cancel) {
+            EXPECT_GE(app->stability.minutes().size(), 9u) << "a point of the chart each tenth of the test";
+            EXPECT_EQ(contains(ended, "2600 MHz  71 \u00b0C"), c.sensors) << "clock and temperature where told, never zero\n"
+                                                                           << ended;
+            EXPECT_FALSE(contains(ended, " 0 MHz")) << ended;
+        }
+        EXPECT_TRUE(app->history.entries().empty()) << "a stability test was recorded";
+        EXPECT_FALSE(fs::exists(history_path()));
+        EXPECT_EQ(app->single_score, 0);
+        EXPECT_EQ(app->multi_score, 0);
+        EXPECT_EQ(texture.width(), 1920) << "the preview shows the standard image's tiles";
+        app->graphics = nullptr;
+    }
+}
+
+// While a run is in progress the stability test cannot start, and a run afterwards shows its own
+// progress again.
+TEST_F(Panels, TheStabilityTestWaitsForARunToEnd) {
+    auto app = make_app();
+    const ImVec2 stability = find_left_button(*app, "  Stability Test  ");
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    ASSERT_TRUE(app->engine.is_running());
+    imgui_.click(stability, [&] { app->draw(); });
+    EXPECT_EQ(app->stability.state(), StabilityTest::State::idle) << "started during a run";
+    const std::string running = draw(*app);
+    EXPECT_TRUE(contains(running, " tiles  |  ")) << "the run's own progress line:\n" << running;
+    draw_until_idle(*app);
+    ASSERT_EQ(app->history.entries().size(), 1u);
+}
+
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
     const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
     const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
