@@ -18,7 +18,12 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri
   ansible-core
+  chromium
 )
+# The report's browser test runs on Node.js with npm (axe-core). Many machines have a Node.js of their
+# own (NodeSource's package carries npm and conflicts with Debian's): Debian's is installed only where
+# there is no npm at all.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 for extra in "$@"; do
   case "$extra" in
     # The -posix compiler: the win32 thread model has no std::thread. GoogleTest is built from its

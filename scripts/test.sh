@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Pyrelite and runs every test: the Release build (the one users run), the engine's tests under
-# ThreadSanitizer, everything under AddressSanitizer and UBSan, the Windows build under Wine and the
-# ARM64 build under emulation. Every build goes through the compiler cache (scripts/compiler-cache.sh);
-# at the end a table gives each stage's time and how many of its compilations the cache answered.
+# Builds Pyrelite and runs every test: the Release build (the one users run), the report page in a
+# browser, the engine's tests under ThreadSanitizer, everything under AddressSanitizer and UBSan, the
+# Windows build under Wine and the ARM64 build under emulation. Every build goes through the compiler
+# cache (scripts/compiler-cache.sh); at the end a table gives each stage's time and how many of its
+# compilations the cache answered.
 # Usage: scripts/test.sh            (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +59,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # About 25 s: Ansible's start-up, three tiny runs and their fetching.
 stage "The README's Ansible recipe, against three names for this machine"
 scripts/fleet-recipe.sh build
+
+stage "The report page in headless Chromium, checked by axe-core"
+tests/report/browser_test.sh build/bin/pyrelite-cli
 
 stage "Engine tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELITE_SANITIZE=thread \

@@ -13,6 +13,7 @@
 #include "cli/history_command.h"
 #include "cli/info_command.h"
 #include "cli/printable_text.h"
+#include "cli/report_command.h"
 #include "cli/run_command.h"
 #include "cli/scaling_command.h"
 #include "cli/stress_command.h"
@@ -182,6 +183,13 @@ int run_cli(const std::vector<std::string>& arguments) {
             ->type_name("PCT")
             ->check(CLI::Range(0.0, 100.0));
 
+    ReportOptions report;
+    CLI::App* report_cmd = app.add_subcommand(
+        "report", "One HTML page of charts and tables from history files and 'run', 'stress' and 'scaling' --json output");
+    report_cmd->add_option("FILE", report.files, "A history.json, --json output of run, stress or scaling, or a report")
+        ->required();
+    report_cmd->add_option("-o,--output", report.output, "The page to write (default report.html; - writes stdout)");
+
     try {
         std::vector<const char*> words;
         if (arguments.empty()) words.push_back("pyrelite-cli");  // a start without even a program name
@@ -238,6 +246,7 @@ int run_cli(const std::vector<std::string>& arguments) {
         if (!compare.salt.empty() && !compare.anonymize) return usage_error(app, "--salt needs --anonymize");
         return run_compare_command(compare, std::cin, std::cout, std::cerr);
     }
+    if (report_cmd->parsed()) return run_report_command(report, std::cin, std::cout, std::cerr);
     return exit_status::kUsage;
 }
 

@@ -400,9 +400,15 @@ struct ResultsReader::State {
         broken,    // after a fault in the structure: nothing further can be told apart
     };
 
-    explicit State(std::string name) : file_name(std::move(name)) {}
+    // Where a line is in a report page: only the lines of its results are read.
+    enum class Page { unknown, not_a_page, before_results, results, after_results };
+
+    State(std::string name, ReadValueSink value_sink) : file_name(std::move(name)), sink(std::move(value_sink)) {}
 
     std::string file_name;
+    ReadValueSink sink;
+    bool records_found = false;  // objects of other kinds than runs (summaries, status lines)
+    Page page = Page::unknown;
     ResultsReading reading;
     std::string refused;  // the limit that ended the reading; empty while it goes on
     std::string first_problem;
@@ -509,8 +515,32 @@ struct ResultsReader::State {
     void end_line() {
         ++line_number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        scan_line(line);
+        if (page_line(line)) scan_line(line);
         line.clear();
+    }
+
+    // Whether a line is one to read as results: a line of a results file, or one of a report page's
+    // results. A page begins with '<', which no results file does.
+    bool page_line(std::string_view text) {
+        const std::size_t first = text.find_first_not_of(" \t");
+        const std::size_t last = text.find_last_not_of(" \t");
+        const std::string_view trimmed = first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+        if (page == Page::unknown && !trimmed.empty()) page = trimmed[0] == '<' ? Page::before_results : Page::not_a_page;
+        switch (page) {
+            case Page::unknown:
+            case Page::not_a_page:
+                return true;
+            case Page::before_results:
+                if (trimmed == report_results_opening) page = Page::results;
+                return false;
+            case Page::results:
+                if (trimmed != report_results_closing) return true;
+                page = Page::after_results;
+                return false;
+            case Page::after_results:
+                return false;
+        }
+        return false;
     }
 
     ResultsReading finish() {
@@ -524,6 +554,11 @@ struct ResultsReader::State {
             if (!line.empty() && refused.empty()) end_line();
         }
         if (!refused.empty()) return {{}, refused};
+        if (page == Page::before_results) return {{}, file_name + ": a web page without Pyrelite results in it"};
+        if (page == Page::results) {
+            problem(line_number, "the page's results are not closed (the page was cut short)");
+            mode = Mode::between;
+        }
         switch (mode) {
             case Mode::between:
             case Mode::broken:
@@ -544,7 +579,7 @@ struct ResultsReader::State {
                 const int more = problem_count - 1;
                 reading.error += " (and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s") + ")";
             }
-        } else if (reading.runs.empty()) {
+        } else if (reading.runs.empty() && !(sink && records_found)) {
             reading.error = file_name + (saw_text ? ": no runs in it" : ": empty, no runs in it");
         }
         return std::move(reading);
@@ -791,6 +826,24 @@ struct ResultsReader::State {
         reading.runs.push_back(std::move(run));
     }
 
+    void add_record(const json& record, int at_line) {
+        records_found = true;
+        if (sink) sink(ReadValue{record, nullptr, false, at_line});
+    }
+
+    // The members a report page's runs share; null outside a page or before the page gives them.
+    json run_defaults;
+
+    // A page's shared run members: read, and not passed on as a record.
+    bool took_run_defaults(const json& value) {
+        if (page != Page::results || !value.is_object()) return false;
+        const auto event = value.find("event");
+        if (event == value.end() || *event != "run_defaults") return false;
+        const auto members = value.find("members");
+        if (members != value.end() && members->is_object()) run_defaults = *members;
+        return true;
+    }
+
     void add_object(const std::string& text, int at_line) {
         std::string why;
         const std::optional<json> object = parsed(text, why);
@@ -798,7 +851,10 @@ struct ResultsReader::State {
             problem(at_line, why);
             return;
         }
-        if (object->contains("event")) return;  // a summary or a status line
+        if (object->contains("event")) {  // a summary or a status line
+            if (!took_run_defaults(*object)) add_record(*object, at_line);
+            return;
+        }
         add_run(*object, at_line, false);
     }
 
@@ -808,7 +864,10 @@ struct ResultsReader::State {
         value.clear();
         std::string why;
         const std::optional<json> element = parsed(text, why);
-        if (element && element->is_object() && element->contains("event")) return;
+        if (element && element->is_object() && element->contains("event")) {
+            if (!took_run_defaults(*element)) add_record(*element, value_line);
+            return;
+        }
         if (!element) {
             problem(value_line, (history ? "run " + std::to_string(element_count) + " of the history: " : "") + why);
             return;
@@ -817,7 +876,10 @@ struct ResultsReader::State {
         add_run(*element, value_line, history || (element->is_object() && element->contains("resolution_w")));
     }
 
-    void add_run(const json& value_read, int at_line, bool history_run) {
+    void add_run(const json& value_as_written, int at_line, bool history_run) {
+        const json value_read = run_defaults.is_object() && !history_run && value_as_written.is_object()
+                                    ? with_run_defaults(run_defaults, value_as_written)
+                                    : value_as_written;
         FoundRun run;
         std::string problem_found;
         try {
@@ -831,11 +893,44 @@ struct ResultsReader::State {
                     (in_history ? "run " + std::to_string(element_count) + " of the history is " : "") + problem_found);
             return;
         }
+        const std::size_t count = reading.runs.size();
         add_found(std::move(run), at_line);
+        if (sink && reading.runs.size() > count) sink(ReadValue{value_read, &reading.runs.back(), history_run, at_line});
     }
 };
 
-ResultsReader::ResultsReader(std::string file_name) : state_(std::make_unique<State>(std::move(file_name))) {}
+json with_run_defaults(const json& defaults, const json& run) {
+    json merged = defaults;
+    for (const auto& [key, value] : run.items()) {
+        const auto shared = merged.find(key);
+        if (shared != merged.end() && value.is_null()) {
+            merged.erase(shared);  // a member the run did not have
+        } else if (shared != merged.end() && shared->is_object() && value.is_object()) {
+            *shared = with_run_defaults(*shared, value);
+        } else {
+            merged[key] = value;
+        }
+    }
+    return merged;
+}
+
+json without_run_defaults(const json& defaults, const json& run) {
+    json written = run;
+    for (const auto& [key, shared] : defaults.items()) {
+        const auto member = written.find(key);
+        if (member == written.end()) {
+            written[key] = nullptr;
+        } else if (*member == shared) {
+            written.erase(member);
+        } else if (member->is_object() && shared.is_object()) {
+            *member = without_run_defaults(shared, *member);
+        }
+    }
+    return written;
+}
+
+ResultsReader::ResultsReader(std::string file_name, ReadValueSink sink)
+    : state_(std::make_unique<State>(std::move(file_name), std::move(sink))) {}
 
 ResultsReader::~ResultsReader() = default;
 
@@ -853,9 +948,9 @@ ResultsReading read_results_text(std::string_view text, const std::string& file_
     return reader.finish();
 }
 
-ResultsReading read_results_file(const std::string& path, std::istream& standard_input) {
+ResultsReading read_results_file(const std::string& path, std::istream& standard_input, ReadValueSink sink) {
     const std::string name = path == "-" ? "(standard input)" : path;
-    ResultsReader reader(name);
+    ResultsReader reader(name, std::move(sink));
     if (path == "-") {
         char buffer[1 << 16];
         while (standard_input.read(buffer, sizeof buffer) || standard_input.gcount() > 0) {

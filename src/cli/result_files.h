@@ -9,12 +9,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace pyrelite {
 
@@ -90,6 +93,33 @@ struct ResultsReading {
     std::string error;
 };
 
+// A value the reader took from a file, for readers that keep more than the runs (the report keeps the
+// records of stress tests, sweeps and series, and the lines themselves).
+struct ReadValue {
+    const nlohmann::json& value;
+    const FoundRun* run;  // the run it holds, once read and checked; null for a record of another kind
+    bool history_run;     // an element of a history's runs, in the history file's own form
+    int line;             // where it begins
+};
+using ReadValueSink = std::function<void(const ReadValue&)>;
+
+// A report page (`pyrelite-cli report`) carries the values it was made from between a line that is this
+// opening tag and a line "</script>", as one JSON array, so that the readers here read the page as
+// they read the files it was made from. The rest of the page is not read.
+inline constexpr std::string_view report_results_opening =
+    "<script type=\"application/json\" id=\"pyrelite-results\">";
+inline constexpr std::string_view report_results_closing = "</script>";
+
+// In a page's results, the members most runs share (the standard configuration, the reference digest)
+// are written once, in a first object {"event": "run_defaults", "members": {...}}, and each run line
+// leaves out those it shares: a thousand runs stay a small page. Each run is read with the members it
+// left out put back, objects member by member. A shared member that the run did not have is written
+// as null, and read as absent; so is a shared member the run had as null, which every reader takes
+// as absent anyway.
+nlohmann::json with_run_defaults(const nlohmann::json& defaults, const nlohmann::json& run);
+// The run line as a page writes it after `defaults`: with_run_defaults(defaults, it) is `run` again.
+nlohmann::json without_run_defaults(const nlohmann::json& defaults, const nlohmann::json& run);
+
 // Reads one results file as its bytes arrive, keeping only the runs found and the line in progress.
 // A JSON value (a run, a history file, an array of runs) may span any number of lines; every run is
 // named by the line it begins on. A bad run is named and the rest still read; a file that breaks a
@@ -97,7 +127,9 @@ struct ResultsReading {
 // whole, the limit named.
 class ResultsReader {
 public:
-    explicit ResultsReader(std::string file_name);
+    // `sink`, when given, is handed every run found (after its checks) and every record of another kind
+    // (an object with an "event" member), in the order of the file.
+    explicit ResultsReader(std::string file_name, ReadValueSink sink = {});
     ~ResultsReader();
     ResultsReader(const ResultsReader&) = delete;
     ResultsReader& operator=(const ResultsReader&) = delete;
@@ -118,7 +150,7 @@ private:
 ResultsReading read_results_text(std::string_view text, const std::string& file_name);
 
 // Reads the file at `path` ("-" reads standard input) as it arrives. A file that cannot be read is an
-// error naming it, and so is a file that holds no run.
-ResultsReading read_results_file(const std::string& path, std::istream& standard_input);
+// error naming it, and so is a file that holds no run (unless `sink` was handed another record).
+ResultsReading read_results_file(const std::string& path, std::istream& standard_input, ReadValueSink sink = {});
 
 }  // namespace pyrelite

@@ -182,7 +182,7 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
     }
     EXPECT_FALSE(history_written());
     EXPECT_EQ(run({"bench"}).err,
-              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, scaling, compare). "
+              "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, scaling, compare, report). "
               "See 'pyrelite-cli --help'.\n");
 }
 

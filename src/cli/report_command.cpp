@@ -1,0 +1,453 @@
+#include "cli/report_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/standard_image.h"
+#include "cli/exit_status.h"
+#include "cli/html_writer.h"
+#include "cli/printable_text.h"
+#include "cli/report_page.h"
+#include "history/history_entry.h"
+#include "platform/file_io.h"
+#include "pyrelite_version.h"
+
+namespace pyrelite {
+
+namespace {
+
+using nlohmann::json;
+
+// The members of each kind of value that the page keeps. A `run --json` line carries the whole machine
+// (caches, adapter, memory) at about 1 KB; the page keeps what `compare` reads and checks, the machine's
+// name and what disturbed the run, so that a thousand runs stay a page of a few hundred kilobytes.
+const std::initializer_list<const char*> kRunLineMembers = {
+    "version",        "type",     "threads",  "time_seconds",    "score",           "date",
+    "sha256",         "verified", "custom",   "partial",         "tiles_rendered",  "config",
+    "virtual_machine", "emulated", "steal_share", "throttle_events", "energy_joules", "average_watts"};
+const std::initializer_list<const char*> kSystemMembers = {"cpu_name", "os_name", "computer_name"};
+const std::initializer_list<const char*> kHistoryRunMembers = {
+    "cpu", "date", "type", "score", "time_seconds", "threads", "resolution_w", "resolution_h", "samples", "version"};
+const std::initializer_list<const char*> kStatusMembers = {
+    "event",  "elapsed_seconds",   "tiles_checked",      "tiles_per_second",
+    "relative_rate", "errors", "average_clock_mhz", "hottest_cpu_celsius"};
+const std::initializer_list<const char*> kMismatchMembers = {
+    "event", "elapsed_seconds", "tile", "worker", "logical_processor", "logical_processor_at_start"};
+const std::initializer_list<const char*> kStressSummaryMembers = {
+    "event", "version", "result", "elapsed_seconds", "workers", "tiles_checked", "tiles_per_second", "errors",
+    "virtual_machine", "emulated", "steal_share", "throttle_events", "average_mhz"};
+const std::initializer_list<const char*> kPointMembers = {
+    "event", "workers", "core_type", "tiles_checked", "weighted_tiles", "weighted_tiles_per_second",
+    "speed_up", "efficiency", "seconds", "setup_seconds"};
+const std::initializer_list<const char*> kScalingSummaryMembers = {
+    "event", "version", "usable_processors", "logical_processors", "physical_cores", "smt_uplift", "result"};
+const std::initializer_list<const char*> kRepeatSummaryMembers = {"event", "version", "cancelled", "types"};
+const std::initializer_list<const char*> kRepeatTypeMembers = {
+    "type", "runs", "of", "times_seconds", "median", "minimum", "maximum", "relative_mad", "relative_range",
+    "spread_warning", "scores"};
+
+// A --repeat series has at most 100 runs; a status line comes once a minute for at most a year.
+constexpr std::size_t kMaxSeriesValues = 1000;
+
+json kept_members(const json& object, std::initializer_list<const char*> keys) {
+    json kept = json::object();
+    for (const char* key : keys) {
+        if (const auto member = object.find(key); member != object.end()) kept[key] = *member;
+    }
+    return kept;
+}
+
+json slim_run_line(const json& line) {
+    json slim = kept_members(line, kRunLineMembers);
+    // Members that say what their absence says to every reader.
+    for (const char* flag : {"custom", "partial", "emulated"}) {
+        if (const auto member = slim.find(flag); member != slim.end() && *member == false) slim.erase(member);
+    }
+    if (const auto member = slim.find("virtual_machine"); member != slim.end() && member->is_null()) slim.erase(member);
+    if (const auto system = line.find("system"); system != line.end() && system->is_object()) {
+        slim["system"] = kept_members(*system, kSystemMembers);
+    }
+    return slim;
+}
+
+// What most runs of a page share, written once (see with_run_defaults).
+json page_run_defaults() {
+    const BenchmarkConfig& c = standard_benchmark;
+    return json{{"config",
+                 {{"samples", c.samples}, {"max_depth", c.max_depth}, {"tile_size", c.tile_size}, {"width", c.width},
+                  {"height", c.height}}},
+                {"sha256", standard_image_digest()},
+                {"tiles_rendered", standard_tile_columns * standard_tile_rows},
+                {"type", "multi"},
+                {"verified", true},
+                {"version", program_version}};
+}
+
+// A history's run as the page keeps it. Its image size is always written: in the page's list, which
+// mixes both kinds, it is what tells a history's run from a `run --json` line.
+json slim_history_run(const json& run) {
+    json slim = kept_members(run, kHistoryRunMembers);
+    if (!slim.contains("resolution_w")) slim["resolution_w"] = HistoryEntry{}.resolution_w;
+    return slim;
+}
+
+json slim_repeat_summary(const json& summary) {
+    json slim = kept_members(summary, kRepeatSummaryMembers);
+    json types = json::array();
+    for (const json& type : summary["types"]) types.push_back(kept_members(type, kRepeatTypeMembers));
+    slim["types"] = std::move(types);
+    return slim;
+}
+
+std::string text_of(const json& object, const char* key) {
+    const auto member = object.find(key);
+    return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+// A member that must be a finite number of at least `minimum`.
+std::optional<double> number_of(const json& object, const char* key, double minimum = 0.0) {
+    const auto member = object.find(key);
+    if (member == object.end() || !member->is_number()) return std::nullopt;
+    const double value = member->get<double>();
+    if (!std::isfinite(value) || value < minimum) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> count_of(const json& object, const char* key) {
+    const auto member = object.find(key);
+    if (member == object.end() || !member->is_number_integer()) return std::nullopt;
+    const std::int64_t value = member->get<std::int64_t>();
+    if (value < 0) return std::nullopt;
+    return value;
+}
+
+// A member that may be absent or null; false when it is there and not a fitting number.
+bool optional_number_of(const json& object, const char* key, std::optional<double>& value, double minimum) {
+    const auto member = object.find(key);
+    if (member == object.end() || member->is_null()) return true;
+    value = number_of(object, key, minimum);
+    return value.has_value();
+}
+
+std::optional<StressStatusRecord> status_record(const json& o) {
+    StressStatusRecord s;
+    const auto elapsed = number_of(o, "elapsed_seconds"), rate = number_of(o, "tiles_per_second");
+    const auto tiles = count_of(o, "tiles_checked"), errors = count_of(o, "errors");
+    if (!elapsed || !rate || !tiles || !errors) return std::nullopt;
+    s.elapsed_seconds = *elapsed;
+    s.tiles_per_second = *rate;
+    s.tiles_checked = *tiles;
+    s.errors = *errors;
+    if (!optional_number_of(o, "relative_rate", s.relative_rate, 0.0) ||
+        !optional_number_of(o, "average_clock_mhz", s.clock_mhz, 0.0) ||
+        !optional_number_of(o, "hottest_cpu_celsius", s.hottest_celsius, -273.15)) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::optional<WrongTileRecord> wrong_tile_record(const json& o) {
+    const auto elapsed = number_of(o, "elapsed_seconds");
+    const auto tile = count_of(o, "tile"), worker = count_of(o, "worker");
+    if (!elapsed || !tile || !worker) return std::nullopt;
+    WrongTileRecord w{*elapsed, *tile, *worker, count_of(o, "logical_processor")};
+    return w;
+}
+
+std::optional<SweepPointRecord> sweep_point_record(const json& o) {
+    SweepPointRecord p;
+    const auto workers = count_of(o, "workers"), tiles = count_of(o, "tiles_checked");
+    const auto rate = number_of(o, "weighted_tiles_per_second"), speed_up = number_of(o, "speed_up");
+    const auto efficiency = number_of(o, "efficiency"), seconds = number_of(o, "seconds");
+    if (!workers || *workers < 1 || !tiles || !rate || !speed_up || !efficiency || !seconds) return std::nullopt;
+    p.workers = *workers;
+    p.core_type = text_of(o, "core_type");
+    p.tiles_checked = *tiles;
+    p.weighted_tiles_per_second = *rate;
+    p.speed_up = *speed_up;
+    p.efficiency = *efficiency;
+    p.seconds = *seconds;
+    return p;
+}
+
+// The series of one type in a --repeat summary.
+std::optional<RepeatSeries> repeat_series(const json& type) {
+    if (!type.is_object()) return std::nullopt;
+    RepeatSeries s;
+    s.type = text_of(type, "type");
+    const std::string of = text_of(type, "of");
+    if ((s.type != "single" && s.type != "multi") || (of != "score" && of != "time_seconds")) return std::nullopt;
+    s.scores = of == "score";
+    const auto values = type.find(s.scores ? "scores" : "times_seconds");
+    if (values == type.end() || !values->is_array() || values->empty() || values->size() > kMaxSeriesValues) {
+        return std::nullopt;
+    }
+    for (const json& value : *values) {
+        if (!value.is_number() || !std::isfinite(value.get<double>()) || !(value.get<double>() > 0.0)) {
+            return std::nullopt;
+        }
+        s.values.push_back(value.get<double>());
+    }
+    return s;
+}
+
+// Gathers what one file after another holds, in the order read: runs with their machine, and the
+// records of stress tests, sweeps and series, each checked before it is believed.
+class InputCollector {
+public:
+    explicit InputCollector(ReportInput& input) : input_(input) {}
+
+    void begin_file(const std::string& name) {
+        file_ = name;
+        last_machine_.clear();
+        first_problem_.clear();
+        problem_count_ = 0;
+        shown_ = 0;
+    }
+
+    // One line naming the file's first bad record and how many more there were, or empty.
+    std::string end_file() {
+        close_stress_test();
+        close_sweep();
+        if (problem_count_ == 0) return {};
+        std::string line = first_problem_;
+        if (problem_count_ > 1) {
+            const int more = problem_count_ - 1;
+            line += " (and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s") + ")";
+        }
+        return line;
+    }
+
+    std::size_t shown() const { return shown_; }
+
+    void take(const ReadValue& v) {
+        if (v.run) {
+            take_run(v);
+        } else {
+            take_record(v.value, v.line);
+        }
+    }
+
+private:
+    void take_run(const ReadValue& v) {
+        RunFacts facts;
+        if (!v.history_run) {
+            if (const auto system = v.value.find("system"); system != v.value.end() && system->is_object()) {
+                facts.machine = text_of(*system, "computer_name");
+            }
+        }
+        if (facts.machine.empty()) facts.machine = file_;
+        // FLEET FLAGS: the environment flags of `compare` (result_files.h) fill facts.flags here once they land.
+        last_machine_ = facts.machine;
+        input_.facts[v.run->source] = std::move(facts);
+        input_.runs.push_back(*v.run);
+        input_.embedded.push_back(script_json(v.history_run ? slim_history_run(v.value)
+                                                            : without_run_defaults(defaults_, slim_run_line(v.value))));
+        ++shown_;
+    }
+
+    void take_record(const json& record, int line) {
+        const std::string event = text_of(record, "event");
+        if (event == "status") {
+            take_status(record, line);
+        } else if (event == "mismatch") {
+            take_mismatch(record, line);
+        } else if (event == "point") {
+            take_point(record, line);
+        } else if (event == "summary") {
+            take_summary(record, line);
+        }
+        // Records of other kinds (a newer version's) are not shown, as `compare` does not show them.
+    }
+
+    void take_status(const json& record, int line) {
+        const std::optional<StressStatusRecord> status = status_record(record);
+        if (!status) return bad(line, "a status line of 'stress --json' whose figures are missing or impossible");
+        // A test's time only grows: an earlier time begins another test (files joined, a summary lost).
+        if (stress_ && !stress_->statuses.empty() && status->elapsed_seconds < stress_->statuses.back().elapsed_seconds) {
+            close_stress_test();
+        }
+        open_stress_test(line).statuses.push_back(*status);
+        keep(kept_members(record, kStatusMembers));
+    }
+
+    void take_mismatch(const json& record, int line) {
+        const std::optional<WrongTileRecord> wrong = wrong_tile_record(record);
+        if (!wrong) return bad(line, "a wrong tile of 'stress --json' whose figures are missing or impossible");
+        open_stress_test(line).wrong_tiles.push_back(*wrong);
+        keep(kept_members(record, kMismatchMembers));
+    }
+
+    void take_point(const json& record, int line) {
+        const std::optional<SweepPointRecord> point = sweep_point_record(record);
+        if (!point) return bad(line, "a point of 'scaling --json' whose figures are missing or impossible");
+        open_sweep(line).points.push_back(*point);
+        keep(kept_members(record, kPointMembers));
+    }
+
+    void take_summary(const json& record, int line) {
+        if (record.contains("types")) return take_repeat_summary(record, line);
+        if (record.contains("usable_processors")) return take_scaling_summary(record, line);
+        if (record.contains("workers")) return take_stress_summary(record, line);
+    }
+
+    void take_repeat_summary(const json& record, int line) {
+        const json& types = record["types"];
+        std::vector<RepeatSeries> found;
+        for (const json& type : types.is_array() ? types : json::array()) {
+            std::optional<RepeatSeries> series = repeat_series(type);
+            if (!series) return bad(line, "a summary of 'run --repeat' whose figures are missing or impossible");
+            found.push_back(std::move(*series));
+        }
+        if (found.empty()) return bad(line, "a summary of 'run --repeat' without a run type");
+        const auto cancelled = record.find("cancelled");
+        for (RepeatSeries& series : found) {
+            series.machine = last_machine_;
+            series.cancelled = cancelled != record.end() && cancelled->is_boolean() && cancelled->get<bool>();
+            series.version = text_of(record, "version");
+            series.source = source(line);
+            input_.series.push_back(std::move(series));
+        }
+        keep(slim_repeat_summary(record));
+    }
+
+    void take_stress_summary(const json& record, int line) {
+        const auto workers = count_of(record, "workers"), tiles = count_of(record, "tiles_checked");
+        const auto errors = count_of(record, "errors");
+        const auto elapsed = number_of(record, "elapsed_seconds");
+        if (!workers || !tiles || !errors || !elapsed) {
+            return bad(line, "a summary of 'stress --json' whose figures are missing or impossible");
+        }
+        StressTest& test = open_stress_test(line);
+        test.result = text_of(record, "result");
+        test.workers = *workers;
+        test.tiles_checked = *tiles;
+        test.errors = *errors;
+        test.elapsed_seconds = *elapsed;
+        test.version = text_of(record, "version");
+        keep(kept_members(record, kStressSummaryMembers));
+        close_stress_test();
+    }
+
+    void take_scaling_summary(const json& record, int line) {
+        const auto usable = count_of(record, "usable_processors");
+        if (!usable) return bad(line, "a summary of 'scaling --json' whose figures are missing or impossible");
+        ScalingSweep& sweep = open_sweep(line);
+        sweep.usable_processors = *usable;
+        sweep.physical_cores = count_of(record, "physical_cores").value_or(0);
+        sweep.smt_uplift = number_of(record, "smt_uplift", -1.0);
+        sweep.result = text_of(record, "result");
+        sweep.version = text_of(record, "version");
+        keep(kept_members(record, kScalingSummaryMembers));
+        close_sweep();
+    }
+
+    StressTest& open_stress_test(int line) {
+        if (!stress_) {
+            stress_.emplace();
+            stress_->source = source(line);
+        }
+        return *stress_;
+    }
+
+    ScalingSweep& open_sweep(int line) {
+        if (!sweep_) {
+            sweep_.emplace();
+            sweep_->source = source(line);
+        }
+        return *sweep_;
+    }
+
+    void close_stress_test() {
+        if (stress_) input_.stress_tests.push_back(std::move(*stress_));
+        stress_.reset();
+    }
+
+    void close_sweep() {
+        if (sweep_) input_.sweeps.push_back(std::move(*sweep_));
+        sweep_.reset();
+    }
+
+    void keep(const json& record) {
+        input_.embedded.push_back(script_json(record));
+        ++shown_;
+    }
+
+    void bad(int line, const std::string& what) {
+        if (problem_count_++ == 0) first_problem_ = source(line) + ": " + what;
+    }
+
+    std::string source(int line) const { return file_ + ":" + std::to_string(line); }
+
+    ReportInput& input_;
+    const json defaults_ = page_run_defaults();
+    std::string file_;
+    std::string last_machine_;  // of the last run read in this file
+    std::optional<StressTest> stress_;
+    std::optional<ScalingSweep> sweep_;
+    std::string first_problem_;
+    int problem_count_ = 0;
+    std::size_t shown_ = 0;  // values of this file that the page shows
+};
+
+std::string size_text(std::size_t bytes) {
+    if (bytes < 10 * 1024) return std::to_string(bytes) + " bytes";
+    return std::to_string((bytes + 512) / 1024) + " KB";
+}
+
+}  // namespace
+
+ReportInput read_report_input(const std::vector<std::string>& files, std::istream& standard_input) {
+    ReportInput input;
+    input.embedded_run_defaults = script_json({{"event", "run_defaults"}, {"members", page_run_defaults()}});
+    InputCollector collector(input);
+    for (const std::string& path : files) {
+        input.files.push_back(path == "-" ? "(standard input)" : path);
+        collector.begin_file(input.files.back());
+        const ResultsReading reading =
+            read_results_file(path, standard_input, [&](const ReadValue& v) { collector.take(v); });
+        const std::string records_problem = collector.end_file();
+        if (!reading.error.empty()) input.problems.push_back(reading.error);
+        if (!records_problem.empty()) input.problems.push_back(records_problem);
+        if (reading.error.empty() && records_problem.empty() && collector.shown() == 0) {
+            input.problems.push_back(input.files.back() + ": nothing in it that the report shows");
+        }
+    }
+    return input;
+}
+
+int run_report_command(const ReportOptions& options, std::istream& standard_input, std::ostream& out,
+                       std::ostream& err) {
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+        err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
+               "See 'pyrelite-cli report --help'.\n";
+        return exit_status::kUsage;
+    }
+    const ReportInput input = read_report_input(options.files, standard_input);
+    for (const std::string& problem : input.problems) err << "pyrelite-cli: " << printable(problem) << '\n';
+    if (input.embedded.empty()) {
+        err << "pyrelite-cli: no report written: the files hold no runs, stress tests, sweeps or series\n";
+        return exit_status::kFailure;
+    }
+    const std::string page = report_page(input);
+    const bool to_standard_output = options.output == "-";
+    std::ostream& human = to_standard_output ? err : out;
+    if (to_standard_output) {
+        out << page << std::flush;
+    } else {
+        std::string why_not;
+        if (!write_file_atomically(options.output, page, &why_not)) {
+            err << "pyrelite-cli: cannot write the report to " << printable(options.output) << " (" << why_not
+                << ")\n";
+            return exit_status::kFailure;
+        }
+        human << "Wrote " << printable(options.output) << " (" << size_text(page.size()) << "): "
+              << report_summary(input) << ".\n";
+    }
+    return input.problems.empty() ? exit_status::kSuccess : exit_status::kFailure;
+}
+
+}  // namespace pyrelite

@@ -1,0 +1,740 @@
+#include "cli/report_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "bench/time_estimate.h"
+#include "cli/compare_command.h"
+#include "cli/html_writer.h"
+#include "cli/printable_text.h"
+#include "cli/run_statistics.h"
+#include "cli/terminal_text.h"
+#include "pyrelite_version.h"
+
+namespace pyrelite {
+
+namespace {
+
+using Anchor = SvgChart::Anchor;
+using Point = std::pair<double, double>;
+
+constexpr double kChartWidth = 800.0;
+constexpr std::size_t kSeriesClasses = 6;  // line colours, used in turn
+constexpr std::size_t kLabelColumns = 30;  // a machine's name on a chart, in terminal columns
+
+// Colours reach at least 4.5:1 against white, so marks and their labels stay readable, printed too.
+const char* const kStyle = R"(
+:root{color-scheme:light}
+body{font:15px/1.45 system-ui,"Segoe UI",Roboto,"DejaVu Sans",sans-serif;color:#1a1a1a;background:#fff;max-width:62rem;margin:0 auto;padding:1rem 1.5rem}
+h1{font-size:1.6rem;margin:.5rem 0}
+h2{font-size:1.3rem;margin:2.4rem 0 .6rem;padding-bottom:.2rem;border-bottom:1px solid #bbb}
+h3{font-size:1.05rem;margin:1.6rem 0 .4rem}
+p,li{max-width:48rem}
+figure{margin:.8rem 0}
+figcaption{font-size:.9rem;color:#404040;margin-top:.3rem}
+svg{display:block;max-width:100%;height:auto}
+svg text{font:12px system-ui,"DejaVu Sans",sans-serif;fill:#1a1a1a}
+svg .dim{fill:#595959}
+svg .m{text-anchor:middle}svg .e{text-anchor:end}
+rect{fill:#2f5f98}
+.grid{stroke:#e0e0e0;stroke-width:1}
+.axis{stroke:#595959;stroke-width:1}
+.ideal{stroke:#595959;stroke-width:1.5;stroke-dasharray:6 4;fill:none}
+polyline{fill:none;stroke-width:2}
+.s0{stroke:#2f5f98;fill:#2f5f98}.s1{stroke:#b3261e;fill:#b3261e}.s2{stroke:#2e7d32;fill:#2e7d32}
+.s3{stroke:#6a3d9a;fill:#6a3d9a}.s4{stroke:#8a4b00;fill:#8a4b00}.s5{stroke:#00707a;fill:#00707a}
+polyline.s0,polyline.s1,polyline.s2,polyline.s3,polyline.s4,polyline.s5{fill:none}
+.median{stroke:#b3261e;stroke-width:2}
+.wrong{stroke:#b3261e;stroke-width:2;stroke-dasharray:3 3}
+svg text.wrong-label,svg text.median-label{fill:#b3261e}
+.pinned{fill:#fff;stroke:#8a4b00;stroke-width:2}
+table{border-collapse:collapse;font-size:.85rem;margin:.4rem 0 1.2rem;font-variant-numeric:tabular-nums}
+caption{text-align:left;font-weight:600;padding:.2rem 0 .4rem}
+th,td{padding:.15rem .55rem;border-bottom:1px solid #d0d0d0;text-align:left;vertical-align:top;white-space:nowrap}
+tbody th,.ranking td:nth-child(5),.set-apart td{white-space:normal}
+.spread{min-width:20rem}
+thead th{border-bottom:2px solid #595959}
+tbody th{font-weight:normal}
+.ranking td:nth-child(-n+3),.ranking td:nth-child(6),.over-time td:nth-child(3),.spread td,.stress td,
+.wrong-tiles td,.scaling td:nth-child(n+3){text-align:right}
+.note{color:#404040}
+.problems li{color:#8c1d18}
+nav ul{columns:2;padding-left:1.2rem}
+@media print{body{max-width:none;padding:0}figure,tr{break-inside:avoid}h2,h3{break-after:avoid}
+*{-webkit-print-color-adjust:exact;print-color-adjust:exact}nav{display:none}}
+)";
+
+std::string type_title(const std::string& type) { return type == "single" ? "Single-core" : "Multi-core"; }
+
+std::string percent_figure(double fraction, int decimals = 1) { return figure_text(100.0 * fraction, decimals) + " %"; }
+
+// A name cut to fit a chart's label column; the table beside the chart has it whole. A file's name
+// (which stands for a machine whose runs recorded none) keeps its end, where its name is.
+std::string chart_label(const std::string& text) {
+    const std::string shown = printable(text);
+    if (display_width(shown) <= kLabelColumns || shown.find_first_of("/\\") == std::string::npos) {
+        return truncated_text(shown, kLabelColumns);
+    }
+    std::size_t start = 0;
+    while (start < shown.size() && display_width(std::string_view(shown).substr(start)) > kLabelColumns - 3) {
+        ++start;
+        while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80) ++start;
+    }
+    return "..." + shown.substr(start);
+}
+
+// "2026-12-01 10:15" of "2026-12-01T10:15:00": minutes tell runs apart well enough to read.
+std::string shown_date(std::string date) {
+    if (date.size() == 19 && date[10] == 'T') date = date.substr(0, 10) + " " + date.substr(11, 5);
+    return date;
+}
+
+// The page under construction, and the ids that make its charts' names unique.
+class Page {
+public:
+    std::string html;
+
+    std::string next_id(const char* kind) { return kind + std::to_string(++ids_); }
+
+    // A section with its heading, listed in the contents.
+    void open_section(const std::string& title) {
+        const std::string id = next_id("s");
+        contents_.push_back({id, title});
+        html += "<section aria-labelledby=\"" + id + "\">\n<h2 id=\"" + id + "\">" + html_text(title) + "</h2>\n";
+    }
+    void close_section() { html += "</section>\n"; }
+
+    std::string contents() const {
+        std::string nav = "<nav aria-label=\"Contents\"><ul>\n";
+        for (const auto& [id, title] : contents_) nav += "<li><a href=\"#" + id + "\">" + html_text(title) + "</a></li>\n";
+        return nav + "</ul></nav>\n";
+    }
+
+private:
+    int ids_ = 0;
+    std::vector<std::pair<std::string, std::string>> contents_;
+};
+
+// A table whose every cell is escaped here: header cells are column headers, and the cell at
+// `row_header` in each row is that row's header.
+class Table {
+public:
+    Table(const std::string& css_class, const std::string& caption, const std::vector<std::string>& header,
+          int row_header)
+        : row_header_(row_header) {
+        html_ = "<table class=\"" + css_class + "\"><caption>" + html_text(caption) + "</caption>\n<thead><tr>";
+        for (const std::string& cell : header) html_ += "<th scope=\"col\">" + html_text(cell) + "</th>";
+        html_ += "</tr></thead>\n<tbody>\n";
+    }
+
+    // End tags of cells and rows are left out where HTML implies them: a thousand rows stay small.
+    void row(const std::vector<std::string>& cells) {
+        html_ += "<tr>";
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            html_ += static_cast<int>(i) == row_header_ ? "<th scope=\"row\">" : "<td>";
+            html_ += html_text(cells[i]);
+        }
+        html_ += "\n";
+    }
+
+    std::string finish() { return std::move(html_) + "</tbody></table>\n"; }
+
+private:
+    int row_header_;
+    std::string html_;
+};
+
+std::string figure(const std::string& svg, const std::string& caption) {
+    return "<figure>\n" + svg + "\n<figcaption>" + html_text(caption) + "</figcaption>\n</figure>\n";
+}
+
+const RunFacts& facts_of(const ReportInput& input, const FoundRun& run) {
+    static const RunFacts none;
+    const auto found = input.facts.find(run.source);
+    return found == input.facts.end() ? none : found->second;
+}
+
+std::string flags_text(const RunFacts& facts) {
+    std::string text;
+    for (const std::string& flag : facts.flags) text += (text.empty() ? "" : ", ") + flag;
+    return text;
+}
+
+// Vertical grid lines with their labels along the top of a chart.
+void top_axis(SvgChart& chart, const LinearScale& x, const std::vector<double>& ticks, double top, double bottom,
+              const std::string& unit) {
+    for (double tick : ticks) {
+        chart.line(x(tick), top, x(tick), bottom, "grid");
+        chart.text(x(tick), top - 5, figure_text(tick, 0) + unit, "dim", Anchor::middle);
+    }
+}
+
+// Horizontal grid lines with their labels at the left of a chart's panel.
+void left_axis(SvgChart& chart, const LinearScale& y, const std::vector<double>& ticks, double left, double right,
+               int decimals) {
+    for (double tick : ticks) {
+        chart.line(left, y(tick), right, y(tick), "grid");
+        chart.text(left - 6, y(tick) + 4, figure_text(tick, decimals), "dim", Anchor::end);
+    }
+}
+
+int decimals_for(const std::vector<double>& ticks) {
+    if (ticks.size() < 2) return 0;
+    const double step = ticks[1] - ticks[0];
+    return step >= 1.0 ? 0 : step >= 0.1 ? 1 : 2;
+}
+
+// ---- The ranking of one version and run type: a bar per run, relative to the best.
+
+std::string ranking_chart(Page& page, const ReportInput& input, const std::string& title,
+                          const std::vector<RankedRun>& ranking) {
+    constexpr double label_right = 224, bar_left = 232, bar_width = 340, row = 20, top = 24;
+    const double height = top + row * static_cast<double>(ranking.size()) + 6;
+    const RankedRun &best = ranking.front(), &last = ranking.back();
+    const std::string description =
+        std::to_string(ranking.size()) + (ranking.size() == 1 ? " run" : " runs") +
+        ", each a bar as long as its score relative to the best. Best: " + facts_of(input, best.run).machine + ", " +
+        std::to_string(*best.run.score) + ". Lowest: " + facts_of(input, last.run).machine + ", " +
+        std::to_string(*last.run.score) + ", " + percent_figure(last.relative) + " of the best.";
+    SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
+    const LinearScale x{0.0, 1.0, bar_left, bar_left + bar_width};
+    top_axis(chart, LinearScale{0.0, 100.0, bar_left, bar_left + bar_width}, {0, 25, 50, 75, 100}, top - 4,
+             height - 4, " %");
+    double y = top;
+    for (const RankedRun& r : ranking) {
+        const RunFacts& facts = facts_of(input, r.run);
+        chart.text(label_right, y + 14, chart_label(facts.machine), "", Anchor::end);
+        chart.rect(bar_left, y + 3, x(r.relative) - bar_left, 14, "");
+        std::string label = std::to_string(*r.run.score) + " \u00b7 " + percent_figure(r.relative);
+        if (!facts.flags.empty()) label += " \u00b7 " + flags_text(facts);
+        chart.text(x(r.relative) + 5, y + 14, label, "");
+        y += row;
+    }
+    return chart.finish();
+}
+
+std::string ranking_table(const ReportInput& input, const std::string& caption, const std::vector<RankedRun>& ranking) {
+    Table table("ranking", caption,
+                {"Rank", "Score", "Relative", "Machine", "Processor", "Threads", "Date", "Environment"}, 3);
+    for (const RankedRun& r : ranking) {
+        const RunFacts& facts = facts_of(input, r.run);
+        table.row({std::to_string(r.rank), std::to_string(*r.run.score), percent_figure(r.relative), facts.machine,
+                   r.run.cpu, std::to_string(r.run.threads), shown_date(r.run.date), flags_text(facts)});
+    }
+    return table.finish();
+}
+
+void ranking_section(Page& page, const ReportInput& input, const std::string& version, const std::string& type,
+                     const std::vector<RankedRun>& ranking) {
+    const std::string title = type_title(type) + " ranking, version " + version;
+    page.open_section(title);
+    page.html += figure(ranking_chart(page, input, title, ranking),
+                        "Each bar is one verified run of the standard benchmark, as long as its score relative to the "
+                        "best; the machine is named at its left. The table below gives the same figures.");
+    page.html += ranking_table(input, title + ": every run", ranking);
+    page.close_section();
+}
+
+// ---- Scores over time, for each machine with more than one ranked run of a version and type.
+
+struct MachineTimeline {
+    std::string machine;
+    std::vector<Point> points;  // days, score; by date
+    std::vector<std::string> dates;
+};
+
+std::vector<MachineTimeline> timelines_of(const ReportInput& input, const std::vector<RankedRun>& ranking) {
+    std::map<std::string, std::vector<const FoundRun*>> by_machine;
+    for (const RankedRun& r : ranking) {
+        if (date_in_days(r.run.date)) by_machine[facts_of(input, r.run).machine].push_back(&r.run);
+    }
+    std::vector<MachineTimeline> timelines;
+    for (auto& [machine, runs] : by_machine) {
+        if (runs.size() < 2) continue;
+        std::stable_sort(runs.begin(), runs.end(), [](const FoundRun* a, const FoundRun* b) {
+            return *date_in_days(a->date) < *date_in_days(b->date);
+        });
+        MachineTimeline timeline{machine, {}, {}};
+        for (const FoundRun* run : runs) {
+            timeline.points.push_back({*date_in_days(run->date), static_cast<double>(*run->score)});
+            timeline.dates.push_back(shown_date(run->date));
+        }
+        timelines.push_back(std::move(timeline));
+    }
+    return timelines;
+}
+
+std::string day_text(double days, bool with_time) {
+    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+    const long long z = static_cast<long long>(std::floor(days)) + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char text[96];
+    if (with_time) {
+        const int minutes = static_cast<int>(std::lround((days - std::floor(days)) * 24 * 60)) % (24 * 60);
+        std::snprintf(text, sizeof text, "%02lld-%02lld %02d:%02d", month, day, minutes / 60, minutes % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+    }
+    return text;
+}
+
+std::string over_time_chart(Page& page, const std::string& title, const std::vector<MachineTimeline>& timelines) {
+    constexpr double left = 64, right = kChartWidth - 170, top = 14, bottom = 262, height = 296;
+    double first = timelines[0].points[0].first, last = first, low = timelines[0].points[0].second, high = low;
+    for (const MachineTimeline& t : timelines) {
+        for (const auto& [day, score] : t.points) {
+            first = std::min(first, day), last = std::max(last, day);
+            low = std::min(low, score), high = std::max(high, score);
+        }
+    }
+    const double pad = std::max((high - low) * 0.1, high * 0.02);
+    low = std::max(0.0, low - pad), high += pad;
+    const std::string description =
+        "Scores of " + std::to_string(timelines.size()) + (timelines.size() == 1 ? " machine" : " machines") +
+        " from " + day_text(first, false) + " to " + day_text(last, false) + ", a line per machine.";
+    SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
+    const LinearScale x{first, last, left, right}, y{low, high, bottom, top};
+    const std::vector<double> score_ticks = round_ticks(low, high, 5);
+    left_axis(chart, y, score_ticks, left, right, decimals_for(score_ticks));
+    const bool short_span = last - first < 3.0;
+    for (double tick : round_ticks(first, last, 5)) {
+        chart.line(x(tick), top, x(tick), bottom, "grid");
+        chart.text(x(tick), bottom + 18, day_text(tick, short_span), "dim", Anchor::middle);
+    }
+    chart.line(left, bottom, right, bottom, "axis");
+    std::vector<std::pair<double, std::size_t>> labels;  // height, line
+    for (std::size_t i = 0; i < timelines.size(); ++i) {
+        const std::string css = "s" + std::to_string(i % kSeriesClasses);
+        std::vector<Point> drawn;
+        for (const auto& [day, score] : timelines[i].points) drawn.push_back({x(day), y(score)});
+        chart.polyline(drawn, css);
+        for (const Point& p : drawn) chart.circle(p.first, p.second, 3, css);
+        labels.push_back({drawn.back().second + 4, i});
+    }
+    // Each line's name beside its latest point, moved down where it would cover the one above.
+    std::sort(labels.begin(), labels.end());
+    double free_from = 0.0;
+    for (auto [label_y, i] : labels) {
+        // Too many lines to name apart: the rest stay beside their points, however they overlap.
+        if (free_from + 13 < height) label_y = std::max(label_y, free_from);
+        free_from = label_y + 13;
+        const std::string css = "s" + std::to_string(i % kSeriesClasses);
+        chart.text(x(timelines[i].points.back().first) + 6, label_y, chart_label(timelines[i].machine), css);
+    }
+    return chart.finish();
+}
+
+void over_time_section(Page& page, const ReportInput& input, const std::string& version, const std::string& type,
+                       const std::vector<RankedRun>& ranking) {
+    const std::vector<MachineTimeline> timelines = timelines_of(input, ranking);
+    if (timelines.empty()) return;
+    const std::string title = type_title(type) + " scores over time, version " + version;
+    page.open_section(title);
+    page.html += figure(over_time_chart(page, title, timelines),
+                        "A line for each machine with more than one ranked run, its name at its latest run; the "
+                        "scale of scores does not start at zero. The table below gives every point.");
+    Table table("over-time", title + ": every point", {"Machine", "Date", "Score"}, 0);
+    for (const MachineTimeline& t : timelines) {
+        for (std::size_t i = 0; i < t.points.size(); ++i) {
+            table.row({t.machine, t.dates[i], figure_text(t.points[i].second, 0)});
+        }
+    }
+    page.html += table.finish();
+    page.close_section();
+}
+
+// ---- Runs set apart.
+
+void set_apart_section(Page& page, const ReportInput& input, const std::string& title,
+                       const std::vector<FoundRun>& runs, std::string FoundRun::*reason, const std::string& why_all) {
+    if (runs.empty()) return;
+    page.open_section(title);
+    if (!why_all.empty()) page.html += "<p class=\"note\">" + html_text(why_all) + "</p>\n";
+    Table table("set-apart", title,
+                {"Type", "Score", "Machine", "Processor", "Threads", "Date", "Version", "Why", "Source"}, 2);
+    for (const FoundRun& r : runs) {
+        table.row({r.type, r.score ? std::to_string(*r.score) : "-", facts_of(input, r).machine, r.cpu,
+                   std::to_string(r.threads), shown_date(r.date), r.version.empty() ? "-" : r.version,
+                   reason ? r.*reason : "version not recorded", r.source});
+    }
+    page.html += table.finish();
+    page.close_section();
+}
+
+// ---- A --repeat series: each run a point, the median marked.
+
+std::string spread_chart(Page& page, const std::string& title, const RepeatSeries& s, const RunStatistics& stats) {
+    constexpr double left = 40, right = kChartWidth - 40, axis = 70, height = 100;
+    const double pad = std::max((stats.maximum - stats.minimum) * 0.1, stats.median * 0.005);
+    const LinearScale x{stats.minimum - pad, stats.maximum + pad, left, right};
+    const int decimals = s.scores ? 0 : 2;
+    const std::string unit = s.scores ? "" : " s";
+    const std::string description = std::to_string(s.values.size()) + " runs from " +
+                                    figure_text(stats.minimum, decimals) + unit + " to " +
+                                    figure_text(stats.maximum, decimals) + unit + ", median " +
+                                    figure_text(stats.median, decimals) + unit + ".";
+    SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
+    const std::vector<double> ticks = round_ticks(stats.minimum - pad, stats.maximum + pad, 6);
+    for (double tick : ticks) {
+        chart.line(x(tick), 22, x(tick), axis, "grid");
+        chart.text(x(tick), axis + 18, figure_text(tick, decimals_for(ticks)) + unit, "dim", Anchor::middle);
+    }
+    chart.line(left, axis, right, axis, "axis");
+    chart.line(x(stats.median), 20, x(stats.median), axis, "median");
+    chart.text(x(stats.median), 14, "median " + figure_text(stats.median, decimals) + unit, "median-label",
+               Anchor::middle);
+    for (double value : s.values) chart.circle(x(value), 46, 6, "s0");
+    return chart.finish();
+}
+
+void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
+    if (all_series.empty()) return;
+    page.open_section("Repeated runs");
+    for (const RepeatSeries& s : all_series) {
+        const RunStatistics stats = run_statistics(s.values);
+        const int decimals = s.scores ? 0 : 2;
+        const std::string what = s.scores ? "scores" : "times";
+        const std::string title = type_title(s.type) + " " + what + " of " +
+                                  (s.machine.empty() ? s.source : s.machine) + ", " + std::to_string(s.values.size()) +
+                                  " runs" + (s.version.empty() ? "" : ", version " + s.version) +
+                                  (s.cancelled ? " (cancelled)" : "");
+        page.html += "<h3>" + html_text(title) + "</h3>\n";
+        page.html += figure(spread_chart(page, title, s, stats),
+                            "Each run is a point; the red line is the median. Spread: " +
+                                percent_text(stats.relative_mad) + " (median absolute deviation), " +
+                                percent_text(stats.relative_range) + " (maximum - minimum)" +
+                                (stats.relative_range > kSpreadWarningLimit
+                                     ? ", more than 3 %: something besides the processor changed between the runs."
+                                     : "."));
+        Table table("spread", title, {"Run", s.scores ? "Score" : "Time (s)"}, 0);
+        for (std::size_t i = 0; i < s.values.size(); ++i) {
+            table.row({std::to_string(i + 1), figure_text(s.values[i], decimals)});
+        }
+        table.row({"Median", figure_text(stats.median, decimals)});
+        page.html += table.finish();
+    }
+    page.close_section();
+}
+
+// ---- A stress test's timeline: rate, clock and temperature in panels over one time axis.
+
+struct StressPanel {
+    std::string name;
+    std::vector<Point> points;  // minutes, value
+};
+
+std::vector<StressPanel> stress_panels(const StressTest& t) {
+    const bool relative = std::any_of(t.statuses.begin(), t.statuses.end(),
+                                      [](const StressStatusRecord& s) { return s.relative_rate.has_value(); });
+    StressPanel rate{relative ? "Tile rate, % of the first minute's" : "Tile rate, tiles/s", {}};
+    StressPanel clock{"Clock, MHz", {}}, heat{"Hottest processor temperature, \u00b0C", {}};
+    for (const StressStatusRecord& s : t.statuses) {
+        const double minutes = s.elapsed_seconds / 60.0;
+        if (!relative) rate.points.push_back({minutes, s.tiles_per_second});
+        if (s.relative_rate) rate.points.push_back({minutes, 100.0 * *s.relative_rate});
+        if (s.clock_mhz) clock.points.push_back({minutes, *s.clock_mhz});
+        if (s.hottest_celsius) heat.points.push_back({minutes, *s.hottest_celsius});
+    }
+    std::vector<StressPanel> panels;
+    for (StressPanel* panel : {&rate, &clock, &heat}) {
+        if (!panel->points.empty()) panels.push_back(std::move(*panel));
+    }
+    return panels;
+}
+
+void draw_stress_panel(SvgChart& chart, const StressPanel& panel, const LinearScale& x, double top, double bottom,
+                       double left, double right) {
+    double low = panel.points[0].second, high = low;
+    for (const Point& p : panel.points) low = std::min(low, p.second), high = std::max(high, p.second);
+    const double pad = std::max((high - low) * 0.15, std::abs(high) * 0.02 + 0.5);
+    low -= pad, high += pad;
+    const LinearScale y{low, high, bottom, top + 16};
+    const std::vector<double> ticks = round_ticks(low, high, 3);
+    left_axis(chart, y, ticks, left, right, decimals_for(ticks));
+    chart.line(left, bottom, right, bottom, "axis");
+    chart.text(left, top + 10, panel.name, "");
+    std::vector<Point> drawn;
+    for (const Point& p : panel.points) drawn.push_back({x(p.first), y(p.second)});
+    chart.polyline(drawn, "s0");
+    for (const Point& p : drawn) chart.circle(p.first, p.second, 3, "s0");
+}
+
+std::string stress_description(const StressTest& t, const std::vector<StressPanel>& panels) {
+    std::string text = std::to_string(t.statuses.size()) + " status lines over " +
+                       format_duration(t.statuses.back().elapsed_seconds) + ".";
+    for (const StressPanel& panel : panels) {
+        double low = panel.points[0].second, high = low;
+        for (const Point& p : panel.points) low = std::min(low, p.second), high = std::max(high, p.second);
+        text += " " + panel.name + ": from " + figure_text(low, 1) + " to " + figure_text(high, 1) + ".";
+    }
+    text += t.wrong_tiles.empty() ? " No wrong tile." : " " + std::to_string(t.wrong_tiles.size()) + " wrong tiles, marked.";
+    return text;
+}
+
+std::string stress_chart(Page& page, const std::string& title, const StressTest& t) {
+    constexpr double left = 64, right = kChartWidth - 20, panel_height = 120, gap = 14;
+    const std::vector<StressPanel> panels = stress_panels(t);
+    const double bottom = panels.size() * (panel_height + gap), height = bottom + 40;
+    double end = t.statuses.back().elapsed_seconds / 60.0;
+    for (const WrongTileRecord& w : t.wrong_tiles) end = std::max(end, w.elapsed_seconds / 60.0);
+    SvgChart chart(page.next_id("c"), kChartWidth, height, title, stress_description(t, panels));
+    const LinearScale x{0.0, end, left, right};
+    double top = 0;
+    for (const StressPanel& panel : panels) {
+        draw_stress_panel(chart, panel, x, top, top + panel_height, left, right);
+        top += panel_height + gap;
+    }
+    for (double tick : round_ticks(0.0, end, 6)) {
+        chart.text(x(tick), bottom + 4, figure_text(tick, tick == std::round(tick) ? 0 : 1), "dim", Anchor::middle);
+    }
+    chart.text((left + right) / 2, bottom + 30, "minutes", "dim", Anchor::middle);
+    for (const WrongTileRecord& w : t.wrong_tiles) {
+        chart.line(x(w.elapsed_seconds / 60.0), 0, x(w.elapsed_seconds / 60.0), bottom - gap, "wrong");
+    }
+    if (!t.wrong_tiles.empty()) {
+        chart.text(x(t.wrong_tiles.front().elapsed_seconds / 60.0) + 4, bottom - gap - 4, "wrong tile", "wrong-label");
+    }
+    return chart.finish();
+}
+
+std::string optional_figure(const std::optional<double>& value, int decimals, double factor = 1.0) {
+    return value ? figure_text(*value * factor, decimals) : "-";
+}
+
+std::string stress_result_text(const StressTest& t) {
+    if (t.result.empty()) return "no summary: the test was cut short before it ended";
+    if (t.result == "pass") return "PASS: every tile matched the reference bit for bit";
+    if (t.result == "fail") return "FAIL: wrong results under load";
+    if (t.result == "cancelled") return "cancelled";
+    if (t.result == "nothing_checked") return "nothing checked";
+    return t.result;
+}
+
+void stress_test_part(Page& page, const StressTest& t) {
+    std::string title = "Stress test from " + t.source;
+    if (t.workers > 0) title += ", " + std::to_string(t.workers) + " workers";
+    page.html += "<h3>" + html_text(title) + "</h3>\n<p>" + html_text(stress_result_text(t));
+    if (!t.result.empty()) {
+        page.html += html_text(". " + std::to_string(t.tiles_checked) + " tiles checked in " +
+                               format_duration(t.elapsed_seconds) + ", " + std::to_string(t.errors) + " wrong" +
+                               (t.version.empty() ? "" : "; version " + t.version) + ".");
+    }
+    page.html += "</p>\n";
+    if (!t.statuses.empty()) {
+        page.html += figure(stress_chart(page, title, t),
+                            "A point for each status line (once a minute): the tile rate over the minute before it, and "
+                            "where recorded the mean clock and the hottest temperature. A falling rate is throttling; "
+                            "dashed red lines mark wrong tiles. The table below gives every figure.");
+        Table table("stress", title + ": status lines",
+                    {"Time", "Tiles checked", "Tiles/s", "% of first minute", "Errors", "Clock (MHz)", "Hottest (\u00b0C)"},
+                    0);
+        for (const StressStatusRecord& s : t.statuses) {
+            table.row({format_duration(s.elapsed_seconds), std::to_string(s.tiles_checked),
+                       figure_text(s.tiles_per_second, 2), optional_figure(s.relative_rate, 1, 100.0),
+                       std::to_string(s.errors), optional_figure(s.clock_mhz, 0), optional_figure(s.hottest_celsius, 0)});
+        }
+        page.html += table.finish();
+    }
+    if (!t.wrong_tiles.empty()) {
+        Table table("wrong-tiles", title + ": wrong tiles", {"Time", "Tile", "Worker", "Logical processor"}, 0);
+        for (const WrongTileRecord& w : t.wrong_tiles) {
+            table.row({format_duration(w.elapsed_seconds), std::to_string(w.tile), std::to_string(w.worker),
+                       w.logical_processor ? std::to_string(*w.logical_processor) : "unknown"});
+        }
+        page.html += table.finish();
+    }
+}
+
+void stress_section(Page& page, const std::vector<StressTest>& tests) {
+    if (tests.empty()) return;
+    page.open_section("Stress tests");
+    for (const StressTest& t : tests) stress_test_part(page, t);
+    page.close_section();
+}
+
+// ---- A scaling sweep: the speed-up against the ideal line.
+
+std::string scaling_chart(Page& page, const std::string& title, const ScalingSweep& s) {
+    constexpr double width = 560, left = 56, right = width - 20, top = 14, bottom = 300, height = 344;
+    std::vector<SweepPointRecord> free_points;
+    double most_workers = 1, highest = 1;
+    for (const SweepPointRecord& p : s.points) {
+        most_workers = std::max(most_workers, static_cast<double>(p.workers));
+        highest = std::max(highest, p.speed_up);
+        if (p.core_type.empty()) free_points.push_back(p);
+    }
+    std::sort(free_points.begin(), free_points.end(),
+              [](const SweepPointRecord& a, const SweepPointRecord& b) { return a.workers < b.workers; });
+    highest = std::max(highest, most_workers) * 1.05;
+    std::string description = "Speed-up over one worker at " + std::to_string(free_points.size()) + " worker counts";
+    if (!free_points.empty()) {
+        description += ", reaching " + figure_text(free_points.back().speed_up, 2) + " times at " +
+                       std::to_string(free_points.back().workers) + " workers, where the ideal is " +
+                       std::to_string(free_points.back().workers);
+    }
+    SvgChart chart(page.next_id("c"), width, height, title, description + ".");
+    const LinearScale x{0.0, most_workers, left, right}, y{0.0, highest, bottom, top};
+    const std::vector<double> y_ticks = round_ticks(0.0, highest, 5), x_ticks = round_ticks(0.0, most_workers, 8);
+    left_axis(chart, y, y_ticks, left, right, decimals_for(y_ticks));
+    for (double tick : x_ticks) chart.text(x(tick), bottom + 16, figure_text(tick, 0), "dim", Anchor::middle);
+    chart.line(left, bottom, right, bottom, "axis");
+    chart.text((left + right) / 2, bottom + 36, "workers", "dim", Anchor::middle);
+    chart.line(x(1), y(1), x(most_workers), y(most_workers), "ideal");
+    chart.text(x(most_workers) - 4, y(most_workers) + 16, "ideal", "dim", Anchor::end);
+    std::vector<Point> drawn;
+    for (const SweepPointRecord& p : free_points) drawn.push_back({x(static_cast<double>(p.workers)), y(p.speed_up)});
+    chart.polyline(drawn, "s0");
+    for (const Point& p : drawn) chart.circle(p.first, p.second, 4, "s0");
+    for (const SweepPointRecord& p : s.points) {
+        if (p.core_type.empty()) continue;
+        chart.circle(x(static_cast<double>(p.workers)), y(p.speed_up), 5, "pinned");
+        chart.text(x(static_cast<double>(p.workers)) + 8, y(p.speed_up) + 4, p.core_type, "");
+    }
+    return chart.finish();
+}
+
+void scaling_sweep_part(Page& page, const ScalingSweep& s) {
+    const std::string title = "Scaling sweep from " + s.source;
+    page.html += "<h3>" + html_text(title) + "</h3>\n";
+    std::string facts = s.result.empty() ? "No summary: the sweep was cut short." : "Result: " + s.result + ".";
+    if (s.usable_processors > 0) facts += " " + std::to_string(s.usable_processors) + " usable processors";
+    if (s.physical_cores > 0) facts += ", " + std::to_string(s.physical_cores) + " cores";
+    if (s.usable_processors > 0) facts += ".";
+    if (s.smt_uplift) facts += " Multithreading uplift: " + percent_figure(*s.smt_uplift) + ".";
+    if (!s.version.empty()) facts += " Version " + s.version + ".";
+    page.html += "<p>" + html_text(facts) + "</p>\n";
+    if (s.points.empty()) return;
+    page.html += figure(scaling_chart(page, title, s),
+                        "The measured speed-up over one worker (solid, with a point per worker count) against the "
+                        "ideal, where every worker adds a whole worker's throughput (dashed). Hollow points are one "
+                        "worker held to one core type. The table below gives every figure.");
+    Table table("scaling", title + ": points",
+                {"Workers", "Held to", "Tiles checked", "Weighted tiles/s", "Speed-up", "Efficiency", "Time (s)"}, 0);
+    for (const SweepPointRecord& p : s.points) {
+        table.row({std::to_string(p.workers), p.core_type.empty() ? "-" : p.core_type + " cores",
+                   std::to_string(p.tiles_checked), figure_text(p.weighted_tiles_per_second, 3),
+                   figure_text(p.speed_up, 2), percent_figure(p.efficiency), figure_text(p.seconds, 1)});
+    }
+    page.html += table.finish();
+}
+
+void scaling_section(Page& page, const std::vector<ScalingSweep>& sweeps) {
+    if (sweeps.empty()) return;
+    page.open_section("Scaling");
+    for (const ScalingSweep& s : sweeps) scaling_sweep_part(page, s);
+    page.close_section();
+}
+
+// ---- The page.
+
+void problems_section(Page& page, const std::vector<std::string>& problems) {
+    if (problems.empty()) return;
+    page.open_section("Files that could not be read whole");
+    page.html += "<p>The rest of each file was read; this page shows what could be.</p>\n<ul class=\"problems\">\n";
+    for (const std::string& problem : problems) page.html += "<li>" + html_text(problem) + "</li>\n";
+    page.html += "</ul>\n";
+    page.close_section();
+}
+
+std::string embedded_values(const ReportInput& input) {
+    std::string block = std::string(report_results_opening) + "\n[\n" + input.embedded_run_defaults;
+    for (const std::string& value : input.embedded) block += ",\n" + value;
+    return block + "\n]\n" + std::string(report_results_closing) + "\n";
+}
+
+std::string header(const ReportInput& input) {
+    std::string files;
+    for (std::size_t i = 0; i < input.files.size(); ++i) {
+        files += (i == 0 ? "" : i + 1 == input.files.size() ? " and " : ", ") + input.files[i];
+    }
+    return "<header>\n<h1>Pyrelite results</h1>\n<p>" + html_text(report_summary(input) + " from " + files + ".") +
+           "</p>\n<p class=\"note\">" +
+           html_text(std::string("Made by pyrelite-cli ") + program_version +
+                     ". Scores compare only within one version of the program, which may change the work a score "
+                     "measures. Every chart's figures are in the table below it. The values this page was made from "
+                     "are inside it: 'pyrelite-cli compare' and 'pyrelite-cli report' read the page as they read "
+                     "the files.") +
+           "</p>\n</header>\n";
+}
+
+}  // namespace
+
+std::optional<double> date_in_days(const std::string& date) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char tail = 0;
+    if (date.size() != 19 || std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour,
+                                         &minute, &second, &tail) != 6) {
+        return std::nullopt;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    // Days from civil (Howard Hinnant's algorithm).
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const double days = era * 146097.0 + doe - 719468.0;
+    return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+std::string report_summary(const ReportInput& input) {
+    std::vector<std::string> parts;
+    const auto count = [&](std::size_t n, const char* one, const char* many) {
+        if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+    };
+    count(input.runs.size(), "run", "runs");
+    count(input.series.size(), "repeated series", "repeated series");
+    count(input.stress_tests.size(), "stress test", "stress tests");
+    count(input.sweeps.size(), "scaling sweep", "scaling sweeps");
+    std::string line;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        line += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    return line.empty() ? "Nothing" : line;
+}
+
+std::string report_page(const ReportInput& input) {
+    const Comparison comparison = compare_runs(input.runs, "");
+    Page page;
+    for (const VersionRankings& v : comparison.versions) {
+        for (const auto& [type, ranking] : {std::pair{"single", &v.single}, std::pair{"multi", &v.multi}}) {
+            if (!ranking->empty()) ranking_section(page, input, v.version, type, *ranking);
+        }
+    }
+    for (const VersionRankings& v : comparison.versions) {
+        for (const auto& [type, ranking] : {std::pair{"single", &v.single}, std::pair{"multi", &v.multi}}) {
+            over_time_section(page, input, v.version, type, *ranking);
+        }
+    }
+    repeat_section(page, input.series);
+    stress_section(page, input.stress_tests);
+    scaling_section(page, input.sweeps);
+    set_apart_section(page, input, "Version not recorded, not ranked", comparison.version_not_recorded, nullptr,
+                      "Scores compare only within one version, and these runs do not say which measured them.");
+    set_apart_section(page, input, "Not ranked: custom, partial or unverified runs", comparison.not_ranked,
+                      &FoundRun::not_ranked_because, "");
+    set_apart_section(page, input, "Not ranked: figures that do not add up", comparison.failed_checks,
+                      &FoundRun::failed_check, "");
+    problems_section(page, input.problems);
+
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        html_text("Pyrelite results: " + report_summary(input)) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    html += header(input);
+    html += "<main>\n" + page.contents() + page.html + "</main>\n";
+    html += embedded_values(input);
+    return html + "</body>\n</html>\n";
+}
+
+}  // namespace pyrelite
