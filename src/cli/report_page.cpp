@@ -583,7 +583,9 @@ std::string scaling_chart(Page& page, const std::string& title, const ScalingSwe
     }
     SvgChart chart(page.next_id("c"), width, height, title, description + ".");
     const LinearScale x{0.0, most_workers, left, right}, y{0.0, highest, bottom, top};
-    const std::vector<double> y_ticks = round_ticks(0.0, highest, 5), x_ticks = round_ticks(0.0, most_workers, 8);
+    // Worker counts are whole: no more ticks than workers, so that no tick falls between two.
+    const std::vector<double> y_ticks = round_ticks(0.0, highest, 5),
+                              x_ticks = round_ticks(0.0, most_workers, static_cast<int>(std::min(8.0, most_workers)));
     left_axis(chart, y, y_ticks, left, right, decimals_for(y_ticks));
     for (double tick : x_ticks) chart.text(x(tick), bottom + 16, figure_text(tick, 0), "dim", Anchor::middle);
     chart.line(left, bottom, right, bottom, "axis");
