@@ -169,6 +169,9 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"compare"},
         {"compare", "--type", "quad", "results.jsonl"},
         {"compare", "--json", "--csv", "results.jsonl"},
+        {"report"},
+        {"report", "-o", "", "results.jsonl"},
+        {"report", "-", "-"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -184,6 +187,27 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
     EXPECT_EQ(run({"bench"}).err,
               "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, scaling, compare, report). "
               "See 'pyrelite-cli --help'.\n");
+}
+
+// A real series of runs, as the runner printed it, made into a page and read back from it.
+TEST_F(CliProcess, TheReportOfARealSeriesIsAPageThatCompareReadsBack) {
+    const fs::path runs = dir_ / "runs.jsonl", page = dir_ / "report.html";
+    stdout_target_ = runs;
+    ASSERT_EQ(run(kTinyRun + std::vector<std::string>{"--repeat", "2", "--json", "--no-history"}).status, 0);
+    stdout_target_.clear();
+
+    const Outcome written = run({"report", runs.string(), "-o", page.string()});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "Wrote " + page.string() + " (" + std::to_string(fs::file_size(page)) +
+                               " bytes): 2 runs and 1 repeated series.\n");
+    const Outcome to_stdout = run({"report", runs.string(), "-o", "-"});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.out, read_file(page));
+    EXPECT_EQ(to_stdout.err, "");
+
+    const Outcome compared = run({"compare", "--json", page.string()});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(nlohmann::json::parse(compared.out)["not_ranked"].size(), 2u) << "custom runs, as in the lines";
 }
 
 TEST_F(CliProcess, HelpAndVersion) {
