@@ -9,6 +9,7 @@
 #include "bench/standard_image.h"
 #include "cli/exit_status.h"
 #include "cli/html_writer.h"
+#include "cli/machine_groups.h"
 #include "cli/printable_text.h"
 #include "cli/report_page.h"
 #include "history/history_entry.h"
@@ -233,16 +234,7 @@ public:
 
 private:
     void take_run(const ReadValue& v) {
-        RunFacts facts;
-        if (!v.history_run) {
-            if (const auto system = v.value.find("system"); system != v.value.end() && system->is_object()) {
-                facts.machine = text_of(*system, "computer_name");
-            }
-        }
-        if (facts.machine.empty()) facts.machine = file_;
-        // FLEET FLAGS: the environment flags of `compare` (result_files.h) fill facts.flags here once they land.
-        last_machine_ = facts.machine;
-        input_.facts[v.run->source] = std::move(facts);
+        last_machine_ = machine_of(*v.run);
         input_.runs.push_back(*v.run);
         input_.embedded.push_back(script_json(v.history_run ? slim_history_run(v.value)
                                                             : without_run_defaults(defaults_, slim_run_line(v.value))));

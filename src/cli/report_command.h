@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,12 +20,6 @@ namespace pyrelite {
 struct ReportOptions {
     std::vector<std::string> files;  // "-" is standard input
     std::string output = "report.html";  // "-" is standard output
-};
-
-// What a run's file says of where it ran, beyond what `compare` reads.
-struct RunFacts {
-    std::string machine;  // the computer name it recorded, else the file it was found in
-    std::vector<std::string> flags;  // what disturbed it or makes it unlike a bare machine ("VM", ...)
 };
 
 // The summary of `run --repeat N` for one run type.
@@ -94,7 +87,6 @@ struct ScalingSweep {
 struct ReportInput {
     std::vector<std::string> files;  // as named
     std::vector<FoundRun> runs;
-    std::map<std::string, RunFacts> facts;  // by the run's source
     std::vector<RepeatSeries> series;
     std::vector<StressTest> stress_tests;
     std::vector<ScalingSweep> sweeps;

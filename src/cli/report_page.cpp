@@ -8,6 +8,7 @@
 #include "bench/time_estimate.h"
 #include "cli/compare_command.h"
 #include "cli/html_writer.h"
+#include "cli/machine_groups.h"
 #include "cli/printable_text.h"
 #include "cli/run_statistics.h"
 #include "cli/terminal_text.h"
@@ -150,16 +151,14 @@ std::string figure(const std::string& svg, const std::string& caption) {
     return "<figure>\n" + svg + "\n<figcaption>" + html_text(caption) + "</figcaption>\n</figure>\n";
 }
 
-const RunFacts& facts_of(const ReportInput& input, const FoundRun& run) {
-    static const RunFacts none;
-    const auto found = input.facts.find(run.source);
-    return found == input.facts.end() ? none : found->second;
-}
+// The flags of a run's environment ("VM STEAL"), as `compare` shows them; empty for none.
+std::string flags_text(const FoundRun& run) { return environment_flags_text(environment_flags(run)); }
 
-std::string flags_text(const RunFacts& facts) {
-    std::string text;
-    for (const std::string& flag : facts.flags) text += (text.empty() ? "" : ", ") + flag;
-    return text;
+// What the flags shown for `runs` mean, as `compare` explains them under its tables; empty for none.
+std::string flags_legend(const std::vector<RankedRun>& runs) {
+    EnvironmentFlags shown;
+    for (const RankedRun& r : runs) shown |= environment_flags(r.run);
+    return environment_flags_legend(shown);
 }
 
 // Vertical grid lines with their labels along the top of a chart.
@@ -188,15 +187,15 @@ int decimals_for(const std::vector<double>& ticks) {
 
 // ---- The ranking of one version and run type: a bar per run, relative to the best.
 
-std::string ranking_chart(Page& page, const ReportInput& input, const std::string& title,
+std::string ranking_chart(Page& page, const std::string& title,
                           const std::vector<RankedRun>& ranking) {
     constexpr double label_right = 224, bar_left = 232, bar_width = 340, row = 20, top = 24;
     const double height = top + row * static_cast<double>(ranking.size()) + 6;
     const RankedRun &best = ranking.front(), &last = ranking.back();
     const std::string description =
         std::to_string(ranking.size()) + (ranking.size() == 1 ? " run" : " runs") +
-        ", each a bar as long as its score relative to the best. Best: " + facts_of(input, best.run).machine + ", " +
-        std::to_string(*best.run.score) + ". Lowest: " + facts_of(input, last.run).machine + ", " +
+        ", each a bar as long as its score relative to the best. Best: " + machine_of(best.run) + ", " +
+        std::to_string(*best.run.score) + ". Lowest: " + machine_of(last.run) + ", " +
         std::to_string(*last.run.score) + ", " + percent_figure(last.relative) + " of the best.";
     SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
     const LinearScale x{0.0, 1.0, bar_left, bar_left + bar_width};
@@ -204,36 +203,37 @@ std::string ranking_chart(Page& page, const ReportInput& input, const std::strin
              height - 4, " %");
     double y = top;
     for (const RankedRun& r : ranking) {
-        const RunFacts& facts = facts_of(input, r.run);
-        chart.text(label_right, y + 14, chart_label(facts.machine), "", Anchor::end);
+        chart.text(label_right, y + 14, chart_label(machine_of(r.run)), "", Anchor::end);
         chart.rect(bar_left, y + 3, x(r.relative) - bar_left, 14, "");
         std::string label = std::to_string(*r.run.score) + " \u00b7 " + percent_figure(r.relative);
-        if (!facts.flags.empty()) label += " \u00b7 " + flags_text(facts);
+        if (const std::string flags = flags_text(r.run); !flags.empty()) label += " \u00b7 " + flags;
         chart.text(x(r.relative) + 5, y + 14, label, "");
         y += row;
     }
     return chart.finish();
 }
 
-std::string ranking_table(const ReportInput& input, const std::string& caption, const std::vector<RankedRun>& ranking) {
+std::string ranking_table(const std::string& caption, const std::vector<RankedRun>& ranking) {
     Table table("ranking", caption,
                 {"Rank", "Score", "Relative", "Machine", "Processor", "Threads", "Date", "Environment"}, 3);
     for (const RankedRun& r : ranking) {
-        const RunFacts& facts = facts_of(input, r.run);
-        table.row({std::to_string(r.rank), std::to_string(*r.run.score), percent_figure(r.relative), facts.machine,
-                   r.run.cpu, std::to_string(r.run.threads), shown_date(r.run.date), flags_text(facts)});
+        table.row({std::to_string(r.rank), std::to_string(*r.run.score), percent_figure(r.relative), machine_of(r.run),
+                   r.run.cpu, std::to_string(r.run.threads), shown_date(r.run.date), flags_text(r.run)});
     }
     return table.finish();
 }
 
-void ranking_section(Page& page, const ReportInput& input, const std::string& version, const std::string& type,
+void ranking_section(Page& page, const std::string& version, const std::string& type,
                      const std::vector<RankedRun>& ranking) {
     const std::string title = type_title(type) + " ranking, version " + version;
     page.open_section(title);
-    page.html += figure(ranking_chart(page, input, title, ranking),
+    page.html += figure(ranking_chart(page, title, ranking),
                         "Each bar is one verified run of the standard benchmark, as long as its score relative to the "
                         "best; the machine is named at its left. The table below gives the same figures.");
-    page.html += ranking_table(input, title + ": every run", ranking);
+    if (const std::string legend = flags_legend(ranking); !legend.empty()) {
+        page.html += "<p class=\"note\">" + html_text(legend) + ".</p>\n";
+    }
+    page.html += ranking_table(title + ": every run", ranking);
     page.close_section();
 }
 
@@ -245,10 +245,10 @@ struct MachineTimeline {
     std::vector<std::string> dates;
 };
 
-std::vector<MachineTimeline> timelines_of(const ReportInput& input, const std::vector<RankedRun>& ranking) {
+std::vector<MachineTimeline> timelines_of(const std::vector<RankedRun>& ranking) {
     std::map<std::string, std::vector<const FoundRun*>> by_machine;
     for (const RankedRun& r : ranking) {
-        if (date_in_days(r.run.date)) by_machine[facts_of(input, r.run).machine].push_back(&r.run);
+        if (date_in_days(r.run.date)) by_machine[machine_of(r.run)].push_back(&r.run);
     }
     std::vector<MachineTimeline> timelines;
     for (auto& [machine, runs] : by_machine) {
@@ -333,9 +333,9 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
     return chart.finish();
 }
 
-void over_time_section(Page& page, const ReportInput& input, const std::string& version, const std::string& type,
+void over_time_section(Page& page, const std::string& version, const std::string& type,
                        const std::vector<RankedRun>& ranking) {
-    const std::vector<MachineTimeline> timelines = timelines_of(input, ranking);
+    const std::vector<MachineTimeline> timelines = timelines_of(ranking);
     if (timelines.empty()) return;
     const std::string title = type_title(type) + " scores over time, version " + version;
     page.open_section(title);
@@ -354,7 +354,7 @@ void over_time_section(Page& page, const ReportInput& input, const std::string& 
 
 // ---- Runs set apart.
 
-void set_apart_section(Page& page, const ReportInput& input, const std::string& title,
+void set_apart_section(Page& page, const std::string& title,
                        const std::vector<FoundRun>& runs, std::string FoundRun::*reason, const std::string& why_all) {
     if (runs.empty()) return;
     page.open_section(title);
@@ -362,7 +362,7 @@ void set_apart_section(Page& page, const ReportInput& input, const std::string& 
     Table table("set-apart", title,
                 {"Type", "Score", "Machine", "Processor", "Threads", "Date", "Version", "Why", "Source"}, 2);
     for (const FoundRun& r : runs) {
-        table.row({r.type, r.score ? std::to_string(*r.score) : "-", facts_of(input, r).machine, r.cpu,
+        table.row({r.type, r.score ? std::to_string(*r.score) : "-", machine_of(r), r.cpu,
                    std::to_string(r.threads), shown_date(r.date), r.version.empty() ? "-" : r.version,
                    reason ? r.*reason : "version not recorded", r.source});
     }
@@ -709,22 +709,22 @@ std::string report_page(const ReportInput& input) {
     Page page;
     for (const VersionRankings& v : comparison.versions) {
         for (const auto& [type, ranking] : {std::pair{"single", &v.single}, std::pair{"multi", &v.multi}}) {
-            if (!ranking->empty()) ranking_section(page, input, v.version, type, *ranking);
+            if (!ranking->empty()) ranking_section(page, v.version, type, *ranking);
         }
     }
     for (const VersionRankings& v : comparison.versions) {
         for (const auto& [type, ranking] : {std::pair{"single", &v.single}, std::pair{"multi", &v.multi}}) {
-            over_time_section(page, input, v.version, type, *ranking);
+            over_time_section(page, v.version, type, *ranking);
         }
     }
     repeat_section(page, input.series);
     stress_section(page, input.stress_tests);
     scaling_section(page, input.sweeps);
-    set_apart_section(page, input, "Version not recorded, not ranked", comparison.version_not_recorded, nullptr,
+    set_apart_section(page, "Version not recorded, not ranked", comparison.version_not_recorded, nullptr,
                       "Scores compare only within one version, and these runs do not say which measured them.");
-    set_apart_section(page, input, "Not ranked: custom, partial or unverified runs", comparison.not_ranked,
+    set_apart_section(page, "Not ranked: custom, partial or unverified runs", comparison.not_ranked,
                       &FoundRun::not_ranked_because, "");
-    set_apart_section(page, input, "Not ranked: figures that do not add up", comparison.failed_checks,
+    set_apart_section(page, "Not ranked: figures that do not add up", comparison.failed_checks,
                       &FoundRun::failed_check, "");
     problems_section(page, input.problems);
 

@@ -100,8 +100,15 @@ json compare_json(const std::vector<std::string>& files) {
     return json::parse(out.str());
 }
 
-// A comparison without where each run was found, which differs between the files and the page.
+// A comparison without where each run was found, which differs between the files and the page, and
+// so does the name of a machine whose runs record none (a history's, named by its file).
 json without_sources(json comparison) {
+    for (json& group : comparison["groups"]) {
+        for (json& machine : group["machines"]) {
+            const std::string name = machine["computer_name"].get<std::string>();
+            if (name.ends_with("/history.json") || name.ends_with("/report.html")) machine["computer_name"] = "a file";
+        }
+    }
     for (json& version : comparison["rankings"]) {
         for (const char* type : {"single", "multi"}) {
             for (json& run : version[type]) run.erase("source");
@@ -235,7 +242,7 @@ TEST(ReportPage, ComparingThePageGivesTheRankingOfItsFiles) {
     EXPECT_EQ(again.series.size(), 1u);
     EXPECT_EQ(again.stress_tests.size(), 1u);
     EXPECT_EQ(again.sweeps.size(), 1u);
-    EXPECT_EQ(again.facts.at(again.runs.front().source).machine, "node-01");
+    EXPECT_EQ(again.runs.front().computer_name, "node-01");
 }
 
 TEST(ReportInput, StressScalingAndRepeatOutputBecomeTheirRecords) {
