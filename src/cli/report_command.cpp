@@ -108,14 +108,18 @@ std::string text_of(const json& object, const char* key) {
     return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
 }
 
-// A member that must be a finite number of at least `minimum`.
-std::optional<double> number_of(const json& object, const char* key, double minimum = 0.0) {
+// A member that must be a finite number from `minimum` to `maximum`.
+std::optional<double> number_of(const json& object, const char* key, double minimum = 0.0, double maximum = 1e15) {
     const auto member = object.find(key);
     if (member == object.end() || !member->is_number()) return std::nullopt;
     const double value = member->get<double>();
-    if (!std::isfinite(value) || value < minimum) return std::nullopt;
+    if (!std::isfinite(value) || value < minimum || value > maximum) return std::nullopt;
     return value;
 }
+
+// A time in a record: no test lasts longer than a few decades (`stress` runs a year at most), and a
+// larger figure would overflow the counts it is shown in.
+std::optional<double> seconds_of(const json& object, const char* key) { return number_of(object, key, 0.0, 1e9); }
 
 std::optional<std::int64_t> count_of(const json& object, const char* key) {
     const auto member = object.find(key);
@@ -135,7 +139,7 @@ bool optional_number_of(const json& object, const char* key, std::optional<doubl
 
 std::optional<StressStatusRecord> status_record(const json& o) {
     StressStatusRecord s;
-    const auto elapsed = number_of(o, "elapsed_seconds"), rate = number_of(o, "tiles_per_second");
+    const auto elapsed = seconds_of(o, "elapsed_seconds"), rate = number_of(o, "tiles_per_second");
     const auto tiles = count_of(o, "tiles_checked"), errors = count_of(o, "errors");
     if (!elapsed || !rate || !tiles || !errors) return std::nullopt;
     s.elapsed_seconds = *elapsed;
@@ -151,7 +155,7 @@ std::optional<StressStatusRecord> status_record(const json& o) {
 }
 
 std::optional<WrongTileRecord> wrong_tile_record(const json& o) {
-    const auto elapsed = number_of(o, "elapsed_seconds");
+    const auto elapsed = seconds_of(o, "elapsed_seconds");
     const auto tile = count_of(o, "tile"), worker = count_of(o, "worker");
     if (!elapsed || !tile || !worker) return std::nullopt;
     WrongTileRecord w{*elapsed, *tile, *worker, count_of(o, "logical_processor")};
@@ -162,7 +166,7 @@ std::optional<SweepPointRecord> sweep_point_record(const json& o) {
     SweepPointRecord p;
     const auto workers = count_of(o, "workers"), tiles = count_of(o, "tiles_checked");
     const auto rate = number_of(o, "weighted_tiles_per_second"), speed_up = number_of(o, "speed_up");
-    const auto efficiency = number_of(o, "efficiency"), seconds = number_of(o, "seconds");
+    const auto efficiency = number_of(o, "efficiency"), seconds = seconds_of(o, "seconds");
     if (!workers || *workers < 1 || !tiles || !rate || !speed_up || !efficiency || !seconds) return std::nullopt;
     p.workers = *workers;
     p.core_type = text_of(o, "core_type");
@@ -309,7 +313,7 @@ private:
     void take_stress_summary(const json& record, int line) {
         const auto workers = count_of(record, "workers"), tiles = count_of(record, "tiles_checked");
         const auto errors = count_of(record, "errors");
-        const auto elapsed = number_of(record, "elapsed_seconds");
+        const auto elapsed = seconds_of(record, "elapsed_seconds");
         if (!workers || !tiles || !errors || !elapsed) {
             return bad(line, "a summary of 'stress --json' whose figures are missing or impossible");
         }

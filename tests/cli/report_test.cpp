@@ -307,6 +307,8 @@ TEST(ReportInput, BadRecordsAreNamedAndTheRestIsShown) {
          "a status line of 'stress --json'"},
         {{{"event", "mismatch"}, {"elapsed_seconds", 1.0}, {"tile", "all"}, {"worker", 0}},
          "a wrong tile of 'stress --json'"},
+        {{{"event", "mismatch"}, {"elapsed_seconds", 1e300}, {"tile", 1}, {"worker", 0}},
+         "a wrong tile of 'stress --json'"},
         {{{"event", "point"}, {"workers", 0}, {"tiles_checked", 1}, {"weighted_tiles_per_second", 1.0},
           {"speed_up", 1.0}, {"efficiency", 1.0}, {"seconds", 1.0}},
          "a point of 'scaling --json'"},
