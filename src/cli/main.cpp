@@ -191,7 +191,8 @@ int run_cli(const std::vector<std::string>& arguments) {
     report_cmd->add_option("-o,--output", report.output, "The page to write (default report.html; - writes stdout)");
     report_cmd->footer(
         "Exit status: 0 the page was written from every file; 1 a file or a line of one could not be read (the page "
-        "shows the rest and names them), nothing in the files to show, or the page could not be written.");
+        "shows the rest and names them), nothing in the files to show, or the page could not be written; 2 bad "
+        "arguments.");
 
     try {
         std::vector<const char*> words;
