@@ -172,15 +172,6 @@ HistoryEntry entry(const std::string& type, std::int32_t score) {
 
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pyrelite-shell-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     ShellSetup setup(float scale, int frames_before_close) {
         ShellSetup s;
         s.window = WantedWindow{"Pyrelite v1.2 - CPU Benchmark", "PyreliteWindowClass", 1600, 900};
@@ -212,7 +203,8 @@ protected:
         return steps;
     }
 
-    fs::path dir_;
+    testing::ScratchDirectory scratch_;
+    const fs::path dir_{scratch_.path()};
     WindowLog log_;
     FakeWindow* fake_ = nullptr;
     WantedWindow opened_window_;

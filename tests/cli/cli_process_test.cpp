@@ -25,6 +25,7 @@
 #include "cli/pseudonym.h"
 #include "pyrelite_version.h"
 #include "support/logind_mock.h"
+#include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +46,7 @@ std::string read_file(const fs::path& path) {
 
 class CliProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pyrelite-cli-test-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        exe_ = dir_ / "pyrelite-cli";
-        fs::copy_file(PYRELITE_CLI_PATH, exe_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::copy_file(PYRELITE_CLI_PATH, exe_); }
 
     // Starts the runner; `after_start` may signal it while it runs.
     Outcome run(std::vector<std::string> args, const std::function<void(pid_t)>& after_start = {}) {
@@ -105,7 +98,9 @@ protected:
         return true;
     }
 
-    fs::path dir_, exe_;
+    pyrelite::testing::ScratchDirectory scratch_;
+    const fs::path dir_{scratch_.path()};
+    const fs::path exe_{dir_ / "pyrelite-cli"};
     fs::path stdout_target_;           // where the runner's standard output goes instead of a file to read
     std::function<void()> in_child_;  // runs in the child just before the runner starts
 };

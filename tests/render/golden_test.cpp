@@ -10,6 +10,7 @@
 
 #include "bench/sha256.h"
 #include "render/scene.h"
+#include "support/test_data.h"
 
 namespace pyrelite {
 namespace {
@@ -21,7 +22,7 @@ struct GoldenImage {
 };
 
 std::vector<GoldenImage> read_golden_images() {
-    std::ifstream in(PYRELITE_GOLDEN_DIR "/images.txt");
+    std::ifstream in(testing::golden_data_dir() / "images.txt");
     std::vector<GoldenImage> images;
     std::string line;
     while (std::getline(in, line)) {
@@ -60,7 +61,7 @@ std::vector<std::uint8_t> render_image(const Scene& scene, int width, int height
 
 TEST(Golden, SmallImagesMatchTheReferenceDigests) {
     const auto images = read_golden_images();
-    ASSERT_GE(images.size(), 2u) << "missing " PYRELITE_GOLDEN_DIR "/images.txt";
+    ASSERT_GE(images.size(), 2u) << "missing " << (testing::golden_data_dir() / "images.txt").string();
     const Scene scene = build_benchmark_scene();
     int checked = 0;
     for (const GoldenImage& g : images) {
@@ -80,7 +81,7 @@ TEST(Golden, SmallImagesMatchTheReferenceDigests) {
 TEST(Golden, FullQualityTilesOfTheStandardImage) {
     // A sky tile from the top, one from the centre (glass, metal and the light) and one of the ground.
     const std::vector<int> wanted = {0, 990, 1990};
-    std::ifstream in(PYRELITE_GOLDEN_DIR "/standard-tiles.txt");
+    std::ifstream in(testing::golden_data_dir() / "standard-tiles.txt");
     ASSERT_TRUE(in) << "missing standard-tiles.txt";
     const Scene scene = build_benchmark_scene();  // its camera is prepared for 1920 x 1080
     std::vector<std::uint8_t> frame(1920 * 1080 * 4);

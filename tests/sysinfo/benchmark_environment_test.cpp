@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_data.h"
+
 namespace pyrelite {
 namespace {
 
 std::filesystem::path machine(const std::string& name) {
-    return std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo" / name;
+    return testing::test_data_dir() / "sysinfo" / name;
 }
 
 TEST(BenchmarkEnvironment, ReadsGovernorsAndLoadAverage) {

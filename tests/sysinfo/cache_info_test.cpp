@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_data.h"
+
 namespace pyrelite {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(CacheInfo, MissingLevelIsNotAvailableAndZeroSizeIsEmpty) {
 // Every processor's caches in processor order, each processor's in index order: on this hybrid
 // processor the efficiency cores (cpu16) come last.
 TEST(CacheInfo, ReadsEveryProcessorsIndexesInOrder) {
-    const auto root = std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo/hybrid-two-l2";
+    const auto root = testing::test_data_dir() / "sysinfo/hybrid-two-l2";
     const std::vector<CacheEntry> caches = read_listed_caches(root);
     ASSERT_EQ(caches.size(), 8u);
     EXPECT_EQ(caches[0].level, 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_data.h"
+
 namespace pyrelite {
 namespace {
 
@@ -23,7 +25,7 @@ TEST(CpuClock, NominalFiguresComeBeforeTheMomentaryAndTheMaximum) {
 
 // Each file in its own unit: base_frequency and cpuinfo_max_freq in kHz, nominal_freq in MHz.
 TEST(CpuClock, ReadsEachFigureInItsUnit) {
-    const auto data = std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo";
+    const auto data = testing::test_data_dir() / "sysinfo";
     const ClockFigures desktop = read_clock_figures(data / "desktop-smt");
     EXPECT_EQ(desktop.base_frequency, 3600u);
     EXPECT_EQ(desktop.cpuinfo_mhz, 4700u);  // "4700.031": whole MHz

@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "support/test_data.h"
 #include "sysinfo/pci_ids.h"
 #include "sysinfo/system_info_text.h"
 
 namespace pyrelite {
 namespace {
 
-const std::filesystem::path gpu_data = std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo" / "gpu";
+const std::filesystem::path gpu_data = testing::test_data_dir() / "sysinfo" / "gpu";
 
 // A few entries of the database, where Debian keeps it under the folder of the machines.
 std::string fixture_pci_ids() {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/test_data.h"
+
 namespace pyrelite {
 namespace {
 
@@ -31,7 +33,7 @@ TEST(ProcessorTimes, MalformedStatIsAFailedReading) {
 }
 
 TEST(ProcessorTimes, ReadsFromTheRoot) {
-    const auto root = std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo/vm-no-cpufreq";
+    const auto root = testing::test_data_dir() / "sysinfo/vm-no-cpufreq";
     const auto times = read_processor_times(root);
     ASSERT_TRUE(times.has_value());
     EXPECT_EQ(times->user, 3386u);

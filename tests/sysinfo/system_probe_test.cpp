@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "support/test_data.h"
 #include "sysinfo/processor_times.h"
 
 namespace pyrelite {
 namespace {
 
 std::filesystem::path machine(const std::string& name) {
-    return std::filesystem::path(PYRELITE_TEST_DATA_DIR) / "sysinfo" / name;
+    return testing::test_data_dir() / "sysinfo" / name;
 }
 
 HostFacts host(std::optional<std::string> brand, std::int32_t threads, std::string name) {

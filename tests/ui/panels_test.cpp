@@ -51,14 +51,6 @@ protected:
         delete small_frame_;
     }
 
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pyrelite-ui-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string history_path() const { return (dir_ / "history.json").string(); }
 
     // `measured_load`: other programs' load is this machine's, as measured, not none.
@@ -142,7 +134,8 @@ protected:
     }
 
     ImGuiHarness imgui_{1.0f, ImVec2(1600, 900), desktop_fonts()};
-    fs::path dir_;
+    testing::ScratchDirectory scratch_;
+    const fs::path dir_{scratch_.path()};
     static std::vector<std::uint8_t>* small_frame_;
     static testing::OwnedReference* small_reference_;
 };
