@@ -1,23 +1,17 @@
-// This machine's facts on Windows: CPUID, the processor topology, the registry, the memory status,
-// the computer name, the DXGI adapters and the system's processor times.
+// This machine's facts on Windows: CPUID, the processor topology, the registry, the memory status and
+// the computer name. The other readers of this machine are each in the file named for the header that
+// declares them.
 #include "sysinfo/system_probe.h"
 
 #include <windows.h>
-#include <dxgi.h>
 
 #include <vector>
 
 #include "platform/processor_count.h"
 #include "platform/windows/wide_text.h"
-#include "sysinfo/benchmark_environment.h"
 #include "sysinfo/cache_info.h"
 #include "sysinfo/cpu_brand.h"
-#include "sysinfo/cpu_sensors.h"
-#include "sysinfo/emulation.h"
-#include "sysinfo/gpu_choice.h"
-#include "sysinfo/processor_times.h"
-#include "sysinfo/run_conditions.h"
-#include "sysinfo/virtual_machine.h"
+#include "sysinfo/windows/registry_text.h"
 #include "sysinfo/windows/windows_os_name.h"
 
 namespace pyrelite {
@@ -61,22 +55,6 @@ Topology read_topology() {
     return topology;
 }
 
-// A text value under HKEY_LOCAL_MACHINE, as UTF-8; empty when the key or value is missing.
-// RegGetValueW guarantees the terminator that a plain query does not.
-std::string registry_text(const wchar_t* key, const wchar_t* value) {
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-        return {};
-    }
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS) {
-        return {};
-    }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return utf8_from_wide(text);
-}
-
 double base_clock_ghz() {
     DWORD mhz = 0;
     DWORD size = sizeof mhz;
@@ -108,10 +86,6 @@ std::string computer_name() {
     return utf8_from_wide(std::wstring_view(name, length));
 }
 
-std::uint64_t filetime_value(const FILETIME& time) {
-    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
-
 }  // namespace
 
 SystemInfo probe_system() {
@@ -129,85 +103,6 @@ SystemInfo probe_system() {
     info.os_name = os_name();
     info.computer_name = computer_name();
     return info;
-}
-
-void probe_gpu(SystemInfo& info) {
-    // A factory of its own, apart from whatever device the window renders with.
-    IDXGIFactory1* factory = nullptr;
-    if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)))) return;
-    std::vector<GpuDevice> devices;
-    IDXGIAdapter1* adapter = nullptr;
-    for (UINT index = 0; factory->EnumAdapters1(index, &adapter) != DXGI_ERROR_NOT_FOUND; ++index) {
-        DXGI_ADAPTER_DESC1 description{};
-        if (SUCCEEDED(adapter->GetDesc1(&description))) {
-            const std::size_t length = wcsnlen(description.Description, std::size(description.Description));
-            // The software rasteriser (WARP) shares the processor's memory and is never the answer.
-            const bool software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0;
-            devices.push_back(GpuDevice{utf8_from_wide(std::wstring_view(description.Description, length)),
-                                        software ? GpuDeviceType::cpu : GpuDeviceType::other,
-                                        description.DedicatedVideoMemory});
-        }
-        adapter->Release();
-    }
-    factory->Release();
-    probe_gpu(info, devices);
-}
-
-std::optional<ProcessorTimes> read_machine_processor_times() {
-    FILETIME idle{}, kernel{}, user{};
-    if (!GetSystemTimes(&idle, &kernel, &user)) return std::nullopt;
-    // The kernel time includes the idle time, as ProcessorTimes expects.
-    return ProcessorTimes{filetime_value(idle), filetime_value(kernel), filetime_value(user)};
-}
-
-BenchmarkEnvironment read_benchmark_environment() {
-    // Windows has neither frequency governors nor a load average to show.
-    BenchmarkEnvironment environment;
-    environment.logical_threads = logical_processor_count();
-    return environment;
-}
-
-CpuSensors read_cpu_sensors() {
-    return {};  // no figure is shown rather than one guessed
-}
-
-VirtualMachine read_virtual_machine() {
-    // The firmware's SMBIOS names, as Windows copies them into the registry at start-up.
-    const wchar_t* bios = L"HARDWARE\\DESCRIPTION\\System\\BIOS";
-    FirmwareNames names;
-    names.dmi_vendor = registry_text(bios, L"SystemManufacturer");
-    names.dmi_product = registry_text(bios, L"SystemProductName");
-    return identify_virtual_machine(read_cpuid_hypervisor(), names);
-}
-
-ConditionCounters read_condition_counters() {
-    // Windows counts no stolen time for its guests, publishes no throttle counters, and its energy
-    // meters (the Energy Meter Interface) are reached only through a device driver's interface.
-    ConditionCounters counters;
-    counters.no_energy_reason = "Windows offers no processor energy counter without a driver";
-    counters.at_seconds = monotonic_seconds();
-    return counters;
-}
-
-Emulation read_emulation() {
-    // IsWow64Process2 names the machine's own architecture. It is looked up rather than linked, as
-    // Windows before 10 version 1709 lacks it; an x86-64 process under ARM64 Windows' emulation is no
-    // WOW64 process, but the native machine still says ARM64.
-    using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
-    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto is_wow64_process2 = kernel ? reinterpret_cast<IsWow64Process2Function>(
-                                                reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process2")))
-                                          : nullptr;
-    USHORT process_machine = 0, native_machine = 0;
-    if (!is_wow64_process2 || !is_wow64_process2(GetCurrentProcess(), &process_machine, &native_machine)) {
-        return check_emulation(program_architecture(), std::nullopt);
-    }
-    switch (native_machine) {
-        case 0x8664: return check_emulation(program_architecture(), "x86_64");   // IMAGE_FILE_MACHINE_AMD64
-        case 0xAA64: return check_emulation(program_architecture(), "aarch64");  // IMAGE_FILE_MACHINE_ARM64
-        case 0x014C: return check_emulation(program_architecture(), "i686");     // IMAGE_FILE_MACHINE_I386
-        default: return check_emulation(program_architecture(), std::nullopt);
-    }
 }
 
 }  // namespace pyrelite
