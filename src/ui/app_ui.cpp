@@ -93,6 +93,9 @@ void AppUi::draw() {
                                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##main", nullptr, main_flags);
+    // Before anything is drawn, so that the frame in which the test ends shows the header, the buttons
+    // and the verdict of one state (on a slow display a frame can stay up for a good part of a second).
+    stability.update();
 
     if (title_font) ImGui::PushFont(title_font);
     ImGui::TextColored(accent_teal, "PYRELITE");

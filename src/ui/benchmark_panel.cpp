@@ -100,7 +100,6 @@ std::string AppUi::start_button_tooltip(StartButton button) const {
 void AppUi::draw_benchmark_panel() {
     const bool running = engine.is_running();
     if (running) run_conditions_.sample();
-    stability.update();
     const bool testing = stability.running();
 
     ImGui::Spacing();
