@@ -53,5 +53,10 @@ for member in '"emulated":true' '"score":null' '"verified":true'; do
 done
 grep -qF "emulated on an x86-64 processor: the time measures the emulator, not this machine" "$unpacked/spot.err" ||
   { echo "test-arm64.sh: the emulated spot check does not say why it has no score" >&2; exit 1; }
+# compare, on the native runner, sets that line apart as emulated and flags it.
+compared=$(build/bin/pyrelite-cli compare - <<<"$emulated_line")
+grep -qF "emulated: the time measures the emulator, not this machine" <<<"$compared" &&
+  grep -qF "EMULATED" <<<"$compared" ||
+  { printf '%s\n' "$compared" >&2; echo "test-arm64.sh: compare does not set the emulated run apart" >&2; exit 1; }
 build/bin/pyrelite-cli "${small[@]}" 2>/dev/null | grep -qF '"emulated":false' ||
   { echo "test-arm64.sh: the native runner does not say it runs natively" >&2; exit 1; }

@@ -84,5 +84,5 @@ scripts/test-windows.sh
 stage "ARM64: cross-build, then golden and unit tests and a small image under emulation"
 scripts/test-arm64.sh
 
-stage "Fuzzing the history file reader (60 s)"
+stage "Fuzzing the history and results file readers (60 s)"
 scripts/fuzz.sh 60
