@@ -55,8 +55,8 @@ void fill_application(AppUi& ui, PlatformWindow& window, const FontFiles& font_f
     ui.system_info = probe_system();
     probe_gpu(ui.system_info);
     ui.history.load();
-    ui.single_score = ui.history.best_score("single");
-    ui.multi_score = ui.history.best_score("multi");
+    ui.single_score = ui.history.best_score(RunType::single);
+    ui.multi_score = ui.history.best_score(RunType::multi);
 }
 
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {

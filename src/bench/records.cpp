@@ -69,10 +69,6 @@ std::int32_t compute_score(double seconds) {
     return static_cast<std::int32_t>(score);
 }
 
-std::string run_type_for(std::int32_t threads) {
-    return threads == 1 ? "single" : "multi";
-}
-
 std::string format_run_date(std::time_t calendar_time) {
     const std::optional<std::tm> local = to_local_time(calendar_time);
     if (!local) return {};

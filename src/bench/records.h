@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_type.h"
+
 namespace pyrelite {
 
 // What the caller asks the engine to render. The engine copies it, so the caller may discard its
@@ -47,7 +49,7 @@ struct IntervalClocks {
 
 // The record of one completed run. The default value stands for "no run completed yet".
 struct BenchmarkResult {
-    std::string type;  // "single" or "multi"
+    RunType type = RunType::single;
     std::int32_t score = 0;
     double time_seconds = 0.0;
     std::int32_t threads = 0;
@@ -80,9 +82,6 @@ double elapsed_seconds(std::int64_t nanoseconds);
 // 120000 / seconds, truncated toward zero. A time so short that the score leaves the 32-bit range
 // saturates at its maximum; a time that is not positive (not a measurement) scores 0.
 std::int32_t compute_score(double seconds);
-
-// "single" for one worker, "multi" for any other count.
-std::string run_type_for(std::int32_t threads);
 
 // The local date and time as "YYYY-MM-DDTHH:MM:SS", 19 characters, no fraction and no zone. Empty
 // when the time cannot be converted.

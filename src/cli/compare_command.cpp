@@ -41,7 +41,7 @@ std::string_view file_of(const FoundRun& r) {
 }
 
 std::size_t identity_hash(const FoundRun& r) {
-    std::size_t h = std::hash<std::string>{}(r.type);
+    std::size_t h = std::hash<RunType>{}(r.type);
     const auto mix = [&h](std::size_t value) { h ^= value + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2); };
     mix(std::hash<std::string>{}(r.date));
     mix(std::hash<std::string>{}(r.cpu));
@@ -82,8 +82,6 @@ std::vector<RankedRun> rank(std::vector<FoundRun> runs, CompareBy by) {
     }
     return ranked;
 }
-
-std::string type_title(const std::string& type) { return type == "single" ? "Single-core" : "Multi-core"; }
 
 // The leading number of a version part, and what follows it.
 std::pair<std::string_view, std::string_view> split_number(std::string_view part) {
@@ -163,13 +161,13 @@ std::string number_text(double value, const char* format) {
     return text;
 }
 
-void print_ranking(const std::string& type, const std::string& version, const std::vector<RankedRun>& ranking,
+void print_ranking(RunType type, const std::string& version, const std::vector<RankedRun>& ranking,
                    CompareBy by, std::ostream& out) {
     if (by == CompareBy::score) {
-        out << type_title(type) << " ranking of version " << shown(version, kMaxVersionWidth)
+        out << title_name(type) << " ranking of version " << shown(version, kMaxVersionWidth)
             << ", verified runs of the standard benchmark (" << ranking.size() << ")\n";
     } else {
-        out << type_title(type) << " energy ranking of version " << shown(version, kMaxVersionWidth)
+        out << title_name(type) << " energy ranking of version " << shown(version, kMaxVersionWidth)
             << ", joules per image of verified runs of the standard benchmark, least first (" << ranking.size()
             << ")\n";
     }
@@ -208,7 +206,7 @@ void print_version_not_recorded(const std::vector<FoundRun>& runs, std::ostream&
     TextTable table({"Type", "Score", "Machine", "Flags", "Processor", "Threads", "OS", "Date", "Source"},
                     {false, true, false, false, false, true, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({r.type, std::to_string(*r.score), shown(r.computer_name, kMaxMachineWidth), flags_cell(r),
+        table.add({stored_name(r.type), std::to_string(*r.score), shown(r.computer_name, kMaxMachineWidth), flags_cell(r),
                    shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads), shown(r.os, kMaxOsWidth),
                    shown(r.date, 19), printable_text(r.source)});
     }
@@ -224,7 +222,7 @@ void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs
                      "Why", "Source"},
                     {false, true, false, false, false, true, false, false, false, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({r.type, r.score ? std::to_string(*r.score) : "-", shown(r.computer_name, kMaxMachineWidth),
+        table.add({stored_name(r.type), r.score ? std::to_string(*r.score) : "-", shown(r.computer_name, kMaxMachineWidth),
                    flags_cell(r), shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads),
                    shown(r.os, kMaxOsWidth), shown(r.date, 19), shown(r.version, kMaxVersionWidth),
                    verified_text(r.verified),
@@ -247,7 +245,9 @@ struct FleetFindings {
 
 // One machine that deserves a look, and why.
 struct LookAt {
-    std::string machine, type, version, cpu;
+    std::string machine;
+    RunType type = RunType::single;
+    std::string version, cpu;
     std::int32_t threads = 0;
     double median = 0.0;
     std::string why;
@@ -267,8 +267,8 @@ std::string below_text(const BaselineCheck& check, double fail_below_percent) {
 // The slow machines of their groups, and those below the baseline, each once with every reason.
 std::vector<LookAt> machines_to_look_at(const FleetFindings& fleet) {
     std::vector<LookAt> look;
-    std::map<std::tuple<std::string, std::string, std::string, std::string, std::int32_t>, std::size_t> index;
-    const auto add = [&](const std::string& machine, const std::string& type, const std::string& version,
+    std::map<std::tuple<std::string, RunType, std::string, std::string, std::int32_t>, std::size_t> index;
+    const auto add = [&](const std::string& machine, RunType type, const std::string& version,
                          const std::string& cpu, std::int32_t threads, double median, const std::string& why) {
         const auto [at, added] = index.try_emplace({machine, type, version, cpu, threads}, look.size());
         if (added) {
@@ -295,7 +295,7 @@ void print_look_at(const std::vector<LookAt>& look, std::ostream& out) {
     TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Median", "Why"},
                     {false, false, false, false, true, true, false});
     for (const LookAt& l : look) {
-        table.add({shown(l.machine, kMaxMachineWidth), l.type, shown(l.version, kMaxVersionWidth),
+        table.add({shown(l.machine, kMaxMachineWidth), stored_name(l.type), shown(l.version, kMaxVersionWidth),
                    shown(l.cpu, kMaxProcessorWidth), std::to_string(l.threads), number_text(l.median, "%.0f"),
                    l.why});
     }
@@ -304,14 +304,14 @@ void print_look_at(const std::vector<LookAt>& look, std::ostream& out) {
 
 // The groups of one version and type that hold more than one machine; a machine alone with its
 // processor and thread count is only counted.
-void print_groups(const std::vector<MachineGroup>& groups, const std::string& type, const std::string& version,
+void print_groups(const std::vector<MachineGroup>& groups, RunType type, const std::string& version,
                   std::ostream& out) {
     std::size_t shared = 0, alone = 0;
     for (const MachineGroup& g : groups) {
         if (g.type != type || g.version != version) continue;
         ++(g.machines.size() > 1 ? shared : alone);
     }
-    out << type_title(type) << " groups of version " << shown(version, kMaxVersionWidth)
+    out << title_name(type) << " groups of version " << shown(version, kMaxVersionWidth)
         << ": machines with the same processor and thread count (" << shared << ")\n";
     if (shared > 0) {
         TextTable table({"Processor", "Threads", "Machine", "Runs", "Median", "Against group", "Group median",
@@ -350,7 +350,7 @@ void print_baseline(const FleetFindings& fleet, std::ostream& out) {
     for (const BaselineCheck& c : fleet.checks) {
         std::string result = "no baseline for this processor";
         if (c.baseline_median) result = c.below ? "BELOW" : fleet.fail_below_percent ? "ok" : "";
-        table.add({shown(c.machine, kMaxMachineWidth), c.type, shown(c.version, kMaxVersionWidth),
+        table.add({shown(c.machine, kMaxMachineWidth), stored_name(c.type), shown(c.version, kMaxVersionWidth),
                    shown(c.cpu, kMaxProcessorWidth), std::to_string(c.threads), number_text(c.median, "%.0f"),
                    c.baseline_median ? number_text(*c.baseline_median, "%.0f") : "-",
                    c.baseline_median ? percent_text(c.against_baseline) : "-", result});
@@ -365,7 +365,7 @@ struct MachineStanding {
     const BaselineCheck* check = nullptr;
 };
 
-using StandingKey = std::tuple<std::string, std::string, std::string, std::int32_t, std::string>;
+using StandingKey = std::tuple<std::string, RunType, std::string, std::int32_t, std::string>;
 
 std::map<StandingKey, MachineStanding> standings(const FleetFindings& fleet) {
     std::map<StandingKey, MachineStanding> found;
@@ -396,7 +396,7 @@ nlohmann::json groups_json(const std::vector<MachineGroup>& groups) {
                                 {"slow_for_group", m.slow}});
         }
         list.push_back({{"version", g.version},
-                        {"type", g.type},
+                        {"type", stored_name(g.type)},
                         {"cpu", g.cpu},
                         {"threads", g.threads},
                         {"median", g.spread.median},
@@ -413,7 +413,7 @@ nlohmann::json fleet_json(const FleetFindings& fleet) {
     nlohmann::json look = nlohmann::json::array();
     for (const LookAt& l : machines_to_look_at(fleet)) {
         look.push_back({{"computer_name", l.machine},
-                        {"type", l.type},
+                        {"type", stored_name(l.type)},
                         {"version", l.version},
                         {"cpu", l.cpu},
                         {"threads", l.threads},
@@ -426,7 +426,7 @@ nlohmann::json fleet_json(const FleetFindings& fleet) {
         for (const BaselineCheck& c : fleet.checks) {
             machines.push_back(
                 {{"computer_name", c.machine},
-                 {"type", c.type},
+                 {"type", stored_name(c.type)},
                  {"version", c.version},
                  {"cpu", c.cpu},
                  {"threads", c.threads},
@@ -445,7 +445,7 @@ nlohmann::json fleet_json(const FleetFindings& fleet) {
 
 nlohmann::json run_json(const FoundRun& r) {
     nlohmann::json j;
-    j["type"] = r.type;
+    j["type"] = stored_name(r.type);
     j["score"] = r.score ? nlohmann::json(*r.score) : nlohmann::json(nullptr);
     j["time_seconds"] = r.time_seconds;
     j["threads"] = r.threads;
@@ -467,20 +467,20 @@ nlohmann::json run_json(const FoundRun& r) {
     return j;
 }
 
-void print_json(const Comparison& c, const FleetFindings& fleet, const std::vector<std::string>& types, CompareBy by,
+void print_json(const Comparison& c, const FleetFindings& fleet, const std::vector<RunType>& types, CompareBy by,
                 std::ostream& out) {
     nlohmann::json rankings = nlohmann::json::array();
     for (const VersionRankings& v : c.versions) {
         nlohmann::json version{{"version", v.version}};
-        for (const std::string& type : types) {
+        for (const RunType type : types) {
             nlohmann::json list = nlohmann::json::array();
-            for (const RankedRun& r : type == "single" ? v.single : v.multi) {
+            for (const RankedRun& r : v.ranking(type)) {
                 nlohmann::json j = run_json(r.run);
                 j["rank"] = r.rank;
                 j["relative"] = r.relative;
                 list.push_back(std::move(j));
             }
-            version[type] = std::move(list);
+            version[stored_name(type)] = std::move(list);
         }
         rankings.push_back(std::move(version));
     }
@@ -527,7 +527,7 @@ std::string csv_field(const std::string& text) {
     return quoted + '"';
 }
 
-void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vector<std::string>& types,
+void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vector<RunType>& types,
                std::ostream& out) {
     out << "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,version,"
            "failed_check,computer_name,flags,energy_joules,average_watts,machine_median,group_median,group_noise,"
@@ -541,7 +541,7 @@ void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vecto
         const BaselineCheck* check = s.check && s.check->baseline_median ? s.check : nullptr;
         char time_text[32];
         std::snprintf(time_text, sizeof time_text, "%.3f", r.time_seconds);
-        const std::string cells[] = {r.type,
+        const std::string cells[] = {stored_name(r.type),
                                      rank,
                                      r.score ? std::to_string(*r.score) : "",
                                      relative,
@@ -570,8 +570,8 @@ void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vecto
         out << line << '\n';
     };
     for (const VersionRankings& v : c.versions) {
-        for (const std::string& type : types) {
-            for (const RankedRun& r : type == "single" ? v.single : v.multi) {
+        for (const RunType type : types) {
+            for (const RankedRun& r : v.ranking(type)) {
                 char relative[32];
                 std::snprintf(relative, sizeof relative, "%.4f", r.relative);
                 row(r.run, std::to_string(r.rank), relative);
@@ -609,14 +609,14 @@ int compare_versions(const std::string& a, const std::string& b) {
     return 0;
 }
 
-Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, CompareBy by) {
+Comparison compare_runs(std::vector<FoundRun> runs, std::optional<RunType> type, CompareBy by) {
     Comparison c;
     std::vector<FoundRun> kept;
     // Each kept run's position, found by the hash of what identifies a run: a collection of 100,000
     // runs is compared in well under a second, where comparing each with all would take minutes.
     std::unordered_multimap<std::size_t, std::size_t> kept_by_identity;
     for (FoundRun& run : runs) {
-        if (!type.empty() && run.type != type) continue;
+        if (type && run.type != *type) continue;
         if (kept.capacity() == 0) kept.reserve(runs.size());
         const std::size_t hash = identity_hash(run);
         const auto [first, last] = kept_by_identity.equal_range(hash);
@@ -660,7 +660,7 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, Com
         } else {
             Runs& v = by_version[run.version];
             if (v.version.empty()) v.version = run.version;
-            (run.type == "single" ? v.single : v.multi).push_back(std::move(run));
+            (run.type == RunType::single ? v.single : v.multi).push_back(std::move(run));
         }
     }
     for (auto& [version, runs_of_version] : by_version) {
@@ -670,7 +670,7 @@ Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, Com
     }
     std::stable_sort(c.version_not_recorded.begin(), c.version_not_recorded.end(),
                      [](const FoundRun& a, const FoundRun& b) {
-                         if (a.type != b.type) return a.type == "single";
+                         if (a.type != b.type) return a.type == RunType::single;
                          return *a.score > *b.score;
                      });
     return c;
@@ -687,7 +687,7 @@ void anonymize(std::vector<FoundRun>& runs, const std::string& salt, std::size_t
     }
 }
 
-void print_table(const Comparison& comparison, const FleetFindings& fleet, const std::vector<std::string>& types,
+void print_table(const Comparison& comparison, const FleetFindings& fleet, const std::vector<RunType>& types,
                  CompareBy by, std::ostream& out) {
     bool first = true;
     const auto next_section = [&] {
@@ -699,8 +699,8 @@ void print_table(const Comparison& comparison, const FleetFindings& fleet, const
         print_look_at(look, out);
     }
     for (const VersionRankings& v : comparison.versions) {
-        for (const std::string& type : types) {
-            const auto& ranking = type == "single" ? v.single : v.multi;
+        for (const RunType type : types) {
+            const auto& ranking = v.ranking(type);
             if (ranking.empty()) continue;
             next_section();
             print_ranking(type, v.version, ranking, by, out);
@@ -708,7 +708,7 @@ void print_table(const Comparison& comparison, const FleetFindings& fleet, const
     }
     if (fleet.show_groups) {
         for (const VersionRankings& v : comparison.versions) {
-            for (const std::string& type : types) {
+            for (const RunType type : types) {
                 const bool any = std::any_of(fleet.groups.begin(), fleet.groups.end(), [&](const MachineGroup& g) {
                     return g.type == type && g.version == v.version;
                 });
@@ -818,8 +818,9 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
         fleet.checks = check_against_baseline(fleet.groups, baseline,
                                               options.fail_below_percent.value_or(std::numeric_limits<double>::infinity()));
     }
-    const std::vector<std::string> types =
-        options.type.empty() ? std::vector<std::string>{"single", "multi"} : std::vector<std::string>{options.type};
+    const std::vector<RunType> types = options.type
+                                           ? std::vector<RunType>{*options.type}
+                                           : std::vector<RunType>(std::begin(all_run_types), std::end(all_run_types));
 
     switch (options.format) {
         case CompareFormat::json: print_json(comparison, fleet, types, options.by, out); break;

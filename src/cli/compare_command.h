@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_type.h"
 #include "cli/result_files.h"
 
 namespace pyrelite {
@@ -24,7 +25,7 @@ enum class CompareGrouping { automatic, cpu, none };
 
 struct CompareOptions {
     std::vector<std::string> files;  // history files and `run --json` lines; "-" is standard input
-    std::string type;                // "single" or "multi" to show one ranking; empty for both
+    std::optional<RunType> type;     // to show one ranking; none for both
     CompareFormat format = CompareFormat::table;
     CompareBy by = CompareBy::score;
     CompareGrouping group = CompareGrouping::automatic;
@@ -50,6 +51,8 @@ struct RankedRun {
 struct VersionRankings {
     std::string version;
     std::vector<RankedRun> single, multi;  // best first
+
+    const std::vector<RankedRun>& ranking(RunType type) const { return type == RunType::single ? single : multi; }
 };
 
 struct Comparison {
@@ -67,10 +70,10 @@ struct Comparison {
 };
 
 // Ranks verified, scored standard runs per version and type and sets the others apart. `type` keeps
-// one type ("single" or "multi"); empty keeps both. A run found twice (the same machine, type, date,
-// time and version, say in its history file and in its `--json` lines) is counted once. Takes time in
-// proportion to the number of runs. Emulated runs are never ranked (the reader sets them apart).
-Comparison compare_runs(std::vector<FoundRun> runs, const std::string& type, CompareBy by = CompareBy::score);
+// one type; none keeps both. A run found twice (the same machine, type, date, time and version, say in
+// its history file and in its `--json` lines) is counted once. Takes time in proportion to the number
+// of runs. Emulated runs are never ranked (the reader sets them apart).
+Comparison compare_runs(std::vector<FoundRun> runs, std::optional<RunType> type, CompareBy by = CompareBy::score);
 
 // Orders version texts by their numbers, part by part ("1.10.0" after "1.9.2"); parts that are not
 // numbers compare as text. Negative, zero or positive, as strcmp.

@@ -18,10 +18,6 @@
 namespace pyrelite {
 namespace {
 
-std::string run_kind(const HistoryEntry& entry) {
-    return entry.type == "single" ? "SC" : "MC";
-}
-
 std::string score_or_dashes(std::int32_t score) {
     return score > 0 ? std::to_string(score) : "---";
 }
@@ -37,7 +33,7 @@ struct TableRow {
 TableRow table_row(std::size_t number, const HistoryEntry& entry) {
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", entry.time_seconds);
-    return {std::to_string(number), run_kind(entry), std::to_string(entry.score), time,
+    return {std::to_string(number), short_type_name(entry), std::to_string(entry.score), time,
             truncated_text(printable(version_label(entry)), version_width_limit), printable(entry.date)};
 }
 
@@ -100,8 +96,9 @@ void print_table(const HistoryStore& store, std::string_view place, std::ostream
         unrecorded_versions = unrecorded_versions || entries[i].version.empty();
     }
     print_rows(rows, out);
-    out << "Best of version " << program_version << ": SC " << score_or_dashes(store.best_score("single"))
-        << "  MC " << score_or_dashes(store.best_score("multi")) << '\n';
+    out << "Best of version " << program_version << ": " << short_name(RunType::single) << ' '
+        << score_or_dashes(store.best_score(RunType::single)) << "  " << short_name(RunType::multi) << ' '
+        << score_or_dashes(store.best_score(RunType::multi)) << '\n';
     if (other_versions) {
         out << "Runs of other versions are listed but not counted as the best: another version may measure "
                "other work.";
@@ -135,12 +132,12 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
     // Another program deleted it between our reading the file and taking its lock; nothing else was
     // deleted in its place. Reporting it as done would count one deletion twice.
     if (store.removed_elsewhere()) {
-        err << "error: run " << number << " (" << run_kind(deleted) << ' ' << deleted.score << ' '
+        err << "error: run " << number << " (" << short_type_name(deleted) << ' ' << deleted.score << ' '
             << printable(deleted.date) << ") had already been deleted by another program\n";
         return exit_status::kFailure;
     }
-    out << "Deleted run " << number << ": " << run_kind(deleted) << ' ' << deleted.score << ' ' << printable(deleted.date)
-        << '\n';
+    out << "Deleted run " << number << ": " << short_type_name(deleted) << ' ' << deleted.score << ' '
+        << printable(deleted.date) << '\n';
     return exit_status::kSuccess;
 }
 

@@ -65,7 +65,7 @@ std::vector<MachineGroup> machine_groups(const Comparison& comparison) {
             for (auto& [key, machines] : scores) {
                 MachineGroup group;
                 group.version = version.version;
-                group.type = ranking == &version.single ? "single" : "multi";
+                group.type = ranking == &version.single ? RunType::single : RunType::multi;
                 std::tie(group.cpu, group.threads) = key;
                 std::vector<double> medians;
                 for (auto& [machine, machine_scores] : machines) {
@@ -97,7 +97,7 @@ bool machines_share_hardware(const std::vector<MachineGroup>& groups) {
 std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups,
                                                   const Comparison& baseline, double fail_below_percent) {
     // The baseline's scores by version, type, processor and thread count.
-    std::map<std::tuple<std::string, std::string, std::string, std::int32_t>, std::vector<double>> baseline_scores;
+    std::map<std::tuple<std::string, RunType, std::string, std::int32_t>, std::vector<double>> baseline_scores;
     for (const VersionRankings& version : baseline.versions) {
         for (const auto* ranking : {&version.single, &version.multi}) {
             for (const RankedRun& r : *ranking) {

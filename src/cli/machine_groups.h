@@ -44,7 +44,9 @@ struct MachineInGroup {
 
 // The machines whose ranked runs share a version, a run type, a processor model and a thread count.
 struct MachineGroup {
-    std::string version, type, cpu;
+    std::string version;
+    RunType type = RunType::single;
+    std::string cpu;
     std::int32_t threads = 0;
     GroupSpread spread;
     std::vector<MachineInGroup> machines;  // lowest median first
@@ -60,7 +62,9 @@ bool machines_share_hardware(const std::vector<MachineGroup>& groups);
 // One machine against a baseline: the median of the baseline's runs of the same version, run type,
 // processor and thread count.
 struct BaselineCheck {
-    std::string machine, version, type, cpu;
+    std::string machine, version;
+    RunType type = RunType::single;
+    std::string cpu;
     std::int32_t threads = 0;
     double median = 0.0;
     std::optional<double> baseline_median;  // none when the baseline holds no such run

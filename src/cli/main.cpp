@@ -144,12 +144,13 @@ int run_cli(const std::vector<std::string>& arguments) {
                         "1 a worker failed.");
 
     CompareOptions compare;
+    std::string compare_type;
     bool compare_json = false, compare_csv = false;
     CLI::App* compare_cmd = app.add_subcommand(
         "compare", "Rank the results of many machines: history.json files and 'run --json' lines (- reads stdin)");
     compare_cmd->add_option("FILE", compare.files, "A history.json file or a file of 'run --json' lines")->required();
-    compare_cmd->add_option("--type", compare.type, "Only this ranking: single or multi")
-        ->check(CLI::IsMember({"single", "multi"}));
+    compare_cmd->add_option("--type", compare_type, "Only this ranking: single or multi")
+        ->check(CLI::IsMember({stored_name(RunType::single), stored_name(RunType::multi)}));
     auto* compare_json_flag = compare_cmd->add_flag("--json", compare_json, "Print the comparison as one JSON object");
     compare_cmd->add_flag("--csv", compare_csv, "Print the comparison as CSV, one run a row")->excludes(compare_json_flag);
     std::string compare_by = "score";
@@ -239,6 +240,7 @@ int run_cli(const std::vector<std::string>& arguments) {
         return run_scaling_command(scaling, std::cout, std::cerr);
     }
     if (compare_cmd->parsed()) {
+        compare.type = parse_run_type(compare_type);
         if (compare_json) compare.format = CompareFormat::json;
         if (compare_csv) compare.format = CompareFormat::csv;
         if (compare_by == "energy") compare.by = CompareBy::energy;

@@ -11,8 +11,6 @@
 namespace pyrelite {
 namespace {
 
-std::string type_name(const std::string& type) { return type == "single" ? "single-core" : "multi-core"; }
-
 bool judged_by_score(const RepeatedRuns& r) { return r.all_scored && !r.scores.empty(); }
 
 const std::vector<double>& judged_values(const RepeatedRuns& r) {
@@ -32,8 +30,7 @@ std::string value_text(double value, bool score) {
 
 }  // namespace
 
-void add_repeated_run(std::vector<RepeatedRuns>& runs, const std::string& type, bool scored, double score,
-                      double time_seconds) {
+void add_repeated_run(std::vector<RepeatedRuns>& runs, RunType type, bool scored, double score, double time_seconds) {
     auto it = std::find_if(runs.begin(), runs.end(), [&](const RepeatedRuns& r) { return r.type == type; });
     if (it == runs.end()) {
         runs.push_back(RepeatedRuns{type, {}, {}, true});
@@ -51,15 +48,15 @@ std::string repeat_summary_text(const std::vector<RepeatedRuns>& runs, bool canc
         const std::vector<double>& values = judged_values(r);
         const RunStatistics s = run_statistics(values);
         text += "Summary of " + std::string(cancelled ? "the " : "") + std::to_string(s.count) + " " +
-                type_name(r.type) + (s.count == 1 ? " run" : " runs") + (cancelled ? " completed" : "") + ": " +
+                display_name(r.type) + (s.count == 1 ? " run" : " runs") + (cancelled ? " completed" : "") + ": " +
                 (score ? "scores " : "times ");
         for (std::size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + value_text(values[i], score);
         text += "\n  median " + value_text(s.median, score) + "   minimum " + value_text(s.minimum, score) +
                 "   maximum " + value_text(s.maximum, score) + "   spread " + percent_text(s.relative_mad) +
                 " (median absolute deviation), " + percent_text(s.relative_range) + " (maximum - minimum)\n";
         if (s.relative_range > kSpreadWarningLimit) {
-            text += "warning: the " + type_name(r.type) + " runs differ by " + percent_text(s.relative_range) +
-                    ", more than " + percent_text(kSpreadWarningLimit) +
+            text += "warning: the " + std::string(display_name(r.type)) + " runs differ by " +
+                    percent_text(s.relative_range) + ", more than " + percent_text(kSpreadWarningLimit) +
                     ": something besides the processor changed between them: other programs' load, the "
                     "frequency governor moving the clock, or thermal limits. Close other programs, set the "
                     "governor to \"performance\", let the machine cool (or improve its cooling), and run again.\n";
@@ -72,7 +69,7 @@ nlohmann::json repeat_summary_json(const std::vector<RepeatedRuns>& runs, bool c
     nlohmann::json types = nlohmann::json::array();
     for (const RepeatedRuns& r : runs) {
         const RunStatistics s = run_statistics(judged_values(r));
-        nlohmann::json type = {{"type", r.type},
+        nlohmann::json type = {{"type", stored_name(r.type)},
                                {"runs", s.count},
                                {"of", judged_by_score(r) ? "score" : "time_seconds"},
                                {"times_seconds", r.times_seconds},

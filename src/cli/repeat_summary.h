@@ -7,20 +7,21 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "bench/run_type.h"
+
 namespace pyrelite {
 
 // The completed runs of one type, in running order. A type whose runs were all scored is judged by
 // its scores; any other (a custom image, a spot check) by its times, and is never said to have a score.
 struct RepeatedRuns {
-    std::string type;  // "single" or "multi"
+    RunType type = RunType::single;
     std::vector<double> scores;
     std::vector<double> times_seconds;
     bool all_scored = true;
 };
 
 // Adds a completed run to the list of its type, keeping the types in the order they first ran.
-void add_repeated_run(std::vector<RepeatedRuns>& runs, const std::string& type, bool scored, double score,
-                      double time_seconds);
+void add_repeated_run(std::vector<RepeatedRuns>& runs, RunType type, bool scored, double score, double time_seconds);
 
 // The summary for people: two lines per type and a warning line where the runs spread too far.
 // `cancelled`: the series was cut short, and these are the runs that completed.

@@ -82,7 +82,7 @@ json page_run_defaults() {
                   {"height", c.height}}},
                 {"sha256", standard_image_digest()},
                 {"tiles_rendered", standard_tile_columns * standard_tile_rows},
-                {"type", "multi"},
+                {"type", stored_name(RunType::multi)},
                 {"verified", true},
                 {"version", program_version}};
 }
@@ -182,9 +182,10 @@ std::optional<SweepPointRecord> sweep_point_record(const json& o) {
 std::optional<RepeatSeries> repeat_series(const json& type) {
     if (!type.is_object()) return std::nullopt;
     RepeatSeries s;
-    s.type = text_of(type, "type");
+    const std::optional<RunType> run_type = parse_run_type(text_of(type, "type"));
     const std::string of = text_of(type, "of");
-    if ((s.type != "single" && s.type != "multi") || (of != "score" && of != "time_seconds")) return std::nullopt;
+    if (!run_type || (of != "score" && of != "time_seconds")) return std::nullopt;
+    s.type = *run_type;
     s.scores = of == "score";
     const auto values = type.find(s.scores ? "scores" : "times_seconds");
     if (values == type.end() || !values->is_array() || values->empty() || values->size() > kMaxSeriesValues) {

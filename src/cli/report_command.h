@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_type.h"
 #include "cli/result_files.h"
 
 namespace pyrelite {
@@ -25,7 +26,7 @@ struct ReportOptions {
 // The summary of `run --repeat N` for one run type.
 struct RepeatSeries {
     std::string machine;  // that of the runs before it in its file; empty where there were none
-    std::string type;     // "single" or "multi"
+    RunType type = RunType::single;
     bool scores = true;   // the values are scores; otherwise times in seconds
     std::vector<double> values;  // in running order
     bool cancelled = false;

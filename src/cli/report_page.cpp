@@ -67,8 +67,6 @@ nav ul{columns:2;padding-left:1.2rem}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}nav{display:none}}
 )";
 
-std::string type_title(const std::string& type) { return type == "single" ? "Single-core" : "Multi-core"; }
-
 std::string percent_figure(double fraction, int decimals = 1) { return figure_text(100.0 * fraction, decimals) + " %"; }
 
 // A name cut to fit a chart's label column; the table beside the chart has it whole. A file's name
@@ -223,9 +221,9 @@ std::string ranking_table(const std::string& caption, const std::vector<RankedRu
     return table.finish();
 }
 
-void ranking_section(Page& page, const std::string& version, const std::string& type,
+void ranking_section(Page& page, const std::string& version, RunType type,
                      const std::vector<RankedRun>& ranking) {
-    const std::string title = type_title(type) + " ranking, version " + version;
+    const std::string title = std::string(title_name(type)) + " ranking, version " + version;
     page.open_section(title);
     page.html += figure(ranking_chart(page, title, ranking),
                         "Each bar is one verified run of the standard benchmark, as long as its score relative to the "
@@ -333,11 +331,11 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
     return chart.finish();
 }
 
-void over_time_section(Page& page, const std::string& version, const std::string& type,
+void over_time_section(Page& page, const std::string& version, RunType type,
                        const std::vector<RankedRun>& ranking) {
     const std::vector<MachineTimeline> timelines = timelines_of(ranking);
     if (timelines.empty()) return;
-    const std::string title = type_title(type) + " scores over time, version " + version;
+    const std::string title = std::string(title_name(type)) + " scores over time, version " + version;
     page.open_section(title);
     page.html += figure(over_time_chart(page, title, timelines),
                         "A line for each machine with more than one ranked run, its name at its latest run; the "
@@ -362,7 +360,7 @@ void set_apart_section(Page& page, const std::string& title,
     Table table("set-apart", title,
                 {"Type", "Score", "Machine", "Processor", "Threads", "Date", "Version", "Why", "Source"}, 2);
     for (const FoundRun& r : runs) {
-        table.row({r.type, r.score ? std::to_string(*r.score) : "-", machine_of(r), r.cpu,
+        table.row({stored_name(r.type), r.score ? std::to_string(*r.score) : "-", machine_of(r), r.cpu,
                    std::to_string(r.threads), shown_date(r.date), r.version.empty() ? "-" : r.version,
                    reason ? r.*reason : "version not recorded", r.source});
     }
@@ -403,7 +401,7 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
         const RunStatistics stats = run_statistics(s.values);
         const int decimals = s.scores ? 0 : 2;
         const std::string what = s.scores ? "scores" : "times";
-        const std::string title = type_title(s.type) + " " + what + " of " +
+        const std::string title = std::string(title_name(s.type)) + " " + what + " of " +
                                   (s.machine.empty() ? s.source : s.machine) + ", " + std::to_string(s.values.size()) +
                                   " runs" + (s.version.empty() ? "" : ", version " + s.version) +
                                   (s.cancelled ? " (cancelled)" : "");
@@ -705,17 +703,15 @@ std::string report_summary(const ReportInput& input) {
 }
 
 std::string report_page(const ReportInput& input) {
-    const Comparison comparison = compare_runs(input.runs, "");
+    const Comparison comparison = compare_runs(input.runs, std::nullopt);
     Page page;
     for (const VersionRankings& v : comparison.versions) {
-        for (const auto& [type, ranking] : {std::pair{"single", &v.single}, std::pair{"multi", &v.multi}}) {
-            if (!ranking->empty()) ranking_section(page, v.version, type, *ranking);
+        for (const RunType type : all_run_types) {
+            if (!v.ranking(type).empty()) ranking_section(page, v.version, type, v.ranking(type));
         }
     }
     for (const VersionRankings& v : comparison.versions) {
-        for (const auto& [type, ranking] : {std::pair{"single", &v.single}, std::pair{"multi", &v.multi}}) {
-            over_time_section(page, v.version, type, *ranking);
-        }
+        for (const RunType type : all_run_types) over_time_section(page, v.version, type, v.ranking(type));
     }
     repeat_section(page, input.series);
     stress_section(page, input.stress_tests);

@@ -34,8 +34,6 @@ constexpr std::int32_t kMaxThreads = 8192;
 
 const char* const kNotARunLine = "not a run of 'pyrelite-cli run --json'";
 
-bool is_run_type(const std::string& type) { return type == "single" || type == "multi"; }
-
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -67,8 +65,8 @@ std::string figures_problem(const FoundRun& run) {
     if (run.threads < 1 || run.threads > kMaxThreads) {
         return "an impossible thread count (" + std::to_string(run.threads) + ")";
     }
-    if ((run.type == "single") != (run.threads == 1)) {
-        return "a " + run.type + "-core run on " + std::to_string(run.threads) + " thread" +
+    if (run.type != run_type_for(run.threads)) {
+        return std::string("a ") + display_name(run.type) + " run on " + std::to_string(run.threads) + " thread" +
                (run.threads == 1 ? "" : "s");
     }
     if (!(run.time_seconds > 0.0) || !std::isfinite(run.time_seconds)) return "its time is not a positive number";
@@ -200,8 +198,10 @@ std::string run_from_line(const json& object, FoundRun& run) {
     for (const std::string& problem : problems) {
         if (!problem.empty()) return problem;
     }
-    run.type = object["type"].get<std::string>();
-    if (!is_run_type(run.type)) return "the unknown run type '" + run.type + "'";
+    const std::string type_name = object["type"].get<std::string>();
+    const std::optional<RunType> type = parse_run_type(type_name);
+    if (!type) return "the unknown run type '" + type_name + "'";
+    run.type = *type;
     run.time_seconds = object["time_seconds"].get<double>();
     run.threads = int32_of(object["threads"]);
     if (const auto score = object.find("score"); score != object.end() && score->is_number()) {
@@ -236,11 +236,11 @@ std::string run_from_line(const json& object, FoundRun& run) {
 std::string run_from_history(const json& element, FoundRun& run) {
     HistoryEntry entry;
     if (!read_history_run(element, entry)) return "not a valid run";
-    if (!is_run_type(entry.type)) return "of the unknown type '" + entry.type + "'";
+    if (!entry.type) return "of the unknown type '" + text_member(element, "type") + "'";
     if (std::string problem = kind_problem(element, "version", &json::is_string, "a text", false); !problem.empty()) {
         return "not a valid run (" + problem + ")";
     }
-    run.type = entry.type;
+    run.type = *entry.type;
     run.score = entry.score;
     run.time_seconds = entry.time_seconds;
     run.threads = entry.threads;

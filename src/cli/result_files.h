@@ -19,11 +19,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "bench/run_type.h"
+
 namespace pyrelite {
 
 // One benchmark run found in a results file.
 struct FoundRun {
-    std::string type;                   // "single" or "multi"
+    RunType type = RunType::single;
     std::optional<std::int32_t> score;  // none when the run was not scored
     double time_seconds = 0.0;
     std::int32_t threads = 0;

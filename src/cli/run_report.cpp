@@ -16,8 +16,8 @@ std::string run_title(const BenchmarkConfig& c, std::size_t tiles_rendered, bool
     const std::int64_t image_tiles = tile_count_for(c.width, c.height, c.tile_size);
     char text[200];
     std::snprintf(text, sizeof text, "%s run: %d thread%s, %d x %d, %d samples, depth %d, ",
-                  c.threads == 1 ? "Single-core" : "Multi-core", c.threads, c.threads == 1 ? "" : "s", c.width,
-                  c.height, c.samples, c.max_depth);
+                  title_name(run_type_for(c.threads)), c.threads, c.threads == 1 ? "" : "s", c.width, c.height,
+                  c.samples, c.max_depth);
     std::string title = text;
     if (partial) title += std::to_string(tiles_rendered) + " of ";
     title += std::to_string(image_tiles) + (image_tiles == 1 ? " tile" : " tiles");
@@ -30,7 +30,7 @@ void print_report(const RunReport& r, std::ostream& human) {
     const RunVerdict& v = r.verdict;
     char time_text[64];
     std::snprintf(time_text, sizeof time_text, "%.3f s", r.result.time_seconds);
-    human << "  type      " << r.result.type << '\n'
+    human << "  type      " << stored_name(r.result.type) << '\n'
           << "  threads   " << r.result.threads << '\n'
           << "  time      " << time_text;
     if (r.result.time_seconds >= 60.0) human << " (" << format_duration(r.result.time_seconds) << ')';
@@ -65,7 +65,7 @@ nlohmann::json report_json(const RunReport& r, const UsableProcessors& processor
     const RunVerdict& v = r.verdict;
     nlohmann::json j;
     j["version"] = program_version;
-    j["type"] = r.result.type;
+    j["type"] = stored_name(r.result.type);
     j["threads"] = r.result.threads;
     j["logical_threads"] = processors.machine;
     j["usable_processors"] = processors.count;
@@ -96,10 +96,10 @@ std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool p
     std::vector<std::string> took;
     for (const BenchmarkConfig& config : configs) {
         if (!renders_standard_image(config)) continue;
-        const std::string type = run_type_for(config.threads);
+        const RunType type = run_type_for(config.threads);
         if (const auto last = latest_run_like(history, type, config.threads, cpu)) {
-            took.push_back((type == "single" ? "the single-core run " : "the multi-core run ") +
-                           std::string(took.empty() ? "took " : "") + format_duration(last->time_seconds));
+            took.push_back("the " + std::string(display_name(type)) + " run " + (took.empty() ? "took " : "") +
+                           format_duration(last->time_seconds));
         }
     }
     if (took.empty()) return line;

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+
+#include "bench/run_type.h"
 
 namespace pyrelite {
 
@@ -15,7 +18,9 @@ using UnknownMembers = std::map<std::string, std::string>;
 struct HistoryEntry {
     std::string date{};        // local end time of the run, "%Y-%m-%dT%H:%M:%S"
     std::string cpu{};         // processor name of the machine that ran it
-    std::string type{};        // "single" or "multi"
+    // None when the file names no type, or one this version does not know; that name is kept among
+    // the unknown members and written back.
+    std::optional<RunType> type{};
     std::int32_t score = 0;
     double time_seconds = 0.0;
     std::int32_t threads = 0;
@@ -38,6 +43,10 @@ bool measured_by_this_version(const HistoryEntry& entry);
 // The version that measured the run, as the history shows it: "1.2.0", or "<1.2" for a run recorded
 // before runs recorded their version.
 std::string version_label(const HistoryEntry& entry);
+
+// "SC" or "MC", the run's type in the history's narrow column. A type this version does not know shows
+// as "MC", which is what every run on more than one worker is.
+const char* short_type_name(const HistoryEntry& entry);
 
 // What version_label() of a run without a version means, in words for people.
 inline constexpr const char* unrecorded_version_meaning = "<1.2: recorded before version 1.2, which did not record it";

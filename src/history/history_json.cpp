@@ -126,12 +126,21 @@ void write_unknown_members(const UnknownMembers& unknown, json& object) {
     }
 }
 
+// The type a run names. A name this version does not know is kept as it was, to be written back.
+bool read_type(const json& object, HistoryEntry& entry) {
+    std::string name;
+    if (!read_member(object, "type", name)) return false;
+    entry.type = parse_run_type(name);
+    if (!entry.type && object.contains("type")) entry.unknown_members["type"] = dump(object["type"], -1);
+    return true;
+}
+
 }  // namespace
 
 bool read_history_run(const json& object, HistoryEntry& entry) {
     return object.is_object() && read_unknown_members(object, run_member_names, entry.unknown_members) &&
            read_member(object, "date", entry.date) &&
-           read_member(object, "cpu", entry.cpu) && read_member(object, "type", entry.type) &&
+           read_member(object, "cpu", entry.cpu) && read_type(object, entry) &&
            read_member(object, "score", entry.score) &&
            read_member(object, "time_seconds", entry.time_seconds) &&
            read_member(object, "threads", entry.threads) &&
@@ -150,7 +159,7 @@ json entry_object(const HistoryEntry& entry) {
     json object = json::object();
     object["date"] = entry.date;
     object["cpu"] = entry.cpu;
-    object["type"] = entry.type;
+    if (entry.type) object["type"] = stored_name(*entry.type);
     object["score"] = entry.score;
     object["time_seconds"] = finite_or_zero(entry.time_seconds);
     object["threads"] = entry.threads;
@@ -226,7 +235,6 @@ std::string format_run_line(const HistoryEntry& entry) {
 HistoryEntry as_stored(HistoryEntry entry) {
     entry.date = as_stored_text(entry.date);
     entry.cpu = as_stored_text(entry.cpu);
-    entry.type = as_stored_text(entry.type);
     entry.version = as_stored_text(entry.version);
     entry.time_seconds = finite_or_zero(entry.time_seconds);
     return entry;

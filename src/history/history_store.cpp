@@ -202,7 +202,7 @@ void HistoryStore::restore(const HistoryEntry& entry, std::size_t index) {
     save();
 }
 
-std::int32_t HistoryStore::best_score(std::string_view type) const {
+std::int32_t HistoryStore::best_score(RunType type) const {
     std::int32_t best = 0;
     for (const HistoryEntry& entry : entries_) {
         if (entry.type == type && measured_by_this_version(entry)) best = std::max(best, entry.score);

@@ -63,9 +63,9 @@ public:
     std::size_t read_only_count() const { return read_only_entries_.size(); }
     const std::string& read_only_error() const { return read_only_error_; }
 
-    // The highest score among this version's runs whose type equals `type` exactly, and never less than
+    // The highest score among this version's runs of type `type`, and never less than
     // 0. Runs of other versions measured other work: their scores are listed, never the best.
-    std::int32_t best_score(std::string_view type) const;
+    std::int32_t best_score(RunType type) const;
 
     const std::string& path() const { return path_; }
 

@@ -2,7 +2,7 @@
 
 namespace pyrelite {
 
-std::optional<HistoryEntry> latest_run_like(const std::vector<HistoryEntry>& entries, std::string_view type,
+std::optional<HistoryEntry> latest_run_like(const std::vector<HistoryEntry>& entries, RunType type,
                                             std::int32_t threads, std::string_view cpu) {
     const HistoryEntry standard;  // its defaults are the standard image
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {

@@ -13,7 +13,7 @@ namespace pyrelite {
 // The most recently recorded run like the one about to start: measured by this version (another may
 // have measured other work), the same type and worker count, the standard image, on a processor of the
 // same name (the history keeps no other trace of the machine). Nothing when the history holds none.
-std::optional<HistoryEntry> latest_run_like(const std::vector<HistoryEntry>& entries, std::string_view type,
+std::optional<HistoryEntry> latest_run_like(const std::vector<HistoryEntry>& entries, RunType type,
                                             std::int32_t threads, std::string_view cpu);
 
 }  // namespace pyrelite

@@ -66,7 +66,7 @@ const RunVerdict& AppUi::take_result() {
                                           emulation_.emulated ? emulation_.machine : std::string()},
                               reference_);
     if (last_verdict_->entry) {
-        (result.type == "single" ? single_score : multi_score) = result.score;
+        (result.type == RunType::single ? single_score : multi_score) = result.score;
         history.add(*last_verdict_->entry);
         deleted_run_.reset();  // the list has changed: an undo now could put the run in the wrong place
     }
@@ -82,13 +82,15 @@ void AppUi::take_result_left_at_close() {
 std::string AppUi::start_button_tooltip(StartButton button) const {
     const bool single = button != StartButton::multi, multi = button != StartButton::single;
     std::vector<std::string> took;
-    const auto add = [&](const char* type, std::int32_t threads, const char* name) {
+    // Each time is named by its type when both are shown.
+    const auto add = [&](RunType type, std::int32_t threads) {
         if (const auto last = latest_run_like(history.entries(), type, threads, system_info.cpu_name)) {
-            took.push_back(std::string(name) + format_duration(last->time_seconds));
+            took.push_back((single && multi ? std::string(display_name(type)) + " " : std::string()) +
+                           format_duration(last->time_seconds));
         }
     };
-    if (single) add("single", 1, multi ? "single-core " : "");
-    if (multi) add("multi", processors.count, single ? "multi-core " : "");
+    if (single) add(RunType::single, 1);
+    if (multi) add(RunType::multi, processors.count);
     std::string text = multi ? usable_processors_notice(processors) : std::string();
     if (took.empty()) return text;
     if (!text.empty()) text += '\n';

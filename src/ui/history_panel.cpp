@@ -43,11 +43,7 @@ bool draw_history_row(const HistoryEntry& entry, int i, bool read_only) {
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("%d", i + 1);
     ImGui::TableSetColumnIndex(1);
-    if (entry.type == "single") {
-        ImGui::TextColored(accent_teal, "SC");
-    } else {
-        ImGui::TextColored(accent_orange, "MC");
-    }
+    ImGui::TextColored(entry.type == RunType::single ? accent_teal : accent_orange, "%s", short_type_name(entry));
     ImGui::TableSetColumnIndex(2);
     ImGui::Text("%d", entry.score);
     ImGui::TableSetColumnIndex(3);
@@ -208,8 +204,7 @@ void AppUi::draw_undo_line() {
     }
     const HistoryEntry& run = deleted_run_->entry;
     ImGui::AlignTextToFramePadding();
-    ImGui::Text("Deleted run %d (%s, %d).", static_cast<int>(deleted_run_->index + 1),
-                run.type == "single" ? "SC" : "MC", run.score);
+    ImGui::Text("Deleted run %d (%s, %d).", static_cast<int>(deleted_run_->index + 1), short_type_name(run), run.score);
     ImGui::SameLine();
     if (ImGui::SmallButton("Undo##undo")) {
         history.restore(run, deleted_run_->index);

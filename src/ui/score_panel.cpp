@@ -6,8 +6,8 @@ namespace pyrelite {
 
 namespace {
 
-void draw_score_line(const char* label, std::int32_t score, const ImVec4& color) {
-    ImGui::TextColored(ImVec4(0.5f, 0.5f, 0.5f, 1.0f), "%s", label);
+void draw_score_line(RunType type, std::int32_t score, const ImVec4& color) {
+    ImGui::TextColored(ImVec4(0.5f, 0.5f, 0.5f, 1.0f), "%s:", short_name(type));
     ImGui::SameLine();
     if (score <= 0) {
         ImGui::TextColored(ImVec4(0.3f, 0.3f, 0.3f, 1.0f), "---");
@@ -25,20 +25,20 @@ void AppUi::draw_score_panel(ImFont* font) {
     ImGui::Spacing();
 
     if (font) ImGui::PushFont(font);
-    draw_score_line("SC:", single_score, accent_teal);
-    draw_score_line("MC:", multi_score, accent_orange);
+    draw_score_line(RunType::single, single_score, accent_teal);
+    draw_score_line(RunType::multi, multi_score, accent_orange);
     if (font) ImGui::PopFont();
 
     draw_verdict();
 
     if (history.entries().empty()) return;
-    const std::int32_t best_single = history.best_score("single");
-    const std::int32_t best_multi = history.best_score("multi");
+    const std::int32_t best_single = history.best_score(RunType::single);
+    const std::int32_t best_multi = history.best_score(RunType::multi);
     if (best_single <= 0 && best_multi <= 0) return;
     ImGui::Spacing();
     ImGui::TextColored(ImVec4(0.4f, 0.4f, 0.4f, 1.0f), "Best:");
-    if (best_single > 0) ImGui::Text("  SC: %d", best_single);
-    if (best_multi > 0) ImGui::Text("  MC: %d", best_multi);
+    if (best_single > 0) ImGui::Text("  %s: %d", short_name(RunType::single), best_single);
+    if (best_multi > 0) ImGui::Text("  %s: %d", short_name(RunType::multi), best_multi);
 }
 
 // Under the scores, what disturbed the last run and why it has no score, until the next run starts. A

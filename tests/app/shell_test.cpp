@@ -158,14 +158,14 @@ private:
     bool kept_open_ = false;
 };
 
-HistoryEntry entry(const std::string& type, std::int32_t score) {
+HistoryEntry entry(RunType type, std::int32_t score) {
     HistoryEntry e;
     e.date = "2024-05-01T10:00:00";
     e.cpu = "Test CPU";
     e.type = type;
     e.score = score;
     e.time_seconds = 120000.0 / score;
-    e.threads = type == "single" ? 1 : 8;
+    e.threads = type == RunType::single ? 1 : 8;
     e.version = program_version;  // the best scores count this version's runs only
     return e;
 }
@@ -213,10 +213,10 @@ protected:
 TEST_F(ShellTest, StartUpFillsTheApplicationObjectBeforeTheFirstFrame) {
     {
         HistoryStore history(history_path());
-        history.add(entry("single", 900));
-        history.add(entry("single", 1200));
-        history.add(entry("multi", 5000));
-        history.add(entry("single", 1000));
+        history.add(entry(RunType::single, 900));
+        history.add(entry(RunType::single, 1200));
+        history.add(entry(RunType::multi, 5000));
+        history.add(entry(RunType::single, 1000));
     }
     std::string error;
     Session session = start_shell(setup(1.5f, 1), error);
@@ -501,7 +501,7 @@ TEST_F(ShellTest, ARunThatFinishedAfterTheLastFrameIsStillRecorded) {
     EXPECT_EQ(log_.frames_with_drawing, 0);
     EXPECT_FALSE(session.ui->engine.has_result());
     ASSERT_EQ(session.ui->history.entries().size(), 1u);
-    EXPECT_EQ(session.ui->history.entries()[0].type, "single");
+    EXPECT_EQ(session.ui->history.entries()[0].type, RunType::single);
     EXPECT_EQ(session.ui->single_score, session.ui->history.entries()[0].score);
     shut_down(session);
 
@@ -532,8 +532,8 @@ TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
 TEST(HistoryAtExit, WhatCannotBeSavedIsSaidWithEachRunAsAJsonLine) {
     testing::ScratchDirectory dir;
     HistoryStore history(dir.file("history.json"));
-    history.add(entry("single", 812));
-    const HistoryEntry unsaved = entry("multi", 905);
+    history.add(entry(RunType::single, 812));
+    const HistoryEntry unsaved = entry(RunType::multi, 905);
     std::ostringstream errors;
     {
         const testing::FileSizeLimit disk_full(16);

@@ -88,7 +88,7 @@ TEST(BenchmarkEngine, StartsIdleWithAZeroedFullHdFrame) {
     const std::vector<std::uint8_t> frame = frame_after_run(engine);
     EXPECT_EQ(frame.size(), 8294400u);
     EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_EQ(engine.result().type, "");
+    EXPECT_EQ(engine.result().date, "");
     EXPECT_EQ(engine.result().score, 0);
 }
 
@@ -114,9 +114,13 @@ TEST(BenchmarkEngine, RendersTheKnownDeepImageOnSeveralWorkers) {
 }
 
 TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
-    struct Case { std::int32_t threads; const char* type; };
+    struct Case {
+        std::int32_t threads;
+        RunType type;
+    };
     // More workers than tiles, and more than 1024: a machine's every logical processor runs.
-    for (const Case c : {Case{1, "single"}, Case{2, "multi"}, Case{8, "multi"}, Case{1100, "multi"}}) {
+    for (const Case c :
+         {Case{1, RunType::single}, Case{2, RunType::multi}, Case{8, RunType::multi}, Case{1100, RunType::multi}}) {
         SCOPED_TRACE(testing::Message() << c.threads << " workers");
         BenchmarkEngine engine;
         const SuspendClockReading clocks_before = read_suspend_clocks();
@@ -331,7 +335,7 @@ TEST(BenchmarkEngine, PollingDuringARunSeesConsistentProgressImageAndResult) {
         }
         ASSERT_TRUE(running || !taken.date.empty()) << "the run ended without a result";
     }
-    EXPECT_EQ(taken.type, "multi");
+    EXPECT_EQ(taken.type, RunType::multi);
     EXPECT_EQ(taken.threads, 2);
     EXPECT_EQ(taken.score, compute_score(taken.time_seconds));
 

@@ -119,8 +119,19 @@ TEST(ComputeScore, TimesOutsideTheScoreRangeDoNotOverflow) {
 }
 
 TEST(RunTypeFor, OnlyOneWorkerIsSingle) {
-    EXPECT_EQ(run_type_for(1), "single");
-    for (std::int32_t threads : {2, 3, 8, 16, 0, -1}) EXPECT_EQ(run_type_for(threads), "multi") << threads;
+    EXPECT_EQ(run_type_for(1), RunType::single);
+    for (std::int32_t threads : {2, 3, 8, 16, 0, -1}) EXPECT_EQ(run_type_for(threads), RunType::multi) << threads;
+}
+
+// The stored names are what every file holds: they never change, and only they name a type.
+TEST(RunTypeNames, StoredNamesAreTheFilesAndOnlyTheyParse) {
+    EXPECT_STREQ(stored_name(RunType::single), "single");
+    EXPECT_STREQ(stored_name(RunType::multi), "multi");
+    for (const RunType type : all_run_types) EXPECT_EQ(parse_run_type(stored_name(type)), type);
+    for (const char* other : {"", "Single", "single ", "multi-core", "MC", "quad"}) {
+        EXPECT_EQ(parse_run_type(other), std::nullopt) << other;
+    }
+    EXPECT_EQ(parse_run_type(std::string_view("single\0", 7)), std::nullopt);
 }
 
 // Sets the process's time zone for one test and restores it afterwards.

@@ -32,8 +32,11 @@ protected:
                               std::span<const std::int32_t> only_tiles = {}, IntervalClocks clocks = {},
                               std::string emulated_on = {}) {
         return FinishedRun{config,
-                           BenchmarkResult{"multi", 4242, 28.29, config.threads, "2026-02-03T04:05:06", clocks},
-                           frame, only_tiles, "Test CPU 9000", std::move(emulated_on)};
+                           BenchmarkResult{RunType::multi, 4242, 28.29, config.threads, "2026-02-03T04:05:06", clocks},
+                           frame,
+                           only_tiles,
+                           "Test CPU 9000",
+                           std::move(emulated_on)};
     }
 
     // A timed interval of 28.29 s on the awake clock, in which the machine slept `slept_ns`. The
@@ -63,7 +66,7 @@ TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
     HistoryEntry expected;
     expected.date = "2026-02-03T04:05:06";
     expected.cpu = "Test CPU 9000";
-    expected.type = "multi";
+    expected.type = RunType::multi;
     expected.score = 4242;
     expected.time_seconds = 28.29;
     expected.threads = 2;
@@ -198,8 +201,8 @@ TEST_F(RunVerdictTest, AnEmulatedRunIsVerifiedButNeverScored) {
 
 TEST(RunVerdictStandard, AWrongStandardImageNamesEveryDifferingTile) {
     std::vector<std::uint8_t> black(std::size_t{4} * 1920 * 1080, 0);
-    const RunVerdict verdict =
-        judge_run(FinishedRun{standard_config(2), BenchmarkResult{"multi", 1, 1.0, 2, "d", {}}, black, {}, "cpu", {}});
+    const RunVerdict verdict = judge_run(
+        FinishedRun{standard_config(2), BenchmarkResult{RunType::multi, 1, 1.0, 2, "d", {}}, black, {}, "cpu", {}});
     ASSERT_TRUE(verdict.wrong_image());
     EXPECT_EQ(verdict.image.mismatched_tiles.size(), 2040u);
     EXPECT_FALSE(verdict.entry);

@@ -85,7 +85,7 @@ TEST(ResultFiles, HistoryFileRunsAreVerifiedStandardRunsNamedByTheirLine) {
     const ResultsReading r = read_results_text(text, "h.json");
     EXPECT_EQ(r.error, "");
     ASSERT_EQ(r.runs.size(), 3u);
-    EXPECT_EQ(r.runs[0].type, "single");
+    EXPECT_EQ(r.runs[0].type, RunType::single);
     EXPECT_EQ(r.runs[0].score, 101);
     EXPECT_EQ(r.runs[0].cpu, "A");
     EXPECT_EQ(r.runs[0].verified, true);
@@ -237,6 +237,8 @@ TEST(ResultFiles, BadLinesGetOneErrorNamingFileAndLineAndTheRestIsRead) {
         {lines({run_line(1, "a"), bad_score}), "f:2: 'score' is not a number", 1},
         {lines({no_type, run_line(1, "a")}), "f:1: not a run of 'pyrelite-cli run --json'", 1},
         {lines({run_line(1, "a"), quad}), "f:2: the unknown run type 'quad'", 1},
+        {json{{"runs", {history_run("single", 90, "A"), history_run("quad", 90, "B")}}}.dump(),
+         "f:1: run 2 of the history is of the unknown type 'quad'", 1},
         {"[1, 2]\n", "f:1: not a run of 'pyrelite-cli run --json' (not a JSON object) (and 1 more", 0},
         {"5\n" + line_1, "f:1: not a run of 'pyrelite-cli run --json' (not a JSON object)", 1},
         {history_bad_run.dump(2), "f:14: run 2 of the history is not a valid run", 2},
@@ -448,13 +450,13 @@ TEST(ResultFiles, UnreadableFilesAreNamedAndAnyNameIsRead) {
     EXPECT_EQ(named.runs[0].source, path + ":1");
 }
 
-FoundRun found(const std::string& type, int score, const std::string& cpu, std::string not_ranked_because = "",
+FoundRun found(RunType type, int score, const std::string& cpu, std::string not_ranked_because = "",
                std::string version = "1.2.0", const std::string& file = "a") {
     FoundRun r;
     r.type = type;
     r.score = score;
     r.time_seconds = 120000.0 / score;
-    r.threads = type == "single" ? 1 : 4;
+    r.threads = type == RunType::single ? 1 : 4;
     r.cpu = cpu;
     r.date = "2025-01-0" + std::to_string(score % 9 + 1) + "T00:00:00";
     r.version = std::move(version);
@@ -465,16 +467,17 @@ FoundRun found(const std::string& type, int score, const std::string& cpu, std::
 }
 
 TEST(CompareRuns, RanksEachTypeBestFirstWithSharedRanksAndSetsTheRestApart) {
-    FoundRun from_history = found("multi", 300, "A", "", "1.2.0", "history.json");
+    FoundRun from_history = found(RunType::multi, 300, "A", "", "1.2.0", "history.json");
     FoundRun same_from_lines = from_history;
     same_from_lines.os = "Debian";
     same_from_lines.source = "runs.jsonl:12";
-    FoundRun doubtful = found("multi", 9999, "F");
+    FoundRun doubtful = found(RunType::multi, 9999, "F");
     doubtful.failed_check = "score does not match its time";
-    const Comparison c = compare_runs(
-        {found("multi", 200, "B"), from_history, found("single", 90, "A"), found("multi", 200, "C"),
-         found("multi", 900, "D", "a custom configuration"), same_from_lines, found("multi", 150, "E"), doubtful},
-        "");
+    const Comparison c =
+        compare_runs({found(RunType::multi, 200, "B"), from_history, found(RunType::single, 90, "A"),
+                      found(RunType::multi, 200, "C"), found(RunType::multi, 900, "D", "a custom configuration"),
+                      same_from_lines, found(RunType::multi, 150, "E"), doubtful},
+                     std::nullopt);
     ASSERT_EQ(c.versions.size(), 1u);
     const VersionRankings& v = c.versions[0];
     ASSERT_EQ(v.multi.size(), 4u);
@@ -494,23 +497,26 @@ TEST(CompareRuns, RanksEachTypeBestFirstWithSharedRanksAndSetsTheRestApart) {
     ASSERT_EQ(c.failed_checks.size(), 1u);
     EXPECT_EQ(c.failed_checks[0].cpu, "F");
 
-    const Comparison single_only = compare_runs({found("multi", 200, "B"), found("single", 90, "A")}, "single");
+    const Comparison single_only =
+        compare_runs({found(RunType::multi, 200, "B"), found(RunType::single, 90, "A")}, RunType::single);
     ASSERT_EQ(single_only.versions.size(), 1u);
     EXPECT_TRUE(single_only.versions[0].multi.empty());
     EXPECT_EQ(single_only.versions[0].single.size(), 1u);
 
     // The same line twice in one file (a file appended to twice) is one run, not one of two files.
-    const Comparison repeated = compare_runs({found("multi", 200, "B"), found("multi", 200, "B")}, "");
+    const Comparison repeated =
+        compare_runs({found(RunType::multi, 200, "B"), found(RunType::multi, 200, "B")}, std::nullopt);
     EXPECT_EQ(repeated.repeated, 1u);
     EXPECT_EQ(repeated.duplicates, 0u);
     EXPECT_EQ(repeated.versions[0].multi.size(), 1u);
 }
 
 TEST(CompareRuns, EachVersionIsRankedAloneNewestFirstAndRunsWithoutOneAreSetApart) {
-    const Comparison c = compare_runs({found("multi", 500, "Old", "", ""), found("multi", 200, "A", "", "1.9.0"),
-                                       found("multi", 100, "B", "", "1.10.0"), found("multi", 300, "C", "", "1.9.0"),
-                                       found("single", 50, "D", "", ""), found("multi", 400, "E", "", "1.2.0")},
-                                      "");
+    const Comparison c =
+        compare_runs({found(RunType::multi, 500, "Old", "", ""), found(RunType::multi, 200, "A", "", "1.9.0"),
+                      found(RunType::multi, 100, "B", "", "1.10.0"), found(RunType::multi, 300, "C", "", "1.9.0"),
+                      found(RunType::single, 50, "D", "", ""), found(RunType::multi, 400, "E", "", "1.2.0")},
+                     std::nullopt);
     ASSERT_EQ(c.versions.size(), 3u);
     EXPECT_EQ(c.versions[0].version, "1.10.0");
     EXPECT_EQ(c.versions[1].version, "1.9.0");
@@ -601,7 +607,7 @@ TEST(MachineGroups, SpreadAndSlowMachinesOfAGroup) {
 FoundRun on_machine(int score, const std::string& machine, const std::string& cpu = "Xeon",
                     const std::string& version = "1.2.0") {
     FoundRun r;
-    r.type = "multi";
+    r.type = RunType::multi;
     r.score = score;
     r.time_seconds = 120000.0 / score;
     r.threads = 8;
@@ -623,7 +629,7 @@ TEST(MachineGroups, MachinesGroupByVersionProcessorAndThreadsEachByItsMedian) {
                                        on_machine(505, "b"), on_machine(400, "slow"), on_machine(402, "slow"),
                                        on_machine(900, "epyc", "EPYC"), fewer_threads, from_history,
                                        on_machine(480, "a", "Xeon", "1.3.0")},
-                                      "");
+                                      std::nullopt);
     const std::vector<MachineGroup> groups = machine_groups(c);
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[0].version, "1.3.0");
@@ -643,10 +649,10 @@ TEST(MachineGroups, MachinesGroupByVersionProcessorAndThreadsEachByItsMedian) {
     EXPECT_EQ(xeon.machines[2].machine, "old/history.json") << "a history names no machine: its file stands for it";
     EXPECT_DOUBLE_EQ(xeon.spread.median, 501.5);
     EXPECT_TRUE(machines_share_hardware(groups));
-    EXPECT_FALSE(machines_share_hardware(machine_groups(compare_runs({on_machine(500, "a"), on_machine(900, "e", "EPYC")}, ""))));
+    EXPECT_FALSE(machines_share_hardware(machine_groups(compare_runs({on_machine(500, "a"), on_machine(900, "e", "EPYC")}, std::nullopt))));
 
     // Against a baseline: the median of its runs of the same version, type, processor and threads.
-    const Comparison baseline = compare_runs({on_machine(520, "ref"), on_machine(480, "ref2"), on_machine(450, "ref3")}, "");
+    const Comparison baseline = compare_runs({on_machine(520, "ref"), on_machine(480, "ref2"), on_machine(450, "ref3")}, std::nullopt);
     const std::vector<BaselineCheck> checks = check_against_baseline(groups, baseline, 10.0);
     ASSERT_EQ(checks.size(), 7u);
     for (const BaselineCheck& check : checks) {
@@ -787,7 +793,7 @@ TEST_F(CompareCommand, JsonAndCsvCarryEveryRunForScripts) {
     EXPECT_EQ(document["failed_checks"][0]["reason"], "score does not match its time");
 
     options.format = CompareFormat::csv;
-    options.type = "multi";
+    options.type = RunType::multi;
     ASSERT_EQ(run(options, input), 0);
     std::istringstream csv(out.str());
     std::vector<std::string> rows;

@@ -273,7 +273,8 @@ TEST_F(HistoryCommand, ConcurrentDeletionsReportEachRunOnce) {
     constexpr int run_count = 40;
     {
         HistoryStore store(path_);
-        for (int score = 1; score <= run_count; ++score) store.add(HistoryEntry{.type = "single", .score = score});
+        for (int score = 1; score <= run_count; ++score)
+            store.add(HistoryEntry{.type = RunType::single, .score = score});
     }
     std::mutex reports_mutex;
     std::vector<int> reported_scores;

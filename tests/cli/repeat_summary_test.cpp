@@ -7,7 +7,7 @@
 namespace pyrelite {
 namespace {
 
-std::vector<RepeatedRuns> series(const std::string& type, std::initializer_list<double> scores, bool scored) {
+std::vector<RepeatedRuns> series(RunType type, std::initializer_list<double> scores, bool scored) {
     std::vector<RepeatedRuns> runs;
     for (double score : scores) add_repeated_run(runs, type, scored, score, 120000.0 / score);
     return runs;
@@ -24,7 +24,7 @@ TEST(RepeatSummary, ScoredSeriesShowsScoresStatisticsAndWarnsOnlyAboveThreePerce
         {{4000, 4200, 4100, 3000}, "  median 4050   minimum 3000   maximum 4200   spread 2.5 % (median absolute deviation), 29.6 % (maximum - minimum)", true},
     };
     for (const Case& c : cases) {
-        const std::string text = repeat_summary_text(series("multi", c.scores, true), false);
+        const std::string text = repeat_summary_text(series(RunType::multi, c.scores, true), false);
         EXPECT_EQ(text.rfind("Summary of " + std::to_string(c.scores.size()) + " multi-core runs: scores 4000, ", 0), 0u) << text;
         EXPECT_NE(text.find(std::string(c.statistics) + "\n"), std::string::npos) << text;
         EXPECT_EQ(text.find("warning: the multi-core runs differ by") != std::string::npos, c.warns) << text;
@@ -40,12 +40,12 @@ TEST(RepeatSummary, ScoredSeriesShowsScoresStatisticsAndWarnsOnlyAboveThreePerce
 // said to have a score.
 TEST(RepeatSummary, UnscoredSeriesIsJudgedByItsTimes) {
     std::vector<RepeatedRuns> runs;
-    add_repeated_run(runs, "single", false, 0, 2.0);
-    add_repeated_run(runs, "multi", false, 0, 1.0);
-    add_repeated_run(runs, "single", false, 0, 2.5);
-    add_repeated_run(runs, "multi", false, 0, 1.01);
+    add_repeated_run(runs, RunType::single, false, 0, 2.0);
+    add_repeated_run(runs, RunType::multi, false, 0, 1.0);
+    add_repeated_run(runs, RunType::single, false, 0, 2.5);
+    add_repeated_run(runs, RunType::multi, false, 0, 1.01);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].type, "single") << "the types stay in the order they first ran";
+    EXPECT_EQ(runs[0].type, RunType::single) << "the types stay in the order they first ran";
     const std::string text = repeat_summary_text(runs, true);
     EXPECT_NE(text.find("Summary of the 2 single-core runs completed: times 2.00 s, 2.50 s\n"
                         "  median 2.25 s   minimum 2.00 s   maximum 2.50 s"),
@@ -67,7 +67,7 @@ TEST(RepeatSummary, UnscoredSeriesIsJudgedByItsTimes) {
 }
 
 TEST(RepeatSummary, JsonOfAScoredSeriesCarriesScoresAndStatistics) {
-    const nlohmann::json json = repeat_summary_json(series("single", {1000, 1010, 990}, true), false);
+    const nlohmann::json json = repeat_summary_json(series(RunType::single, {1000, 1010, 990}, true), false);
     const nlohmann::json& single = json["types"][0];
     EXPECT_EQ(single["type"], "single");
     EXPECT_EQ(single["runs"], 3);

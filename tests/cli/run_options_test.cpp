@@ -159,7 +159,7 @@ TEST(Progress, LineShowsTilesPercentElapsedAndEstimate) {
 }
 
 TEST(RunOpeningLine, SaysHowToCancelAndHowLongTheSameRunTookHere) {
-    auto entry = [](const char* type, std::int32_t threads, double seconds, const char* cpu = "Test CPU") {
+    auto entry = [](RunType type, std::int32_t threads, double seconds, const char* cpu = "Test CPU") {
         HistoryEntry e;
         e.type = type;
         e.threads = threads;
@@ -168,11 +168,15 @@ TEST(RunOpeningLine, SaysHowToCancelAndHowLongTheSameRunTookHere) {
         e.version = program_version;
         return e;
     };
-    HistoryEntry custom = entry("multi", 2, 1.0);
+    HistoryEntry custom = entry(RunType::multi, 2, 1.0);
     custom.samples = 16;
     const std::vector<HistoryEntry> history = {
-        entry("single", 1, 1170.0), entry("multi", 2, 640.0), entry("multi", 2, 592.4),
-        entry("multi", 4, 300.0),   entry("multi", 2, 100.0, "Other CPU"), custom,
+        entry(RunType::single, 1, 1170.0),
+        entry(RunType::multi, 2, 640.0),
+        entry(RunType::multi, 2, 592.4),
+        entry(RunType::multi, 4, 300.0),
+        entry(RunType::multi, 2, 100.0, "Other CPU"),
+        custom,
     };
     const std::vector<BenchmarkConfig> both = {standard_config(1), standard_config(2)};
     EXPECT_EQ(run_opening_line(both, false, history, "Test CPU"),

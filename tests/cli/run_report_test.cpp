@@ -42,7 +42,7 @@ TEST(RunReport, EnvironmentMembersOnlyWhereKnown) {
 // The closing lines: the energy, then what disturbed the run.
 TEST(RunReport, ClosingLinesNameTheEnergyAndTheDisturbances) {
     RunReport report;
-    report.result.type = "multi";
+    report.result.type = RunType::multi;
     report.verdict.no_score = NoScoreReason::emulated;
     report.verdict.emulated_on = "x86-64";
     report.conditions.steal_share = 0.18;

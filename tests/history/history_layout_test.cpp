@@ -6,6 +6,7 @@
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -18,8 +19,8 @@
 namespace pyrelite {
 namespace {
 
-const HistoryEntry sample_run{"2024-05-06T07:08:09", "Test \"Quad\" \\ Core\tCPU \xc3\xa9", "single", 812, 12.0, 1,
-                              1920, 1080, 128};
+const HistoryEntry sample_run{
+    "2024-05-06T07:08:09", "Test \"Quad\" \\ Core\tCPU \xc3\xa9", RunType::single, 812, 12.0, 1, 1920, 1080, 128};
 
 // Written out by hand: the members in byte order of their keys, two spaces per level, non-ASCII kept
 // as it is, and no line break after the final brace.
@@ -140,7 +141,7 @@ TEST(HistoryLayout, MembersOfANewerVersionSurviveASaveInPlace) {
     HistoryStore store(path);
     store.load();
     store.remove(0);
-    store.add(HistoryEntry{.date = "2024-05-06T07:08:09", .type = "single", .score = 3});
+    store.add(HistoryEntry{.date = "2024-05-06T07:08:09", .type = RunType::single, .score = 3});
     EXPECT_FALSE(store.save_failed());
     EXPECT_EQ(testing::read_text(path), native(R"({
   "format": 2,
@@ -187,6 +188,25 @@ TEST(HistoryLayout, MembersOfANewerVersionSurviveASaveInPlace) {
 }
 
 // Paths are UTF-8 everywhere; on Windows they reach the file system through the wide-character calls.
+// A type this version does not know (a newer version's, or one edited by hand) is written back as it
+// was read, and a run that names none is given none.
+TEST(HistoryLayout, TypesThisVersionDoesNotKnowSurviveASave) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.file("history.json");
+    testing::write_text(path, R"({"runs": [{"type": "quad"}, {"type": ""}, {"score": 2}]})");
+    HistoryStore store(path);
+    store.load();
+    ASSERT_EQ(store.entries().size(), 3u);
+    EXPECT_EQ(store.entries()[0].type, std::nullopt);
+    store.add(HistoryEntry{.type = RunType::single, .score = 3});
+    ASSERT_FALSE(store.save_failed());
+    const nlohmann::json saved = nlohmann::json::parse(testing::read_text(path));
+    EXPECT_EQ(saved["runs"][0]["type"], "quad");
+    EXPECT_EQ(saved["runs"][1]["type"], "");
+    EXPECT_FALSE(saved["runs"][2].contains("type"));
+    EXPECT_EQ(saved["runs"][3]["type"], "single");
+}
+
 TEST(HistoryLayout, AFolderNamedOutsideAsciiWorks) {
     testing::ScratchDirectory dir;
     const std::string path = dir.file("R\xc3\xa9sultats \xe2\x9c\x93/history.json");
@@ -203,17 +223,17 @@ TEST(HistoryRoundTrip, ValuesComeBackBitForBit) {
     constexpr auto int32_min = std::numeric_limits<std::int32_t>::min();
     constexpr auto int32_max = std::numeric_limits<std::int32_t>::max();
     const std::vector<HistoryEntry> runs = {
-        {"2024-01-02T03:04:05", "Plain CPU", "single", 812, 147.80000000000001, 1, 1920, 1080, 128},
-        {"", "", "", 0, 0.1, 0, 0, 0, 0},
-        {"x", "\x01\x1f control \n\r\b\f \"quoted\" back\\slash /", "multi", int32_max, 1.0 / 3.0, int32_max,
+        {"2024-01-02T03:04:05", "Plain CPU", RunType::single, 812, 147.80000000000001, 1, 1920, 1080, 128},
+        {"", "", std::nullopt, 0, 0.1, 0, 0, 0, 0},
+        {"x", "\x01\x1f control \n\r\b\f \"quoted\" back\\slash /", RunType::multi, int32_max, 1.0 / 3.0, int32_max,
          int32_min, int32_max, int32_min, "9.\xe2\x9c\x93 \"beta\""},
-        {"2099-12-31T23:59:59", "\xe2\x9c\x93 \xf0\x9f\x9a\x80 \xe4\xb8\xad\xe6\x96\x87", "Single", int32_min,
-         std::numeric_limits<double>::denorm_min(), -1, 1, -1, 1},
-        {"d", "c", "t", -3, std::numeric_limits<double>::max(), 64, 3840, 2160, 4096},
-        {"d", "c", "t", 5, -0.0, 2, 3, 4, 5},
-        {"d", "c", "t", 6, 1e21, 2, 3, 4, 5},
-        {"d", "c", "t", 7, 9007199254740993.0, 2, 3, 4, 5, "1.2.0"},
-        {"d", "c", "t", 8, 123456.789e-300, 2, 3, 4, 5},
+        {"2099-12-31T23:59:59", "\xe2\x9c\x93 \xf0\x9f\x9a\x80 \xe4\xb8\xad\xe6\x96\x87", std::nullopt, int32_min,
+         std::numeric_limits<double>::denorm_min(), -1, 1, -1, 1, "", {{"type", "\"Single\""}}},
+        {"d", "c", RunType::multi, -3, std::numeric_limits<double>::max(), 64, 3840, 2160, 4096},
+        {"d", "c", RunType::multi, 5, -0.0, 2, 3, 4, 5},
+        {"d", "c", RunType::multi, 6, 1e21, 2, 3, 4, 5},
+        {"d", "c", RunType::multi, 7, 9007199254740993.0, 2, 3, 4, 5, "1.2.0"},
+        {"d", "c", RunType::multi, 8, 123456.789e-300, 2, 3, 4, 5},
     };
     testing::ScratchDirectory dir;
     HistoryStore writer(dir.file("history.json"));
@@ -238,7 +258,7 @@ TEST(HistoryRoundTrip, ValuesComeBackBitForBit) {
 TEST(HistoryRoundTrip, TextThatIsNotUtf8IsStoredWithReplacementCharacters) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    store.add(HistoryEntry{.date = "2024\xff", .cpu = "Bad \xc3( CPU \xe2\x82", .type = "single", .score = 5});
+    store.add(HistoryEntry{.date = "2024\xff", .cpu = "Bad \xc3( CPU \xe2\x82", .type = RunType::single, .score = 5});
     ASSERT_FALSE(store.save_failed());
     EXPECT_EQ(store.entries()[0].cpu, "Bad \xef\xbf\xbd( CPU \xef\xbf\xbd");
     EXPECT_EQ(store.entries()[0].date, "2024\xef\xbf\xbd");

@@ -137,7 +137,7 @@ TEST(HistoryPath, AHistoryBesideAProgramWhoseFolderIsNotWritableIsListedReadOnly
             const HistoryLocation location = history_location(exe);
             HistoryStore store(location.path, location.read_only_path);
             store.load();
-            store.add(HistoryEntry{.type = "multi", .score = 905});
+            store.add(HistoryEntry{.type = RunType::multi, .score = 905});
             std::string scores;
             for (const HistoryEntry& entry : store.entries()) scores += std::to_string(entry.score) + " ";
             return location.path + "|" + location.read_only_path + "|" + std::to_string(store.read_only_count()) +

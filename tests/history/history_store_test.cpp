@@ -15,9 +15,16 @@ namespace pyrelite {
 namespace {
 
 // A run of `version`: by default this one's.
-HistoryEntry run(const char* type, std::int32_t score, const char* version = program_version) {
+HistoryEntry run(RunType type, std::int32_t score, const char* version = program_version) {
     return HistoryEntry{
         .date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = type, .score = score, .version = version};
+}
+
+// A run whose type this version does not know, as read from a file that says "Single" or "MULTI".
+HistoryEntry of_unknown_type(std::int32_t score) {
+    HistoryEntry entry = run(RunType::single, score);
+    entry.type = std::nullopt;
+    return entry;
 }
 
 struct BestCase {
@@ -38,35 +45,36 @@ TEST_P(BestScore, IsTheHighestOfExactlyThatTypeOfThisVersionAndNeverBelowZero) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
     for (const HistoryEntry& entry : c.entries) store.add(entry);
-    EXPECT_EQ(store.best_score("single"), c.best_single);
-    EXPECT_EQ(store.best_score("multi"), c.best_multi);
+    EXPECT_EQ(store.best_score(RunType::single), c.best_single);
+    EXPECT_EQ(store.best_score(RunType::multi), c.best_multi);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BestScore,
-    ::testing::Values(BestCase{"empty", {}, 0, 0},
-                      BestCase{"mixed", {run("single", 790), run("multi", 905), run("single", 812)}, 812, 905},
-                      BestCase{"best recorded first", {run("single", 812), run("single", 790)}, 812, 0},
-                      BestCase{"only negative", {run("single", -5), run("multi", -1)}, 0, 0},
-                      BestCase{"type compared byte for byte",
-                               {run("Single", 900), run("single ", 800), run("MULTI", 700), run("", 600)},
-                               0, 0},
-                      BestCase{"largest int", {run("multi", 2147483647), run("multi", -2147483647 - 1)}, 0,
-                               2147483647},
-                      // Another version may measure other work: a 1.1 score says nothing of 1.2's.
-                      BestCase{"only runs recorded before versions were",
-                               {run("single", 812, ""), run("multi", 905, "")}, 0, 0},
-                      BestCase{"other versions, older and newer",
-                               {run("single", 900, "1.1.0"), run("single", 700), run("multi", 990, "99.0.0"),
-                                run("multi", 950, "1.2"), run("single", 990, "1.2.0 ")},
-                               700, 0}));
+    ::testing::Values(
+        BestCase{"empty", {}, 0, 0},
+        BestCase{"mixed", {run(RunType::single, 790), run(RunType::multi, 905), run(RunType::single, 812)}, 812, 905},
+        BestCase{"best recorded first", {run(RunType::single, 812), run(RunType::single, 790)}, 812, 0},
+        BestCase{"only negative", {run(RunType::single, -5), run(RunType::multi, -1)}, 0, 0},
+        BestCase{"runs of a type this version does not know", {of_unknown_type(900), of_unknown_type(800)}, 0, 0},
+        BestCase{"largest int", {run(RunType::multi, 2147483647), run(RunType::multi, -2147483647 - 1)}, 0, 2147483647},
+        // Another version may measure other work: a 1.1 score says nothing of 1.2's.
+        BestCase{"only runs recorded before versions were",
+                 {run(RunType::single, 812, ""), run(RunType::multi, 905, "")},
+                 0,
+                 0},
+        BestCase{"other versions, older and newer",
+                 {run(RunType::single, 900, "1.1.0"), run(RunType::single, 700), run(RunType::multi, 990, "99.0.0"),
+                  run(RunType::multi, 950, "1.2"), run(RunType::single, 990, "1.2.0 ")},
+                 700,
+                 0}));
 
 TEST(HistoryStoreRemove, KeepsTheOrderOfTheOthers) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    for (int score : {1, 2, 3}) store.add(run("single", score));
+    for (int score : {1, 2, 3}) store.add(run(RunType::single, score));
     store.remove(1);
-    const std::vector<HistoryEntry> expected{run("single", 1), run("single", 3)};
+    const std::vector<HistoryEntry> expected{run(RunType::single, 1), run(RunType::single, 3)};
     EXPECT_EQ(store.entries(), expected);
     HistoryStore reader(store.path());
     reader.load();
@@ -78,8 +86,8 @@ TEST(HistoryStoreRemove, KeepsTheOrderOfTheOthers) {
 TEST(HistoryStoreRemove, AmongIdenticalRunsRemovesTheOneShown) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    const HistoryEntry a = run("single", 1);
-    const HistoryEntry b = run("multi", 2);
+    const HistoryEntry a = run(RunType::single, 1);
+    const HistoryEntry b = run(RunType::multi, 2);
     for (const HistoryEntry& entry : {a, b, a}) store.add(entry);
     store.remove(2);
     EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{a, b}));
@@ -100,19 +108,20 @@ TEST(HistoryStoreReadOnly, ListsTheReadOnlyRunsFirstAndNeverChangesThem) {
     testing::write_text(read_only, beside_text);
     HistoryStore store(dir.file("history.json"), read_only);
     store.load();
-    store.add(run("multi", 3));
-    store.add(run("multi", 4));
+    store.add(run(RunType::multi, 3));
+    store.add(run(RunType::multi, 4));
     EXPECT_EQ(store.read_only_count(), 2u);
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
     store.remove(1);  // a read-only run
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
     store.remove(2);
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 4}));
-    store.restore(run("multi", 3), 2);
+    store.restore(run(RunType::multi, 3), 2);
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_FALSE(store.save_failed());
     EXPECT_EQ(testing::read_text(read_only), beside_text);
-    EXPECT_EQ(testing::runs_in(store.path()), (std::vector<HistoryEntry>{run("multi", 3), run("multi", 4)}));
+    EXPECT_EQ(testing::runs_in(store.path()),
+              (std::vector<HistoryEntry>{run(RunType::multi, 3), run(RunType::multi, 4)}));
 
     testing::write_text(read_only, "{\"runs\": [ typo");
     store.load();
@@ -127,12 +136,12 @@ TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {
     HistoryStore runner(dir.file("history.json"));
     window.load();
     runner.load();
-    window.add(run("single", 1));
-    runner.add(run("multi", 2));  // written over the file the window just wrote
-    window.add(run("single", 3));
-    const std::vector<HistoryEntry> all{run("single", 1), run("multi", 2), run("single", 3)};
+    window.add(run(RunType::single, 1));
+    runner.add(run(RunType::multi, 2));  // written over the file the window just wrote
+    window.add(run(RunType::single, 3));
+    const std::vector<HistoryEntry> all{run(RunType::single, 1), run(RunType::multi, 2), run(RunType::single, 3)};
     EXPECT_EQ(window.entries(), all);
-    EXPECT_EQ(runner.entries(), (std::vector<HistoryEntry>{run("single", 1), run("multi", 2)}));
+    EXPECT_EQ(runner.entries(), (std::vector<HistoryEntry>{run(RunType::single, 1), run(RunType::multi, 2)}));
     HistoryStore reader(window.path());
     reader.load();
     EXPECT_EQ(reader.entries(), all);
@@ -141,34 +150,34 @@ TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {
 TEST(HistoryStoreSharing, RemoveDeletesTheRunTheUserSawEvenAfterItMoved) {
     testing::ScratchDirectory dir;
     HistoryStore window(dir.file("history.json"));
-    for (int score : {1, 2, 3}) window.add(run("single", score));
+    for (int score : {1, 2, 3}) window.add(run(RunType::single, score));
     HistoryStore runner(window.path());
     runner.load();
     runner.remove(0);  // the window still shows 1, 2, 3
     window.remove(1);  // the user deletes 2, which the file now holds at position 0
-    EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run("single", 3)});
+    EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run(RunType::single, 3)});
     HistoryStore reader(window.path());
     reader.load();
-    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{run("single", 3)});
+    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{run(RunType::single, 3)});
 }
 
 // Both stores show run 2 and both delete it: only the first may say it did.
 TEST(HistoryStoreSharing, DeletingARunAlreadyDeletedElsewhereDeletesNothingElseAndSaysSo) {
     testing::ScratchDirectory dir;
     HistoryStore window(dir.file("history.json"));
-    for (int score : {1, 2}) window.add(run("single", score));
+    for (int score : {1, 2}) window.add(run(RunType::single, score));
     HistoryStore runner(window.path());
     runner.load();
     runner.remove(1);
     EXPECT_FALSE(runner.removed_elsewhere());
-    runner.add(run("multi", 9));
+    runner.add(run(RunType::multi, 9));
     window.remove(1);  // run 2 is gone already
     EXPECT_TRUE(window.removed_elsewhere());
     EXPECT_FALSE(window.save_failed());
-    window.add(run("single", 3));
+    window.add(run(RunType::single, 3));
     window.remove(2);  // a deletion that finds its run says nothing of the one before
     EXPECT_FALSE(window.removed_elsewhere());
-    const std::vector<HistoryEntry> expected{run("single", 1), run("multi", 9)};
+    const std::vector<HistoryEntry> expected{run(RunType::single, 1), run(RunType::multi, 9)};
     EXPECT_EQ(window.entries(), expected);
     HistoryStore reader(window.path());
     reader.load();
@@ -181,13 +190,13 @@ TEST(HistoryStoreSharing, ConcurrentWritersLoseNothing) {
     testing::ScratchDirectory dir;
     const std::string path = dir.file("history.json");
     constexpr int runs_per_writer = 25;
-    auto record_runs = [&path](const char* type) {
+    auto record_runs = [&path](RunType type) {
         HistoryStore store(path);
         store.load();
         for (int i = 0; i < runs_per_writer; ++i) store.add(run(type, i));
     };
-    std::thread window(record_runs, "single");
-    std::thread runner(record_runs, "multi");
+    std::thread window(record_runs, RunType::single);
+    std::thread runner(record_runs, RunType::multi);
     window.join();
     runner.join();
 
@@ -197,7 +206,7 @@ TEST(HistoryStoreSharing, ConcurrentWritersLoseNothing) {
     ASSERT_EQ(reader.entries().size(), 2u * runs_per_writer);
     std::vector<int> next_score{0, 0};  // each writer's runs appear in the order it recorded them
     for (const HistoryEntry& entry : reader.entries()) {
-        int& expected = next_score[entry.type == "single" ? 0 : 1];
+        int& expected = next_score[entry.type == RunType::single ? 0 : 1];
         EXPECT_EQ(entry.score, expected);
         ++expected;
     }

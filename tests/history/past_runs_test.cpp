@@ -7,7 +7,7 @@
 namespace pyrelite {
 namespace {
 
-HistoryEntry run(const char* type, std::int32_t threads, const char* date, const char* cpu = "Test CPU") {
+HistoryEntry run(RunType type, std::int32_t threads, const char* date, const char* cpu = "Test CPU") {
     HistoryEntry entry;
     entry.type = type;
     entry.threads = threads;
@@ -19,31 +19,32 @@ HistoryEntry run(const char* type, std::int32_t threads, const char* date, const
 }
 
 TEST(LatestRunLike, TheNewestRunOfTheSameKindOnTheSameProcessor) {
-    HistoryEntry other_image = run("multi", 16, "5");
+    HistoryEntry other_image = run(RunType::multi, 16, "5");
     other_image.resolution_w = 3840;
-    HistoryEntry not_timed = run("multi", 16, "6");
+    HistoryEntry not_timed = run(RunType::multi, 16, "6");
     not_timed.time_seconds = 0.0;
-    HistoryEntry older_version = run("multi", 16, "8");  // may have measured other work
+    HistoryEntry older_version = run(RunType::multi, 16, "8");  // may have measured other work
     older_version.version = "";
     const std::vector<HistoryEntry> entries = {
-        run("multi", 16, "1"), run("multi", 16, "2"), run("single", 1, "3"), run("multi", 8, "4"),
-        other_image,           not_timed,             run("multi", 16, "7", "Other CPU"), older_version,
+        run(RunType::multi, 16, "1"), run(RunType::multi, 16, "2"), run(RunType::single, 1, "3"),
+        run(RunType::multi, 8, "4"),  other_image,                  not_timed,
+        run(RunType::multi, 16, "7", "Other CPU"), older_version,
     };
     const struct {
-        const char* type;
+        RunType type;
         std::int32_t threads;
         const char* cpu;
         const char* date;  // of the run found; empty for none
     } cases[] = {
-        {"multi", 16, "Test CPU", "2"}, {"single", 1, "Test CPU", "3"}, {"multi", 8, "Test CPU", "4"},
-        {"multi", 16, "Other CPU", "7"}, {"multi", 32, "Test CPU", ""}, {"single", 1, "Other CPU", ""},
-        {"Single", 1, "Test CPU", ""},
+        {RunType::multi, 16, "Test CPU", "2"}, {RunType::single, 1, "Test CPU", "3"},
+        {RunType::multi, 8, "Test CPU", "4"},  {RunType::multi, 16, "Other CPU", "7"},
+        {RunType::multi, 32, "Test CPU", ""},  {RunType::single, 1, "Other CPU", ""},
     };
     for (const auto& c : cases) {
         const auto found = latest_run_like(entries, c.type, c.threads, c.cpu);
-        EXPECT_EQ(found ? found->date : "", c.date) << c.type << " " << c.threads << " " << c.cpu;
+        EXPECT_EQ(found ? found->date : "", c.date) << stored_name(c.type) << " " << c.threads << " " << c.cpu;
     }
-    EXPECT_FALSE(latest_run_like({}, "multi", 16, "Test CPU"));
+    EXPECT_FALSE(latest_run_like({}, RunType::multi, 16, "Test CPU"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace pyrelite::testing {
 
 inline HistoryEntry single_run(std::int32_t score) {
-    return HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = "single", .score = score};
+    return HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = RunType::single, .score = score};
 }
 
 // The runs of the history file at `path`, which must load.

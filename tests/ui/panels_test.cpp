@@ -64,8 +64,8 @@ protected:
         // Whatever else this machine runs meanwhile, the tests' runs are not warned of it.
         if (!measured_load) app->others_busy_share = [] { return std::optional<double>(); };
         app->history.load();
-        app->single_score = app->history.best_score("single");
-        app->multi_score = app->history.best_score("multi");
+        app->single_score = app->history.best_score(RunType::single);
+        app->multi_score = app->history.best_score(RunType::multi);
         draw(*app);  // a window's first frame lays it out without drawing its items
         return app;
     }
@@ -115,7 +115,7 @@ protected:
         for (const HistoryEntry& e : entries) store.add(e);
     }
 
-    static HistoryEntry entry(const char* type, int score, const char* date) {
+    static HistoryEntry entry(RunType type, int score, const char* date) {
         HistoryEntry e;
         e.type = type;
         e.score = score;
@@ -154,7 +154,8 @@ TEST_F(Panels, ScorePanelShowsDashesWithoutHistoryAndTheBestScoresWithIt) {
         EXPECT_FALSE(contains(text, "Best:"));
         EXPECT_TRUE(contains(text, "No results yet"));
     }
-    write_history({entry("single", 812, "2026-01-02T03:04:05"), entry("single", 790, "2026-01-03T03:04:05")});
+    write_history(
+        {entry(RunType::single, 812, "2026-01-02T03:04:05"), entry(RunType::single, 790, "2026-01-03T03:04:05")});
     auto app = make_app();
     const std::string text = draw(*app);
     EXPECT_TRUE(contains(text, "SC: 812")) << text;
@@ -184,9 +185,9 @@ ImVec4 dimmed(ImVec4 colour) {
 // An upgrade: the history of an older version is listed, dimmed and marked, but its scores are not
 // this version's, so neither the shown scores nor the best come from them until this version runs.
 TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
-    HistoryEntry before_versions = entry("single", 950, "2025-11-01T10:00:00");
+    HistoryEntry before_versions = entry(RunType::single, 950, "2025-11-01T10:00:00");
     before_versions.version = "";
-    HistoryEntry newer = entry("multi", 905, "2025-11-02T10:00:00");
+    HistoryEntry newer = entry(RunType::multi, 905, "2025-11-02T10:00:00");
     newer.version = "99.1.0";
     write_history({before_versions, newer});
     auto app = make_app();
@@ -205,7 +206,7 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
     EXPECT_TRUE(history_table_drew(right, dimmed(accent_orange)));
     EXPECT_FALSE(history_table_drew(right, accent_teal));
 
-    app->history.add(entry("single", 700, "2026-01-01T00:00:01"));
+    app->history.add(entry(RunType::single, 700, "2026-01-01T00:00:01"));
     text = draw(*app);
     EXPECT_TRUE(contains(text, "Best:")) << text;
     EXPECT_TRUE(contains(text, "  SC: 700")) << text;
@@ -220,8 +221,8 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
 // buttons, and where new runs go is said.
 TEST_F(Panels, RunsOfAReadOnlyHistoryAreListedWithoutDeleteButtons) {
     const std::string beside = (dir_ / "beside.json").string();
-    testing::write_text(beside, format_history_text({entry("multi", 700, "2023-01-01T00:00:00")}));
-    write_history({entry("single", 812, "2026-01-02T03:04:05")});
+    testing::write_text(beside, format_history_text({entry(RunType::multi, 700, "2023-01-01T00:00:00")}));
+    write_history({entry(RunType::single, 812, "2026-01-02T03:04:05")});
     auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view(), beside);
     app->ui_font = imgui_.fonts.ui_font;
     app->history.load();
@@ -261,7 +262,7 @@ TEST_F(Panels, SingleCoreRunIsRecordedAndShownInTheFrameItIsTaken) {
     const std::string taken = draw(*app);  // the frame that takes the result
     ASSERT_EQ(app->history.entries().size(), 1u);
     const HistoryEntry& e = app->history.entries()[0];
-    EXPECT_EQ(e.type, "single");
+    EXPECT_EQ(e.type, RunType::single);
     EXPECT_EQ(e.threads, 1);
     EXPECT_EQ(e.version, program_version);
     EXPECT_EQ(app->single_score, e.score);
@@ -298,7 +299,7 @@ TEST_F(Panels, AWrongImageIsShownInRedNotRecordedAndStopsRunBoth) {
     const std::int32_t tile = 13;  // 8 tiles a row of 16 pixels: row 1, column 5
     changed[4 * (20 * 128 + 5 * 16 + 3)] ^= 1;
     const testing::OwnedReference wrong(kSmallRun, changed);
-    write_history({entry("single", 812, "2026-01-02T03:04:05")});
+    write_history({entry(RunType::single, 812, "2026-01-02T03:04:05")});
     auto app = make_app(wrong.view());
 
     imgui_.click(find_left_button(*app, "  Run Both  "), [&] { app->draw(); });
@@ -345,7 +346,7 @@ TEST_F(Panels, RunBothRecordsSingleThenMulti) {
     ASSERT_FALSE(app->run_series().done());
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 2u);
-    EXPECT_EQ(app->history.entries()[0].type, "single");
+    EXPECT_EQ(app->history.entries()[0].type, RunType::single);
     EXPECT_EQ(app->history.entries()[1].threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     EXPECT_EQ(app->single_score, app->history.entries()[0].score);
     EXPECT_EQ(app->multi_score, app->history.entries()[1].score);
@@ -364,7 +365,7 @@ TEST_F(Panels, CancelDuringTheMultiStageKeepsTheSingleEntryOnly) {
     imgui_.click(cancel, [&] { app->draw(); });
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 1u);
-    EXPECT_EQ(app->history.entries()[0].type, "single");
+    EXPECT_EQ(app->history.entries()[0].type, RunType::single);
     EXPECT_TRUE(app->run_series().done());
     EXPECT_EQ(app->multi_score, 0);
 }
@@ -387,8 +388,8 @@ TEST_F(Panels, ResultThatArrivesBeforeALateCancelIsKept) {
 // fails on every system; a full disk is shown by the store's own tests) is shown as made, and the
 // panel says so in red, naming the file and the reason, until a later save takes it to the file.
 TEST_F(Panels, AChangeThatCannotBeSavedIsNoticedUntilALaterSaveSucceeds) {
-    const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
-    const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
+    const HistoryEntry e1 = entry(RunType::single, 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = entry(RunType::multi, 200, "2026-01-02T00:00:02");
     write_history({e1, e2});
     auto app = make_app();
     fs::remove(history_path() + ".lock");  // the lock file the saves so far left
@@ -402,7 +403,7 @@ TEST_F(Panels, AChangeThatCannotBeSavedIsNoticedUntilALaterSaveSucceeds) {
     EXPECT_TRUE(imgui_.drew_colour("##right", warning_red));
     EXPECT_FALSE(contains(failed, "2026-01-01")) << "the deleted row is gone from the list";
 
-    const HistoryEntry e3 = entry("single", 300, "2026-01-03T00:00:03");
+    const HistoryEntry e3 = entry(RunType::single, 300, "2026-01-03T00:00:03");
     app->history.add(e3);  // the next change saves both
     const std::string saved = draw(*app);
     EXPECT_FALSE(contains(saved, "Could not save")) << saved;
@@ -421,7 +422,7 @@ TEST_F(Panels, AnUnreadableHistoryIsNamedAndWhereItWasMovedIsSaid) {
     EXPECT_TRUE(contains(unread, "Could not read " + history_path() + ": it is not valid JSON")) << unread;
     EXPECT_TRUE(contains(unread, "No results yet"));
 
-    app->history.add(entry("single", 100, "2026-01-01T00:00:01"));
+    app->history.add(entry(RunType::single, 100, "2026-01-01T00:00:01"));
     const std::string moved = draw(*app);
     ASSERT_FALSE(app->history.set_aside_path().empty());
     EXPECT_TRUE(contains(moved, "it was moved to " + app->history.set_aside_path() + ".")) << moved;
@@ -435,12 +436,12 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
     app->system_info.cpu_name = "Test CPU";
     EXPECT_EQ(app->start_button_tooltip(Button::single), "") << "nothing to say without a past run";
 
-    HistoryEntry single = entry("single", 100, "2026-01-01T00:00:01");
+    HistoryEntry single = entry(RunType::single, 100, "2026-01-01T00:00:01");
     single.cpu = "Test CPU";
     single.threads = 1;
     single.time_seconds = 754.2;
     HistoryEntry multi = single;
-    multi.type = "multi";
+    multi.type = RunType::multi;
     multi.threads = logical_processor_count();
     multi.time_seconds = 65.0;
     HistoryEntry elsewhere = single;  // another machine's faster run says nothing about this one
@@ -645,9 +646,9 @@ TEST_F(Panels, WithoutASystemBusTheProgressBarSaysTheMachineMaySleep) {
 // A deletion is offered back for ten seconds, until the next change: Undo puts the run back where it
 // was, in the list and in the file.
 TEST_F(Panels, TheLastDeletionCanBeUndoneForTenSeconds) {
-    const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
-    const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
-    const HistoryEntry e3 = entry("single", 300, "2026-01-03T00:00:03");
+    const HistoryEntry e1 = entry(RunType::single, 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = entry(RunType::multi, 200, "2026-01-02T00:00:02");
+    const HistoryEntry e3 = entry(RunType::single, 300, "2026-01-03T00:00:03");
     write_history({e1, e2, e3});
     auto app = make_app();
     ImGuiWindow* right = imgui_.child_window("##right");
@@ -822,9 +823,9 @@ TEST_F(Panels, TheStabilityTestWaitsForARunToEnd) {
 }
 
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
-    const HistoryEntry e1 = entry("single", 100, "2026-01-01T00:00:01");
-    const HistoryEntry e2 = entry("multi", 200, "2026-01-02T00:00:02");
-    const HistoryEntry e3 = entry("single", 300, "2026-01-03T00:00:03");
+    const HistoryEntry e1 = entry(RunType::single, 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = entry(RunType::multi, 200, "2026-01-02T00:00:02");
+    const HistoryEntry e3 = entry(RunType::single, 300, "2026-01-03T00:00:03");
     write_history({e1, e2, e3});
     auto app = make_app();
     const std::string text = draw(*app);
@@ -858,7 +859,7 @@ namespace {
 TEST_F(Panels, ALongHistoryDrawsOnlyTheRowsInViewAndScrollsToTheOldest) {
     // Enough rows that drawing them all would pass the 65536 vertices a window may hold.
     // Run numbers of five digits, which a column of fixed width cut short.
-    std::vector<HistoryEntry> runs(10000, entry("multi", 500, "2026-01-01T00:00:00"));
+    std::vector<HistoryEntry> runs(10000, entry(RunType::multi, 500, "2026-01-01T00:00:00"));
     testing::write_text(history_path(), format_history_text(runs));
     auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view());
     app->ui_font = imgui_.fonts.ui_font;

@@ -164,7 +164,7 @@ TEST(WindowsFiles, ALinkIsWrittenThroughToItsTarget) {
 TEST(WindowsHistory, IsWrittenWithCrlfLineBreaks) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    store.add(HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "CPU", .type = "single", .score = 1});
+    store.add(HistoryEntry{.date = "2024-05-06T07:08:09", .cpu = "CPU", .type = RunType::single, .score = 1});
     const std::string written = testing::read_text(store.path());
     EXPECT_EQ(written.substr(0, 3), "{\r\n");
     EXPECT_EQ(written.find("\n"), written.find("\r\n") + 1);  // no bare line feed anywhere
