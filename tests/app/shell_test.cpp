@@ -26,6 +26,7 @@
 #include "history/history_store.h"
 #include "pyrelite_version.h"
 #include "support/file_size_limit.h"
+#include "support/recorded_runs.h"
 #include "support/scratch_directory.h"
 #include "support/fake_preview_texture.h"
 #include "support/reference_image.h"
@@ -34,6 +35,7 @@ namespace pyrelite {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::recorded_run;
 
 // What the window saw, in order, with the library's state at the moments that tell the order apart.
 struct WindowLog {
@@ -158,18 +160,6 @@ private:
     bool kept_open_ = false;
 };
 
-HistoryEntry entry(RunType type, std::int32_t score) {
-    HistoryEntry e;
-    e.date = "2024-05-01T10:00:00";
-    e.cpu = "Test CPU";
-    e.type = type;
-    e.score = score;
-    e.time_seconds = 120000.0 / score;
-    e.threads = type == RunType::single ? 1 : 8;
-    e.version = program_version;  // the best scores count this version's runs only
-    return e;
-}
-
 class ShellTest : public ::testing::Test {
 protected:
     ShellSetup setup(float scale, int frames_before_close) {
@@ -213,10 +203,10 @@ protected:
 TEST_F(ShellTest, StartUpFillsTheApplicationObjectBeforeTheFirstFrame) {
     {
         HistoryStore history(history_path());
-        history.add(entry(RunType::single, 900));
-        history.add(entry(RunType::single, 1200));
-        history.add(entry(RunType::multi, 5000));
-        history.add(entry(RunType::single, 1000));
+        history.add(recorded_run(RunType::single, 900));
+        history.add(recorded_run(RunType::single, 1200));
+        history.add(recorded_run(RunType::multi, 5000));
+        history.add(recorded_run(RunType::single, 1000));
     }
     std::string error;
     Session session = start_shell(setup(1.5f, 1), error);
@@ -532,8 +522,8 @@ TEST_F(ShellTest, AFailureInTheFrameLoopIsReportedAfterAnOrderlyShutdown) {
 TEST(HistoryAtExit, WhatCannotBeSavedIsSaidWithEachRunAsAJsonLine) {
     testing::ScratchDirectory dir;
     HistoryStore history(dir.file("history.json"));
-    history.add(entry(RunType::single, 812));
-    const HistoryEntry unsaved = entry(RunType::multi, 905);
+    history.add(recorded_run(RunType::single, 812));
+    const HistoryEntry unsaved = recorded_run(RunType::multi, 905);
     std::ostringstream errors;
     {
         const testing::FileSizeLimit disk_full(16);

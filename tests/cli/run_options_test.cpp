@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "bench/standard_image.h"
+#include "support/recorded_runs.h"
 
 namespace pyrelite {
 namespace {
@@ -160,12 +161,10 @@ TEST(Progress, LineShowsTilesPercentElapsedAndEstimate) {
 
 TEST(RunOpeningLine, SaysHowToCancelAndHowLongTheSameRunTookHere) {
     auto entry = [](RunType type, std::int32_t threads, double seconds, const char* cpu = "Test CPU") {
-        HistoryEntry e;
-        e.type = type;
+        HistoryEntry e = testing::recorded_run(type, 1000);
         e.threads = threads;
         e.time_seconds = seconds;
         e.cpu = cpu;
-        e.version = program_version;
         return e;
     };
     HistoryEntry custom = entry(RunType::multi, 2, 1.0);

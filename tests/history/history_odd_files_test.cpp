@@ -4,6 +4,7 @@
 #include "entry_printer.h"
 #include "history/history_store.h"
 #include "saved_runs.h"
+#include "support/recorded_runs.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto run = testing::single_run;
+HistoryEntry run(std::int32_t score) {
+    return testing::recorded_run(RunType::single, score);
+}
+
 using testing::runs_in;
 
 mode_t file_type(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "history/history_store.h"
 #include "pyrelite_version.h"
 #include "saved_runs.h"
+#include "support/recorded_runs.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,9 @@ namespace {
 
 // A run of `version`: by default this one's.
 HistoryEntry run(RunType type, std::int32_t score, const char* version = program_version) {
-    return HistoryEntry{
-        .date = "2024-05-06T07:08:09", .cpu = "Test CPU", .type = type, .score = score, .version = version};
+    HistoryEntry entry = testing::recorded_run(type, score);
+    entry.version = version;
+    return entry;
 }
 
 // A run whose type this version does not know, as read from a file that says "Single" or "MULTI".

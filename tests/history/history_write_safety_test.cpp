@@ -5,6 +5,7 @@
 #include "saved_runs.h"
 #include "support/file_size_limit.h"
 #include "support/other_user.h"
+#include "support/recorded_runs.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@
 namespace pyrelite {
 namespace {
 
-constexpr auto run = testing::single_run;
+HistoryEntry run(std::int32_t score) {
+    return testing::recorded_run(RunType::single, score);
+}
+
 using testing::FileSizeLimit;
 using testing::runs_in;
 

@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "pyrelite_version.h"
+#include "support/recorded_runs.h"
 
 namespace pyrelite {
 namespace {
 
 HistoryEntry run(RunType type, std::int32_t threads, const char* date, const char* cpu = "Test CPU") {
-    HistoryEntry entry;
-    entry.type = type;
+    HistoryEntry entry = testing::recorded_run(type, 200, date);
     entry.threads = threads;
-    entry.date = date;
     entry.cpu = cpu;
-    entry.time_seconds = 600.0;
-    entry.version = program_version;
     return entry;
 }
 

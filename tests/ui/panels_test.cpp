@@ -22,6 +22,7 @@
 #include "imgui_harness.h"
 #include "support/fake_preview_texture.h"
 #include "support/logind_mock.h"
+#include "support/recorded_runs.h"
 #include "support/reference_image.h"
 #include "support/scratch_directory.h"
 #include "ui/app_ui.h"
@@ -31,6 +32,7 @@ namespace pyrelite {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::recorded_run;
 
 // About a second of single-core work, so that a run is still going when a test clicks Cancel two
 // frames after it started.
@@ -115,16 +117,6 @@ protected:
         for (const HistoryEntry& e : entries) store.add(e);
     }
 
-    static HistoryEntry entry(RunType type, int score, const char* date) {
-        HistoryEntry e;
-        e.type = type;
-        e.score = score;
-        e.date = date;
-        e.time_seconds = 10.0;
-        e.version = program_version;
-        return e;
-    }
-
     // The fonts a Debian desktop falls back to; the built-in font where they are missing.
     static FontFiles desktop_fonts() {
         FontFiles files{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -154,8 +146,8 @@ TEST_F(Panels, ScorePanelShowsDashesWithoutHistoryAndTheBestScoresWithIt) {
         EXPECT_FALSE(contains(text, "Best:"));
         EXPECT_TRUE(contains(text, "No results yet"));
     }
-    write_history(
-        {entry(RunType::single, 812, "2026-01-02T03:04:05"), entry(RunType::single, 790, "2026-01-03T03:04:05")});
+    write_history({recorded_run(RunType::single, 812, "2026-01-02T03:04:05"),
+                   recorded_run(RunType::single, 790, "2026-01-03T03:04:05")});
     auto app = make_app();
     const std::string text = draw(*app);
     EXPECT_TRUE(contains(text, "SC: 812")) << text;
@@ -185,9 +177,9 @@ ImVec4 dimmed(ImVec4 colour) {
 // An upgrade: the history of an older version is listed, dimmed and marked, but its scores are not
 // this version's, so neither the shown scores nor the best come from them until this version runs.
 TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
-    HistoryEntry before_versions = entry(RunType::single, 950, "2025-11-01T10:00:00");
+    HistoryEntry before_versions = recorded_run(RunType::single, 950, "2025-11-01T10:00:00");
     before_versions.version = "";
-    HistoryEntry newer = entry(RunType::multi, 905, "2025-11-02T10:00:00");
+    HistoryEntry newer = recorded_run(RunType::multi, 905, "2025-11-02T10:00:00");
     newer.version = "99.1.0";
     write_history({before_versions, newer});
     auto app = make_app();
@@ -195,8 +187,8 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
     EXPECT_TRUE(contains(text, "SC: ---")) << text;
     EXPECT_TRUE(contains(text, "MC: ---")) << text;
     EXPECT_FALSE(contains(text, "Best:")) << text;
-    EXPECT_TRUE(contains(text, "| 1 | SC | 950 | 10.0s | 2025-11-01 [ X ] <1.2 |")) << text;
-    EXPECT_TRUE(contains(text, "| 2 | MC | 905 | 10.0s | 2025-11-02 [ X ] 99.1.0 |")) << text;
+    EXPECT_TRUE(contains(text, "| 1 | SC | 950 | 126.3s | 2025-11-01 [ X ] <1.2 |")) << text;
+    EXPECT_TRUE(contains(text, "| 2 | MC | 905 | 132.6s | 2025-11-02 [ X ] 99.1.0 |")) << text;
     EXPECT_TRUE(contains(text, "Dimmed: runs of other versions, not counted as the best. <1.2: recorded before "
                                "version 1.2, which did not record it."))
         << text;
@@ -206,7 +198,7 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
     EXPECT_TRUE(history_table_drew(right, dimmed(accent_orange)));
     EXPECT_FALSE(history_table_drew(right, accent_teal));
 
-    app->history.add(entry(RunType::single, 700, "2026-01-01T00:00:01"));
+    app->history.add(recorded_run(RunType::single, 700, "2026-01-01T00:00:01"));
     text = draw(*app);
     EXPECT_TRUE(contains(text, "Best:")) << text;
     EXPECT_TRUE(contains(text, "  SC: 700")) << text;
@@ -221,15 +213,15 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
 // buttons, and where new runs go is said.
 TEST_F(Panels, RunsOfAReadOnlyHistoryAreListedWithoutDeleteButtons) {
     const std::string beside = (dir_ / "beside.json").string();
-    testing::write_text(beside, format_history_text({entry(RunType::multi, 700, "2023-01-01T00:00:00")}));
-    write_history({entry(RunType::single, 812, "2026-01-02T03:04:05")});
+    testing::write_text(beside, format_history_text({recorded_run(RunType::multi, 700, "2023-01-01T00:00:00")}));
+    write_history({recorded_run(RunType::single, 812, "2026-01-02T03:04:05")});
     auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view(), beside);
     app->ui_font = imgui_.fonts.ui_font;
     app->history.load();
     draw(*app);
     const std::string text = draw(*app);
-    EXPECT_TRUE(contains(text, "| 2 | SC | 812 | 10.0s | 2026-01-02 [ X ] |")) << text;
-    EXPECT_TRUE(contains(text, "| 1 | MC | 700 | 10.0s | 2023-01-01 |")) << text;
+    EXPECT_TRUE(contains(text, "| 2 | SC | 812 | 147.8s | 2026-01-02 [ X ] |")) << text;
+    EXPECT_TRUE(contains(text, "| 1 | MC | 700 | 171.4s | 2023-01-01 |")) << text;
     EXPECT_TRUE(contains(text, "Run 1 is read from " + beside +
                                    " beside the program, and never changed there. New runs are recorded in " +
                                    history_path() + "."))
@@ -299,7 +291,7 @@ TEST_F(Panels, AWrongImageIsShownInRedNotRecordedAndStopsRunBoth) {
     const std::int32_t tile = 13;  // 8 tiles a row of 16 pixels: row 1, column 5
     changed[4 * (20 * 128 + 5 * 16 + 3)] ^= 1;
     const testing::OwnedReference wrong(kSmallRun, changed);
-    write_history({entry(RunType::single, 812, "2026-01-02T03:04:05")});
+    write_history({recorded_run(RunType::single, 812, "2026-01-02T03:04:05")});
     auto app = make_app(wrong.view());
 
     imgui_.click(find_left_button(*app, "  Run Both  "), [&] { app->draw(); });
@@ -388,8 +380,8 @@ TEST_F(Panels, ResultThatArrivesBeforeALateCancelIsKept) {
 // fails on every system; a full disk is shown by the store's own tests) is shown as made, and the
 // panel says so in red, naming the file and the reason, until a later save takes it to the file.
 TEST_F(Panels, AChangeThatCannotBeSavedIsNoticedUntilALaterSaveSucceeds) {
-    const HistoryEntry e1 = entry(RunType::single, 100, "2026-01-01T00:00:01");
-    const HistoryEntry e2 = entry(RunType::multi, 200, "2026-01-02T00:00:02");
+    const HistoryEntry e1 = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = recorded_run(RunType::multi, 200, "2026-01-02T00:00:02");
     write_history({e1, e2});
     auto app = make_app();
     fs::remove(history_path() + ".lock");  // the lock file the saves so far left
@@ -403,7 +395,7 @@ TEST_F(Panels, AChangeThatCannotBeSavedIsNoticedUntilALaterSaveSucceeds) {
     EXPECT_TRUE(imgui_.drew_colour("##right", warning_red));
     EXPECT_FALSE(contains(failed, "2026-01-01")) << "the deleted row is gone from the list";
 
-    const HistoryEntry e3 = entry(RunType::single, 300, "2026-01-03T00:00:03");
+    const HistoryEntry e3 = recorded_run(RunType::single, 300, "2026-01-03T00:00:03");
     app->history.add(e3);  // the next change saves both
     const std::string saved = draw(*app);
     EXPECT_FALSE(contains(saved, "Could not save")) << saved;
@@ -422,7 +414,7 @@ TEST_F(Panels, AnUnreadableHistoryIsNamedAndWhereItWasMovedIsSaid) {
     EXPECT_TRUE(contains(unread, "Could not read " + history_path() + ": it is not valid JSON")) << unread;
     EXPECT_TRUE(contains(unread, "No results yet"));
 
-    app->history.add(entry(RunType::single, 100, "2026-01-01T00:00:01"));
+    app->history.add(recorded_run(RunType::single, 100, "2026-01-01T00:00:01"));
     const std::string moved = draw(*app);
     ASSERT_FALSE(app->history.set_aside_path().empty());
     EXPECT_TRUE(contains(moved, "it was moved to " + app->history.set_aside_path() + ".")) << moved;
@@ -436,9 +428,7 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
     app->system_info.cpu_name = "Test CPU";
     EXPECT_EQ(app->start_button_tooltip(Button::single), "") << "nothing to say without a past run";
 
-    HistoryEntry single = entry(RunType::single, 100, "2026-01-01T00:00:01");
-    single.cpu = "Test CPU";
-    single.threads = 1;
+    HistoryEntry single = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
     single.time_seconds = 754.2;
     HistoryEntry multi = single;
     multi.type = RunType::multi;
@@ -646,9 +636,9 @@ TEST_F(Panels, WithoutASystemBusTheProgressBarSaysTheMachineMaySleep) {
 // A deletion is offered back for ten seconds, until the next change: Undo puts the run back where it
 // was, in the list and in the file.
 TEST_F(Panels, TheLastDeletionCanBeUndoneForTenSeconds) {
-    const HistoryEntry e1 = entry(RunType::single, 100, "2026-01-01T00:00:01");
-    const HistoryEntry e2 = entry(RunType::multi, 200, "2026-01-02T00:00:02");
-    const HistoryEntry e3 = entry(RunType::single, 300, "2026-01-03T00:00:03");
+    const HistoryEntry e1 = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = recorded_run(RunType::multi, 200, "2026-01-02T00:00:02");
+    const HistoryEntry e3 = recorded_run(RunType::single, 300, "2026-01-03T00:00:03");
     write_history({e1, e2, e3});
     auto app = make_app();
     ImGuiWindow* right = imgui_.child_window("##right");
@@ -823,9 +813,9 @@ TEST_F(Panels, TheStabilityTestWaitsForARunToEnd) {
 }
 
 TEST_F(Panels, DeletingRowTwoOfThreeRemovesThatEntryFromTheFile) {
-    const HistoryEntry e1 = entry(RunType::single, 100, "2026-01-01T00:00:01");
-    const HistoryEntry e2 = entry(RunType::multi, 200, "2026-01-02T00:00:02");
-    const HistoryEntry e3 = entry(RunType::single, 300, "2026-01-03T00:00:03");
+    const HistoryEntry e1 = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
+    const HistoryEntry e2 = recorded_run(RunType::multi, 200, "2026-01-02T00:00:02");
+    const HistoryEntry e3 = recorded_run(RunType::single, 300, "2026-01-03T00:00:03");
     write_history({e1, e2, e3});
     auto app = make_app();
     const std::string text = draw(*app);
@@ -859,7 +849,7 @@ namespace {
 TEST_F(Panels, ALongHistoryDrawsOnlyTheRowsInViewAndScrollsToTheOldest) {
     // Enough rows that drawing them all would pass the 65536 vertices a window may hold.
     // Run numbers of five digits, which a column of fixed width cut short.
-    std::vector<HistoryEntry> runs(10000, entry(RunType::multi, 500, "2026-01-01T00:00:00"));
+    std::vector<HistoryEntry> runs(10000, recorded_run(RunType::multi, 500, "2026-01-01T00:00:00"));
     testing::write_text(history_path(), format_history_text(runs));
     auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view());
     app->ui_font = imgui_.fonts.ui_font;
