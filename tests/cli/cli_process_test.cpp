@@ -444,8 +444,10 @@ TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
 
 // A cancel in the middle of a series keeps the runs completed and summarises them.
 TEST_F(CliProcess, ACancelledSeriesSummarisesTheRunsCompleted) {
-    // Each run about a second of one processor's work (several under the sanitizers).
-    const Outcome o = run({"run", "--single", "--width", "96", "--height", "96", "--samples", "64", "--repeat", "5",
+    // Each run about half a second of one processor's work (up to 20 s under the sanitizers on a
+    // loaded machine, within the 30 s the test waits for the second to begin); the last three still
+    // take far longer than the signal needs to arrive.
+    const Outcome o = run({"run", "--single", "--width", "64", "--height", "64", "--samples", "64", "--repeat", "5",
                            "--json"},
                           [&](pid_t pid) {
                               EXPECT_TRUE(wait_for_error_output("Run 2 of 5: ")) << "the second run never began";
