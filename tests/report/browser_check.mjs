@@ -150,13 +150,31 @@ async function check() {
     `${violations.length} axe violations`;
 }
 
+// Chromium's helper processes can still write to the profile for a moment after the browser has gone:
+// the removal retries, and a profile left behind is said, not taken for a fault of the page.
+function removeProfile() {
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (e) {
+    console.log(`note: the browser's profile ${profile} could not be removed (${e.code})`);
+  }
+}
+
 let finished = false;
 function finish(error, summary) {
   if (finished) return;
   finished = true;
   clearTimeout(watchdog);
-  browser.kill('SIGKILL');
-  rmSync(profile, { recursive: true, force: true });
+  if (browser.exitCode !== null || browser.signalCode !== null) {
+    report(error, summary);
+  } else {
+    browser.once('exit', () => report(error, summary));
+    browser.kill('SIGKILL');
+  }
+}
+
+function report(error, summary) {
+  removeProfile();
   if (error) failures.push(error);
   if (failures.length > 0) {
     console.log(`report browser check FAILED for ${reportPath}:`);
