@@ -30,7 +30,7 @@ const browser = spawn(chromium, [
   '--no-first-run', '--no-default-browser-check', '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-extensions', '--disable-default-apps', '--mute-audio', '--window-size=1280,900',
   'about:blank',
-], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });  // its own group: see finish()
 let browserLog = '';
 browser.stdio[2].on('data', (chunk) => { browserLog += chunk; });
 
@@ -150,8 +150,8 @@ async function check() {
     `${violations.length} axe violations`;
 }
 
-// Chromium's helper processes can still write to the profile for a moment after the browser has gone:
-// the removal retries, and a profile left behind is said, not taken for a fault of the page.
+// Files still being closed can make the removal fail for a moment: it retries, and a profile left
+// behind is said, not taken for a fault of the page.
 function removeProfile() {
   try {
     rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
@@ -169,7 +169,13 @@ function finish(error, summary) {
     report(error, summary);
   } else {
     browser.once('exit', () => report(error, summary));
-    browser.kill('SIGKILL');
+    // The whole group: Chromium's helper processes (renderer, crash handler) would outlive the browser
+    // and write to the profile after it is removed.
+    try {
+      process.kill(-browser.pid, 'SIGKILL');
+    } catch {
+      browser.kill('SIGKILL');
+    }
   }
 }
 
