@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(whole.error.find('\n') == std::string::npos, "an error of more than one line");
     check(!whole.error.empty() || !whole.runs.empty(), "a file with no run and no error");
     for (const FoundRun& run : whole.runs) {
-        check(run.type == "single" || run.type == "multi", "a run of an unknown type");
+        check(run.type == RunType::single || run.type == RunType::multi, "a run of an unknown type");
         check(run.source.starts_with("f:"), "a run that does not name where it was found");
     }
 
