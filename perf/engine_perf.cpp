@@ -224,7 +224,7 @@ Timed in_fresh_processes(int count, Measure measure) {
 }
 
 // Above this share of the machine taken by other programs, a pair is too disturbed to count.
-constexpr double kQuietLimit = 0.03;
+constexpr double quiet_limit = 0.03;
 
 struct Pair {
     double bare = 0, engine = 0;
@@ -263,12 +263,12 @@ Comparison compare_sides(BenchmarkConfig config, std::int32_t threads, int pairs
         }
         measured.push_back(pair);
         std::printf("%4d  %7.3f  %9.3f  %+8.2f %%  %5.1f %%%s\n", p + 1, pair.bare, pair.engine, 100.0 * pair.overhead(),
-                    100.0 * pair.others_share, pair.others_share > kQuietLimit ? "  disturbed" : "");
+                    100.0 * pair.others_share, pair.others_share > quiet_limit ? "  disturbed" : "");
         std::fflush(stdout);
     }
     std::vector<double> overheads;
     for (const Pair& pair : measured) {
-        if (pair.others_share <= kQuietLimit) overheads.push_back(pair.overhead());
+        if (pair.others_share <= quiet_limit) overheads.push_back(pair.overhead());
     }
     result.quiet = overheads.size();
     result.pairs = measured.size();

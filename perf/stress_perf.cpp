@@ -105,15 +105,15 @@ int main(int argc, char** argv) {
     double bare_seconds = 0.0;
     std::vector<double> tile_seconds;
     const std::vector<std::uint8_t> frame = render_bare(order, per_side, bare_seconds, &tile_seconds);
-    constexpr int kRepetitions = 2000;
+    constexpr int repetitions = 2000;
     const auto check_begin = Clock::now();
     int matched = 0;
-    for (int r = 0; r < kRepetitions; ++r) {
+    for (int r = 0; r < repetitions; ++r) {
         matched += standard_tile_matches(frame, tile) ? 1 : 0;
         matched += current_logical_processor() >= -1 ? 0 : 1;
     }
-    const double check_seconds = seconds_since(check_begin) / kRepetitions;
-    if (matched != kRepetitions) {
+    const double check_seconds = seconds_since(check_begin) / repetitions;
+    if (matched != repetitions) {
         std::fprintf(stderr, "the rendered tile differs from the reference\n");
         return 1;
     }

@@ -37,7 +37,7 @@ RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference) {
     RunVerdict verdict;
     const std::int64_t slept = suspended_nanoseconds(run.result.clocks);
     verdict.suspended_seconds = static_cast<double>(slept) * 1e-9;
-    const bool interrupted = slept > kUnnoticedSuspendNanoseconds;
+    const bool interrupted = slept > unnoticed_suspend_nanoseconds;
     verdict.emulated_on = run.emulated_on;
     const bool emulated = !run.emulated_on.empty();
     if (!renders_reference_image(run.config, reference)) {

@@ -60,7 +60,7 @@ struct RunVerdict {
 // The longest gap between the two clocks that is not taken for a suspend: reading both clocks is not
 // instantaneous, and some systems step one of them by a few milliseconds. A suspend worth the name
 // (the lid closed, the idle timer) lasts seconds at least.
-inline constexpr std::int64_t kUnnoticedSuspendNanoseconds = 1'000'000'000;
+inline constexpr std::int64_t unnoticed_suspend_nanoseconds = 1'000'000'000;
 
 // How long the machine slept during `clocks`' interval: the total clock's span beyond the awake
 // clock's, never negative.

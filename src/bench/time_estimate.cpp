@@ -9,21 +9,21 @@
 namespace pyrelite {
 namespace {
 
-constexpr std::uint32_t kStandardTileCosts[] = {
+constexpr std::uint32_t standard_tile_cost_table[] = {
 #include "bench/standard_tile_costs.inc"
 };
 
 // The standard image's tiling, which the table follows.
-constexpr std::int32_t kWidth = standard_benchmark.width, kHeight = standard_benchmark.height;
-constexpr std::int32_t kTile = standard_benchmark.tile_size;
-constexpr std::int32_t kColumns = standard_tile_columns, kRows = standard_tile_rows;
-static_assert(std::size(kStandardTileCosts) == std::size_t{kColumns} * kRows);
+constexpr std::int32_t image_width = standard_benchmark.width, image_height = standard_benchmark.height;
+constexpr std::int32_t tile_edge = standard_benchmark.tile_size;
+constexpr std::int32_t tile_columns = standard_tile_columns, tile_rows = standard_tile_rows;
+static_assert(std::size(standard_tile_cost_table) == std::size_t{tile_columns} * tile_rows);
 
 // The cost of one pixel of standard tile (column, row).
 double standard_cost_per_pixel(std::int32_t column, std::int32_t row) {
-    const std::int32_t width = std::min(kTile, kWidth - column * kTile);
-    const std::int32_t height = std::min(kTile, kHeight - row * kTile);
-    return kStandardTileCosts[row * kColumns + column] / double(width * height);
+    const std::int32_t width = std::min(tile_edge, image_width - column * tile_edge);
+    const std::int32_t height = std::min(tile_edge, image_height - row * tile_edge);
+    return standard_tile_cost_table[row * tile_columns + column] / double(width * height);
 }
 
 // The average cost per pixel of the standard image over the rectangle [x0, x1) x [y0, y1) of its
@@ -34,14 +34,14 @@ double standard_cost_per_pixel(double x0, double x1, double y0, double y1) {
         low = std::clamp(low, 0.0, limit - 1.0);
         high = std::clamp(high, low + 1.0, limit);
     };
-    clip(x0, x1, kWidth);
-    clip(y0, y1, kHeight);
+    clip(x0, x1, image_width);
+    clip(y0, y1, image_height);
     double weighted = 0.0, area = 0.0;
-    for (auto row = std::int32_t(y0 / kTile); row < kRows && row * kTile < y1; ++row) {
-        const double overlap_y = std::min(y1, double(row * kTile + kTile)) - std::max(y0, double(row * kTile));
-        for (auto column = std::int32_t(x0 / kTile); column < kColumns && column * kTile < x1; ++column) {
+    for (auto row = std::int32_t(y0 / tile_edge); row < tile_rows && row * tile_edge < y1; ++row) {
+        const double overlap_y = std::min(y1, double(row * tile_edge + tile_edge)) - std::max(y0, double(row * tile_edge));
+        for (auto column = std::int32_t(x0 / tile_edge); column < tile_columns && column * tile_edge < x1; ++column) {
             const double overlap_x =
-                std::min(x1, double(column * kTile + kTile)) - std::max(x0, double(column * kTile));
+                std::min(x1, double(column * tile_edge + tile_edge)) - std::max(x0, double(column * tile_edge));
             if (overlap_x <= 0.0 || overlap_y <= 0.0) continue;
             weighted += overlap_x * overlap_y * standard_cost_per_pixel(column, row);
             area += overlap_x * overlap_y;
@@ -58,8 +58,8 @@ double tile_cost(const BenchmarkConfig& config, std::int64_t index) {
     const std::int64_t x = index % columns * config.tile_size, y = index / columns * config.tile_size;
     const std::int64_t width = std::min<std::int64_t>(config.tile_size, config.width - x);
     const std::int64_t height = std::min<std::int64_t>(config.tile_size, config.height - y);
-    const double scale = double(kHeight) / config.height;
-    auto standard_x = [&](std::int64_t px) { return kWidth / 2.0 + (px - config.width / 2.0) * scale; };
+    const double scale = double(image_height) / config.height;
+    auto standard_x = [&](std::int64_t px) { return image_width / 2.0 + (px - config.width / 2.0) * scale; };
     const double per_pixel = standard_cost_per_pixel(standard_x(x), standard_x(x + width), y * scale,
                                                      (y + height) * scale);
     return per_pixel * double(width * height);
@@ -67,7 +67,7 @@ double tile_cost(const BenchmarkConfig& config, std::int64_t index) {
 
 }  // namespace
 
-std::span<const std::uint32_t> standard_tile_costs() { return kStandardTileCosts; }
+std::span<const std::uint32_t> standard_tile_costs() { return standard_tile_cost_table; }
 
 std::vector<double> run_tile_costs(const BenchmarkConfig& config, std::span<const std::int32_t> only_tiles) {
     std::vector<double> costs;
@@ -88,10 +88,10 @@ std::vector<double> run_tile_costs(const BenchmarkConfig& config, std::span<cons
 double standard_tile_weight(std::int32_t index) {
     static const double average = [] {
         double total = 0.0;
-        for (std::uint32_t cost : kStandardTileCosts) total += cost;
-        return total / double(std::size(kStandardTileCosts));
+        for (std::uint32_t cost : standard_tile_cost_table) total += cost;
+        return total / double(std::size(standard_tile_cost_table));
     }();
-    return kStandardTileCosts[index] / average;
+    return standard_tile_cost_table[index] / average;
 }
 
 TimeLeftEstimator::TimeLeftEstimator(const BenchmarkConfig& config, std::span<const std::int32_t> only_tiles)

@@ -21,7 +21,7 @@ int CheckedStandardOutput::finish(int status) {
     if (std::cout && failed_ == 0) return status;
     std::cerr << "pyrelite-cli: could not write to standard output"
               << (failed_ > 0 ? std::string(": ") + std::strerror(failed_) : std::string()) << '\n';
-    return status == exit_status::kSuccess ? exit_status::kFailure : status;
+    return status == exit_status::success ? exit_status::failure : status;
 }
 
 int CheckedStandardOutput::overflow(int c) {

@@ -21,12 +21,12 @@ namespace pyrelite {
 
 namespace {
 
-constexpr int kBarWidth = 20;
-constexpr std::size_t kMaxProcessorWidth = 36, kMaxOsWidth = 28, kMaxVersionWidth = 20, kMaxMachineWidth = 24;
+constexpr int bar_width = 20;
+constexpr std::size_t max_processor_width = 36, max_os_width = 28, max_version_width = 20, max_machine_width = 24;
 
-const char* const kEnergyNotAvailable = "energy not available";
+const char* const energy_not_available_text = "energy not available";
 
-const char* const kWhyNoVersion =
+const char* const why_no_version =
     "scores compare only within one version, and these runs do not say which measured them";
 
 // The same run, wherever it was found.
@@ -98,8 +98,8 @@ std::string verified_text(const std::optional<bool>& verified) {
 }
 
 std::string bar(double relative) {
-    const int filled = std::clamp(static_cast<int>(relative * kBarWidth + 0.5), 0, kBarWidth);
-    return std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(kBarWidth - filled), '.');
+    const int filled = std::clamp(static_cast<int>(relative * bar_width + 0.5), 0, bar_width);
+    return std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(bar_width - filled), '.');
 }
 
 std::string relative_text(double relative) {
@@ -164,10 +164,10 @@ std::string number_text(double value, const char* format) {
 void print_ranking(RunType type, const std::string& version, const std::vector<RankedRun>& ranking,
                    CompareBy by, std::ostream& out) {
     if (by == CompareBy::score) {
-        out << title_name(type) << " ranking of version " << shown(version, kMaxVersionWidth)
+        out << title_name(type) << " ranking of version " << shown(version, max_version_width)
             << ", verified runs of the standard benchmark (" << ranking.size() << ")\n";
     } else {
-        out << title_name(type) << " energy ranking of version " << shown(version, kMaxVersionWidth)
+        out << title_name(type) << " energy ranking of version " << shown(version, max_version_width)
             << ", joules per image of verified runs of the standard benchmark, least first (" << ranking.size()
             << ")\n";
     }
@@ -192,9 +192,9 @@ void print_ranking(RunType type, const std::string& version, const std::vector<R
             row.push_back(r.run.average_watts ? number_text(*r.run.average_watts, "%.1f") : "-");
             row.push_back(std::to_string(*r.run.score));
         }
-        row.insert(row.end(), {shown(r.run.computer_name, kMaxMachineWidth), flags_cell(r.run),
-                               shown(r.run.cpu, kMaxProcessorWidth), std::to_string(r.run.threads),
-                               shown(r.run.os, kMaxOsWidth), shown(r.run.date, 19), printable_text(r.run.source)});
+        row.insert(row.end(), {shown(r.run.computer_name, max_machine_width), flags_cell(r.run),
+                               shown(r.run.cpu, max_processor_width), std::to_string(r.run.threads),
+                               shown(r.run.os, max_os_width), shown(r.run.date, 19), printable_text(r.run.source)});
         table.add(std::move(row));
     }
     table.print(out);
@@ -202,12 +202,12 @@ void print_ranking(RunType type, const std::string& version, const std::vector<R
 }
 
 void print_version_not_recorded(const std::vector<FoundRun>& runs, std::ostream& out) {
-    out << "Version not recorded, not ranked (" << runs.size() << "): " << kWhyNoVersion << "\n";
+    out << "Version not recorded, not ranked (" << runs.size() << "): " << why_no_version << "\n";
     TextTable table({"Type", "Score", "Machine", "Flags", "Processor", "Threads", "OS", "Date", "Source"},
                     {false, true, false, false, false, true, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({stored_name(r.type), std::to_string(*r.score), shown(r.computer_name, kMaxMachineWidth), flags_cell(r),
-                   shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads), shown(r.os, kMaxOsWidth),
+        table.add({stored_name(r.type), std::to_string(*r.score), shown(r.computer_name, max_machine_width), flags_cell(r),
+                   shown(r.cpu, max_processor_width), std::to_string(r.threads), shown(r.os, max_os_width),
                    shown(r.date, 19), printable_text(r.source)});
     }
     table.print(out);
@@ -222,9 +222,9 @@ void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs
                      "Why", "Source"},
                     {false, true, false, false, false, true, false, false, false, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({stored_name(r.type), r.score ? std::to_string(*r.score) : "-", shown(r.computer_name, kMaxMachineWidth),
-                   flags_cell(r), shown(r.cpu, kMaxProcessorWidth), std::to_string(r.threads),
-                   shown(r.os, kMaxOsWidth), shown(r.date, 19), shown(r.version, kMaxVersionWidth),
+        table.add({stored_name(r.type), r.score ? std::to_string(*r.score) : "-", shown(r.computer_name, max_machine_width),
+                   flags_cell(r), shown(r.cpu, max_processor_width), std::to_string(r.threads),
+                   shown(r.os, max_os_width), shown(r.date, 19), shown(r.version, max_version_width),
                    verified_text(r.verified),
                    !reason.empty() ? reason : failed_checks ? r.failed_check : r.not_ranked_because,
                    printable_text(r.source)});
@@ -295,8 +295,8 @@ void print_look_at(const std::vector<LookAt>& look, std::ostream& out) {
     TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Median", "Why"},
                     {false, false, false, false, true, true, false});
     for (const LookAt& l : look) {
-        table.add({shown(l.machine, kMaxMachineWidth), stored_name(l.type), shown(l.version, kMaxVersionWidth),
-                   shown(l.cpu, kMaxProcessorWidth), std::to_string(l.threads), number_text(l.median, "%.0f"),
+        table.add({shown(l.machine, max_machine_width), stored_name(l.type), shown(l.version, max_version_width),
+                   shown(l.cpu, max_processor_width), std::to_string(l.threads), number_text(l.median, "%.0f"),
                    l.why});
     }
     table.print(out);
@@ -311,7 +311,7 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
         if (g.type != type || g.version != version) continue;
         ++(g.machines.size() > 1 ? shared : alone);
     }
-    out << title_name(type) << " groups of version " << shown(version, kMaxVersionWidth)
+    out << title_name(type) << " groups of version " << shown(version, max_version_width)
         << ": machines with the same processor and thread count (" << shared << ")\n";
     if (shared > 0) {
         TextTable table({"Processor", "Threads", "Machine", "Runs", "Median", "Against group", "Group median",
@@ -323,8 +323,8 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
             const std::string noise = number_text(g.spread.noise, "%.0f") + " (" +
                                       number_text(100.0 * g.spread.noise / g.spread.median, "%.1f %%") + ")";
             for (const MachineInGroup& m : g.machines) {
-                table.add({first ? shown(g.cpu, kMaxProcessorWidth) : "", first ? std::to_string(g.threads) : "",
-                           shown(m.machine, kMaxMachineWidth), std::to_string(m.runs), number_text(m.median, "%.0f"),
+                table.add({first ? shown(g.cpu, max_processor_width) : "", first ? std::to_string(g.threads) : "",
+                           shown(m.machine, max_machine_width), std::to_string(m.runs), number_text(m.median, "%.0f"),
                            percent_text(m.against_group), first ? number_text(g.spread.median, "%.0f") : "",
                            first ? noise : "", m.slow ? slow_text(m) : ""});
                 first = false;
@@ -350,8 +350,8 @@ void print_baseline(const FleetFindings& fleet, std::ostream& out) {
     for (const BaselineCheck& c : fleet.checks) {
         std::string result = "no baseline for this processor";
         if (c.baseline_median) result = c.below ? "BELOW" : fleet.fail_below_percent ? "ok" : "";
-        table.add({shown(c.machine, kMaxMachineWidth), stored_name(c.type), shown(c.version, kMaxVersionWidth),
-                   shown(c.cpu, kMaxProcessorWidth), std::to_string(c.threads), number_text(c.median, "%.0f"),
+        table.add({shown(c.machine, max_machine_width), stored_name(c.type), shown(c.version, max_version_width),
+                   shown(c.cpu, max_processor_width), std::to_string(c.threads), number_text(c.median, "%.0f"),
                    c.baseline_median ? number_text(*c.baseline_median, "%.0f") : "-",
                    c.baseline_median ? percent_text(c.against_baseline) : "-", result});
     }
@@ -583,7 +583,7 @@ void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vecto
         row(r, "", "");
     }
     for (FoundRun r : c.energy_not_available) {
-        r.not_ranked_because = kEnergyNotAvailable;
+        r.not_ranked_because = energy_not_available_text;
         row(r, "", "");
     }
     for (const FoundRun& r : c.not_ranked) row(r, "", "");
@@ -729,7 +729,7 @@ void print_table(const Comparison& comparison, const FleetFindings& fleet, const
     if (!comparison.energy_not_available.empty()) {
         next_section();
         print_set_apart("Energy not available, not ranked by energy: these runs did not measure it",
-                        comparison.energy_not_available, false, out, kEnergyNotAvailable);
+                        comparison.energy_not_available, false, out, energy_not_available_text);
     }
     if (!comparison.not_ranked.empty()) {
         next_section();
@@ -755,18 +755,18 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     if (std::count(options.files.begin(), options.files.end(), "-") + (options.baseline == "-") > 1) {
         err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
                "See 'pyrelite-cli compare --help'.\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     if (options.fail_below_percent && options.baseline.empty()) {
         err << "pyrelite-cli: --fail-below needs --baseline FILE to compare with. See 'pyrelite-cli compare --help'.\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     PseudonymSalt salt;
     if (options.anonymize) {
         salt = pseudonym_salt(options.salt);
         if (!salt.error.empty()) {
             err << "pyrelite-cli: " << printable_text(salt.error) << "; give a salt with --salt\n";
-            return exit_status::kFailure;
+            return exit_status::failure;
         }
         if (options.salt.empty()) {
             err << "note: machine names are replaced by pseudonyms salted with the salt kept in "
@@ -830,16 +830,16 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     out << std::flush;
 
     const bool below = std::any_of(fleet.checks.begin(), fleet.checks.end(), [](const BaselineCheck& c) { return c.below; });
-    if (below) return exit_status::kBelowBaseline;
+    if (below) return exit_status::below_baseline;
     const bool compared = std::any_of(fleet.checks.begin(), fleet.checks.end(),
                                       [](const BaselineCheck& c) { return c.baseline_median.has_value(); });
     if (options.fail_below_percent && !compared) {
         // A check that compared nothing must not pass as one that found every machine fast enough.
         err << "pyrelite-cli: no machine could be held against the baseline " << printable_text(options.baseline)
             << ": it has no verified standard run of the same version, type, processor and thread count\n";
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
-    return all_read ? exit_status::kSuccess : exit_status::kFailure;
+    return all_read ? exit_status::success : exit_status::failure;
 }
 
 }  // namespace pyrelite

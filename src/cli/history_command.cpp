@@ -112,12 +112,12 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
     const auto count = store.entries().size();
     if (number < 1 || static_cast<std::size_t>(number) > count) {
         err << "error: there is no run numbered " << number << " (the history holds " << count << ")\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     if (static_cast<std::size_t>(number) <= store.read_only_count()) {
         err << "error: run " << number << " is in " << printable(store.read_only_path())
             << " beside the program, which is only read; it was not deleted\n";
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
     const HistoryEntry deleted = store.entries()[static_cast<std::size_t>(number) - 1];
     store.remove(static_cast<std::size_t>(number) - 1);
@@ -127,18 +127,18 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
     if (store.save_failed()) {
         err << "error: could not write " << printable(store.path()) << " (" << printable(store.save_error())
             << "); run " << number << " was not deleted\n";
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
     // Another program deleted it between our reading the file and taking its lock; nothing else was
     // deleted in its place. Reporting it as done would count one deletion twice.
     if (store.removed_elsewhere()) {
         err << "error: run " << number << " (" << short_type_name(deleted) << ' ' << deleted.score << ' '
             << printable(deleted.date) << ") had already been deleted by another program\n";
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
     out << "Deleted run " << number << ": " << short_type_name(deleted) << ' ' << deleted.score << ' '
         << printable(deleted.date) << '\n';
-    return exit_status::kSuccess;
+    return exit_status::success;
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
     }
     if (options.delete_number) {
         const int status = delete_run(store, *options.delete_number, out, err);
-        if (status != exit_status::kSuccess) return status;
+        if (status != exit_status::success) return status;
     }
     if (options.json) {
         // The whole document: what a newer version keeps beside the runs too.
@@ -171,7 +171,7 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
     } else {
         print_table(store, place, out);
     }
-    return exit_status::kSuccess;
+    return exit_status::success;
 }
 
 }  // namespace pyrelite

@@ -11,8 +11,8 @@ namespace {
 
 // A group never calls a machine slow for less than this: runs of one machine on a quiet machine
 // differ by a few percent from one another already.
-constexpr double kLeastNoise = 0.05;
-constexpr double kDeviationsOfNoise = 3.0;
+constexpr double least_noise = 0.05;
+constexpr double deviations_of_noise = 3.0;
 
 std::string_view file_of_source(const std::string& source) {
     const std::string_view text = source;
@@ -40,7 +40,7 @@ GroupSpread group_spread(const std::vector<double>& machine_medians) {
     deviations.reserve(machine_medians.size());
     for (double m : machine_medians) deviations.push_back(std::abs(m - spread.median));
     spread.mad = median_of(std::move(deviations));
-    spread.noise = std::max(kLeastNoise * spread.median, kDeviationsOfNoise * spread.mad);
+    spread.noise = std::max(least_noise * spread.median, deviations_of_noise * spread.mad);
     return spread;
 }
 

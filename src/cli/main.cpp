@@ -24,7 +24,7 @@ namespace {
 
 using namespace pyrelite;
 
-const std::string kVersion = std::string("pyrelite-cli ") + program_version;
+const std::string version_text = std::string("pyrelite-cli ") + program_version;
 
 // One line naming the problem and where to read more; never CLI11's multi-line default.
 int usage_error(const CLI::App& app, const std::string& message) {
@@ -32,7 +32,7 @@ int usage_error(const CLI::App& app, const std::string& message) {
     for (const CLI::App* s : app.get_subcommands()) sub = s;
     const std::string help = sub ? "pyrelite-cli " + sub->get_name() + " --help" : "pyrelite-cli --help";
     std::cerr << "pyrelite-cli: " << printable(message) << ". See '" << help << "'.\n";
-    return exit_status::kUsage;
+    return exit_status::usage;
 }
 
 // "run, verify, info, history": the subcommands in the order of --help.
@@ -73,7 +73,7 @@ int run_cli(const std::vector<std::string>& arguments) {
     // Options are "--name" on every system. CLI11 would also take "/name" on Windows, where
     // "/data/runs.jsonl" is a path from the drive's root. Set before the subcommands, which inherit it.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", kVersion);
+    app.set_version_flag("--version", version_text);
     app.require_subcommand(1);
 
     RunOptions run;
@@ -234,7 +234,7 @@ int run_cli(const std::vector<std::string>& arguments) {
     if (scaling_cmd->parsed()) {
         if (scaling_threads_option->count() > 0) {
             std::string error;
-            const std::int32_t max = std::max(kMaxTypedThreads, logical_processor_count());
+            const std::int32_t max = std::max(max_typed_threads, logical_processor_count());
             if (!parse_thread_list(scaling_threads, max, scaling.threads, error)) return usage_error(app, error);
         }
         return run_scaling_command(scaling, std::cout, std::cerr);
@@ -253,7 +253,7 @@ int run_cli(const std::vector<std::string>& arguments) {
         return run_compare_command(compare, std::cin, std::cout, std::cerr);
     }
     if (report_cmd->parsed()) return run_report_command(report, std::cin, std::cout, std::cerr);
-    return exit_status::kUsage;
+    return exit_status::usage;
 }
 
 }  // namespace
@@ -266,6 +266,6 @@ int main(int argc, char** argv) {
         // A custom image too large for the memory the machine (or a limit) allows: a plain message,
         // not an abort with a core dump.
         std::cerr << "pyrelite-cli: out of memory: this run needs more memory than is available\n";
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
 }

@@ -17,9 +17,9 @@ namespace pyrelite {
 
 namespace {
 
-constexpr std::string_view kPrefix = "anon-";
-constexpr std::size_t kHexDigits = 12;  // 48 bits: no two machines of a fleet of a million share one by chance
-constexpr std::size_t kMaxSaltFileBytes = 4096;
+constexpr std::string_view prefix = "anon-";
+constexpr std::size_t hex_digits = 12;  // 48 bits: no two machines of a fleet of a million share one by chance
+constexpr std::size_t max_salt_file_bytes = 4096;
 
 std::string trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -38,8 +38,8 @@ std::string random_salt() {
 }  // namespace
 
 bool is_pseudonym(std::string_view name) {
-    if (name.size() != kPrefix.size() + kHexDigits || !name.starts_with(kPrefix)) return false;
-    return name.substr(kPrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    if (name.size() != prefix.size() + hex_digits || !name.starts_with(prefix)) return false;
+    return name.substr(prefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string pseudonym(std::string_view salt, std::string_view name) {
@@ -53,7 +53,7 @@ std::string pseudonym(std::string_view salt, std::string_view name) {
     hash.update(std::span<const std::uint8_t>(&separator, 1));
     hash.update(bytes(name));
     const std::array<std::uint8_t, 32> digest = hash.finish();
-    return std::string(kPrefix) + to_hex(digest).substr(0, kHexDigits);
+    return std::string(prefix) + to_hex(digest).substr(0, hex_digits);
 }
 
 PseudonymSalt salt_kept_in(const std::string& path) {
@@ -62,7 +62,7 @@ PseudonymSalt salt_kept_in(const std::string& path) {
     // Two programs starting at once must not each make a salt of their own.
     const FileLock lock(path + ".lock");
     if (!lock.held()) return {{}, path, "cannot keep a salt in " + path + ": its lock file cannot be opened"};
-    const FileContent content = read_regular_file(path, kMaxSaltFileBytes);
+    const FileContent content = read_regular_file(path, max_salt_file_bytes);
     if (content.status == FileReadStatus::read) {
         std::string salt = trimmed(content.bytes);
         if (!salt.empty()) return {std::move(salt), path, {}};

@@ -54,9 +54,9 @@ std::string repeat_summary_text(const std::vector<RepeatedRuns>& runs, bool canc
         text += "\n  median " + value_text(s.median, score) + "   minimum " + value_text(s.minimum, score) +
                 "   maximum " + value_text(s.maximum, score) + "   spread " + percent_text(s.relative_mad) +
                 " (median absolute deviation), " + percent_text(s.relative_range) + " (maximum - minimum)\n";
-        if (s.relative_range > kSpreadWarningLimit) {
+        if (s.relative_range > spread_warning_limit) {
             text += "warning: the " + std::string(display_name(r.type)) + " runs differ by " +
-                    percent_text(s.relative_range) + ", more than " + percent_text(kSpreadWarningLimit) +
+                    percent_text(s.relative_range) + ", more than " + percent_text(spread_warning_limit) +
                     ": something besides the processor changed between them: other programs' load, the "
                     "frequency governor moving the clock, or thermal limits. Close other programs, set the "
                     "governor to \"performance\", let the machine cool (or improve its cooling), and run again.\n";
@@ -78,7 +78,7 @@ nlohmann::json repeat_summary_json(const std::vector<RepeatedRuns>& runs, bool c
                                {"maximum", s.maximum},
                                {"relative_mad", s.relative_mad},
                                {"relative_range", s.relative_range},
-                               {"spread_warning", s.relative_range > kSpreadWarningLimit}};
+                               {"spread_warning", s.relative_range > spread_warning_limit}};
         if (judged_by_score(r)) type["scores"] = r.scores;
         types.push_back(std::move(type));
     }

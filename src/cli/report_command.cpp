@@ -25,33 +25,33 @@ using nlohmann::json;
 // The members of each kind of value that the page keeps. A `run --json` line carries the whole machine
 // (caches, adapter, memory) at about 1 KB; the page keeps what `compare` reads and checks, the machine's
 // name and what disturbed the run, so that a thousand runs stay a page of a few hundred kilobytes.
-const std::initializer_list<const char*> kRunLineMembers = {
+const std::initializer_list<const char*> run_line_members = {
     "version",        "type",     "threads",  "time_seconds",    "score",           "date",
     "sha256",         "verified", "custom",   "partial",         "tiles_rendered",  "config",
     "virtual_machine", "emulated", "steal_share", "throttle_events", "energy_joules", "average_watts"};
-const std::initializer_list<const char*> kSystemMembers = {"cpu_name", "os_name", "computer_name"};
-const std::initializer_list<const char*> kHistoryRunMembers = {
+const std::initializer_list<const char*> system_members = {"cpu_name", "os_name", "computer_name"};
+const std::initializer_list<const char*> history_run_members = {
     "cpu", "date", "type", "score", "time_seconds", "threads", "resolution_w", "resolution_h", "samples", "version"};
-const std::initializer_list<const char*> kStatusMembers = {
+const std::initializer_list<const char*> status_members = {
     "event",  "elapsed_seconds",   "tiles_checked",      "tiles_per_second",
     "relative_rate", "errors", "average_clock_mhz", "hottest_cpu_celsius"};
-const std::initializer_list<const char*> kMismatchMembers = {
+const std::initializer_list<const char*> mismatch_members = {
     "event", "elapsed_seconds", "tile", "worker", "logical_processor", "logical_processor_at_start"};
-const std::initializer_list<const char*> kStressSummaryMembers = {
+const std::initializer_list<const char*> stress_summary_members = {
     "event", "version", "result", "elapsed_seconds", "workers", "tiles_checked", "tiles_per_second", "errors",
     "virtual_machine", "emulated", "steal_share", "throttle_events", "average_mhz"};
-const std::initializer_list<const char*> kPointMembers = {
+const std::initializer_list<const char*> point_members = {
     "event", "workers", "core_type", "tiles_checked", "weighted_tiles", "weighted_tiles_per_second",
     "speed_up", "efficiency", "seconds", "setup_seconds"};
-const std::initializer_list<const char*> kScalingSummaryMembers = {
+const std::initializer_list<const char*> scaling_summary_members = {
     "event", "version", "usable_processors", "logical_processors", "physical_cores", "smt_uplift", "result"};
-const std::initializer_list<const char*> kRepeatSummaryMembers = {"event", "version", "cancelled", "types"};
-const std::initializer_list<const char*> kRepeatTypeMembers = {
+const std::initializer_list<const char*> repeat_summary_members = {"event", "version", "cancelled", "types"};
+const std::initializer_list<const char*> repeat_type_members = {
     "type", "runs", "of", "times_seconds", "median", "minimum", "maximum", "relative_mad", "relative_range",
     "spread_warning", "scores"};
 
 // A --repeat series has at most 100 runs; a status line comes once a minute for at most a year.
-constexpr std::size_t kMaxSeriesValues = 1000;
+constexpr std::size_t max_series_values = 1000;
 
 json kept_members(const json& object, std::initializer_list<const char*> keys) {
     json kept = json::object();
@@ -62,14 +62,14 @@ json kept_members(const json& object, std::initializer_list<const char*> keys) {
 }
 
 json slim_run_line(const json& line) {
-    json slim = kept_members(line, kRunLineMembers);
+    json slim = kept_members(line, run_line_members);
     // Members that say what their absence says to every reader.
     for (const char* flag : {"custom", "partial", "emulated"}) {
         if (const auto member = slim.find(flag); member != slim.end() && *member == false) slim.erase(member);
     }
     if (const auto member = slim.find("virtual_machine"); member != slim.end() && member->is_null()) slim.erase(member);
     if (const auto system = line.find("system"); system != line.end() && system->is_object()) {
-        slim["system"] = kept_members(*system, kSystemMembers);
+        slim["system"] = kept_members(*system, system_members);
     }
     return slim;
 }
@@ -90,15 +90,15 @@ json page_run_defaults() {
 // A history's run as the page keeps it. Its image size is always written: in the page's list, which
 // mixes both kinds, it is what tells a history's run from a `run --json` line.
 json slim_history_run(const json& run) {
-    json slim = kept_members(run, kHistoryRunMembers);
+    json slim = kept_members(run, history_run_members);
     if (!slim.contains("resolution_w")) slim["resolution_w"] = HistoryEntry{}.resolution_w;
     return slim;
 }
 
 json slim_repeat_summary(const json& summary) {
-    json slim = kept_members(summary, kRepeatSummaryMembers);
+    json slim = kept_members(summary, repeat_summary_members);
     json types = json::array();
-    for (const json& type : summary["types"]) types.push_back(kept_members(type, kRepeatTypeMembers));
+    for (const json& type : summary["types"]) types.push_back(kept_members(type, repeat_type_members));
     slim["types"] = std::move(types);
     return slim;
 }
@@ -188,7 +188,7 @@ std::optional<RepeatSeries> repeat_series(const json& type) {
     s.type = *run_type;
     s.scores = of == "score";
     const auto values = type.find(s.scores ? "scores" : "times_seconds");
-    if (values == type.end() || !values->is_array() || values->empty() || values->size() > kMaxSeriesValues) {
+    if (values == type.end() || !values->is_array() || values->empty() || values->size() > max_series_values) {
         return std::nullopt;
     }
     for (const json& value : *values) {
@@ -268,21 +268,21 @@ private:
             close_stress_test();
         }
         open_stress_test(line).statuses.push_back(*status);
-        keep(kept_members(record, kStatusMembers));
+        keep(kept_members(record, status_members));
     }
 
     void take_mismatch(const json& record, int line) {
         const std::optional<WrongTileRecord> wrong = wrong_tile_record(record);
         if (!wrong) return bad(line, "a wrong tile of 'stress --json' whose figures are missing or impossible");
         open_stress_test(line).wrong_tiles.push_back(*wrong);
-        keep(kept_members(record, kMismatchMembers));
+        keep(kept_members(record, mismatch_members));
     }
 
     void take_point(const json& record, int line) {
         const std::optional<SweepPointRecord> point = sweep_point_record(record);
         if (!point) return bad(line, "a point of 'scaling --json' whose figures are missing or impossible");
         open_sweep(line).points.push_back(*point);
-        keep(kept_members(record, kPointMembers));
+        keep(kept_members(record, point_members));
     }
 
     void take_summary(const json& record, int line) {
@@ -325,7 +325,7 @@ private:
         test.errors = *errors;
         test.elapsed_seconds = *elapsed;
         test.version = text_of(record, "version");
-        keep(kept_members(record, kStressSummaryMembers));
+        keep(kept_members(record, stress_summary_members));
         close_stress_test();
     }
 
@@ -338,7 +338,7 @@ private:
         sweep.smt_uplift = number_of(record, "smt_uplift", -1.0);
         sweep.result = text_of(record, "result");
         sweep.version = text_of(record, "version");
-        keep(kept_members(record, kScalingSummaryMembers));
+        keep(kept_members(record, scaling_summary_members));
         close_sweep();
     }
 
@@ -421,13 +421,13 @@ int run_report_command(const ReportOptions& options, std::istream& standard_inpu
     if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
         err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
                "See 'pyrelite-cli report --help'.\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     const ReportInput input = read_report_input(options.files, standard_input);
     for (const std::string& problem : input.problems) err << "pyrelite-cli: " << printable(problem) << '\n';
     if (input.embedded.empty()) {
         err << "pyrelite-cli: no report written: the files hold no runs, stress tests, sweeps or series\n";
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
     const std::string page = report_page(input);
     const bool to_standard_output = options.output == "-";
@@ -439,12 +439,12 @@ int run_report_command(const ReportOptions& options, std::istream& standard_inpu
         if (!write_file_atomically(options.output, page, &why_not)) {
             err << "pyrelite-cli: cannot write the report to " << printable(options.output) << " (" << why_not
                 << ")\n";
-            return exit_status::kFailure;
+            return exit_status::failure;
         }
         human << "Wrote " << printable(options.output) << " (" << size_text(page.size()) << "): "
               << report_summary(input) << ".\n";
     }
-    return input.problems.empty() ? exit_status::kSuccess : exit_status::kFailure;
+    return input.problems.empty() ? exit_status::success : exit_status::failure;
 }
 
 }  // namespace pyrelite

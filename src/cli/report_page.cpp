@@ -21,12 +21,12 @@ namespace {
 using Anchor = SvgChart::Anchor;
 using Point = std::pair<double, double>;
 
-constexpr double kChartWidth = 800.0;
-constexpr std::size_t kSeriesClasses = 6;  // line colours, used in turn
-constexpr std::size_t kLabelColumns = 30;  // a machine's name on a chart, in terminal columns
+constexpr double chart_width = 800.0;
+constexpr std::size_t series_classes = 6;  // line colours, used in turn
+constexpr std::size_t label_columns = 30;  // a machine's name on a chart, in terminal columns
 
 // Colours reach at least 4.5:1 against white, so marks and their labels stay readable, printed too.
-const char* const kStyle = R"(
+const char* const page_style = R"(
 :root{color-scheme:light}
 body{font:15px/1.45 system-ui,"Segoe UI",Roboto,"DejaVu Sans",sans-serif;color:#1a1a1a;background:#fff;max-width:62rem;margin:0 auto;padding:1rem 1.5rem}
 h1{font-size:1.6rem;margin:.5rem 0}
@@ -73,11 +73,11 @@ std::string percent_figure(double fraction, int decimals = 1) { return figure_te
 // (which stands for a machine whose runs recorded none) keeps its end, where its name is.
 std::string chart_label(const std::string& text) {
     const std::string shown = printable(text);
-    if (display_width(shown) <= kLabelColumns || shown.find_first_of("/\\") == std::string::npos) {
-        return truncated_text(shown, kLabelColumns);
+    if (display_width(shown) <= label_columns || shown.find_first_of("/\\") == std::string::npos) {
+        return truncated_text(shown, label_columns);
     }
     std::size_t start = 0;
-    while (start < shown.size() && display_width(std::string_view(shown).substr(start)) > kLabelColumns - 3) {
+    while (start < shown.size() && display_width(std::string_view(shown).substr(start)) > label_columns - 3) {
         ++start;
         while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80) ++start;
     }
@@ -195,7 +195,7 @@ std::string ranking_chart(Page& page, const std::string& title,
         ", each a bar as long as its score relative to the best. Best: " + machine_of(best.run) + ", " +
         std::to_string(*best.run.score) + ". Lowest: " + machine_of(last.run) + ", " +
         std::to_string(*last.run.score) + ", " + percent_figure(last.relative) + " of the best.";
-    SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
+    SvgChart chart(page.next_id("c"), chart_width, height, title, description);
     const LinearScale x{0.0, 1.0, bar_left, bar_left + bar_width};
     top_axis(chart, LinearScale{0.0, 100.0, bar_left, bar_left + bar_width}, {0, 25, 50, 75, 100}, top - 4,
              height - 4, " %");
@@ -286,7 +286,7 @@ std::string day_text(double days, bool with_time) {
 }
 
 std::string over_time_chart(Page& page, const std::string& title, const std::vector<MachineTimeline>& timelines) {
-    constexpr double left = 64, right = kChartWidth - 170, top = 14, bottom = 262, height = 296;
+    constexpr double left = 64, right = chart_width - 170, top = 14, bottom = 262, height = 296;
     double first = timelines[0].points[0].first, last = first, low = timelines[0].points[0].second, high = low;
     for (const MachineTimeline& t : timelines) {
         for (const auto& [day, score] : t.points) {
@@ -299,7 +299,7 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
     const std::string description =
         "Scores of " + std::to_string(timelines.size()) + (timelines.size() == 1 ? " machine" : " machines") +
         " from " + day_text(first, false) + " to " + day_text(last, false) + ", a line per machine.";
-    SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
+    SvgChart chart(page.next_id("c"), chart_width, height, title, description);
     const LinearScale x{first, last, left, right}, y{low, high, bottom, top};
     const std::vector<double> score_ticks = round_ticks(low, high, 5);
     left_axis(chart, y, score_ticks, left, right, decimals_for(score_ticks));
@@ -311,7 +311,7 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
     chart.line(left, bottom, right, bottom, "axis");
     std::vector<std::pair<double, std::size_t>> labels;  // height, line
     for (std::size_t i = 0; i < timelines.size(); ++i) {
-        const std::string css = "s" + std::to_string(i % kSeriesClasses);
+        const std::string css = "s" + std::to_string(i % series_classes);
         std::vector<Point> drawn;
         for (const auto& [day, score] : timelines[i].points) drawn.push_back({x(day), y(score)});
         chart.polyline(drawn, css);
@@ -325,7 +325,7 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
         // Too many lines to name apart: the rest stay beside their points, however they overlap.
         if (free_from + 13 < height) label_y = std::max(label_y, free_from);
         free_from = label_y + 13;
-        const std::string css = "s" + std::to_string(i % kSeriesClasses);
+        const std::string css = "s" + std::to_string(i % series_classes);
         chart.text(x(timelines[i].points.back().first) + 6, label_y, chart_label(timelines[i].machine), css);
     }
     return chart.finish();
@@ -371,7 +371,7 @@ void set_apart_section(Page& page, const std::string& title,
 // ---- A --repeat series: each run a point, the median marked.
 
 std::string spread_chart(Page& page, const std::string& title, const RepeatSeries& s, const RunStatistics& stats) {
-    constexpr double left = 40, right = kChartWidth - 40, axis = 70, height = 100;
+    constexpr double left = 40, right = chart_width - 40, axis = 70, height = 100;
     const double pad = std::max((stats.maximum - stats.minimum) * 0.1, stats.median * 0.005);
     const LinearScale x{stats.minimum - pad, stats.maximum + pad, left, right};
     const int decimals = s.scores ? 0 : 2;
@@ -380,7 +380,7 @@ std::string spread_chart(Page& page, const std::string& title, const RepeatSerie
                                     figure_text(stats.minimum, decimals) + unit + " to " +
                                     figure_text(stats.maximum, decimals) + unit + ", median " +
                                     figure_text(stats.median, decimals) + unit + ".";
-    SvgChart chart(page.next_id("c"), kChartWidth, height, title, description);
+    SvgChart chart(page.next_id("c"), chart_width, height, title, description);
     const std::vector<double> ticks = round_ticks(stats.minimum - pad, stats.maximum + pad, 6);
     for (double tick : ticks) {
         chart.line(x(tick), 22, x(tick), axis, "grid");
@@ -410,7 +410,7 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
                             "Each run is a point; the red line is the median. Spread: " +
                                 percent_text(stats.relative_mad) + " (median absolute deviation), " +
                                 percent_text(stats.relative_range) + " (maximum - minimum)" +
-                                (stats.relative_range > kSpreadWarningLimit
+                                (stats.relative_range > spread_warning_limit
                                      ? ", more than 3 %: something besides the processor changed between the runs."
                                      : "."));
         Table table("spread", title, {"Run", s.scores ? "Score" : "Time (s)"}, 0);
@@ -479,12 +479,12 @@ std::string stress_description(const StressTest& t, const std::vector<StressPane
 }
 
 std::string stress_chart(Page& page, const std::string& title, const StressTest& t) {
-    constexpr double left = 64, right = kChartWidth - 20, panel_height = 120, gap = 14;
+    constexpr double left = 64, right = chart_width - 20, panel_height = 120, gap = 14;
     const std::vector<StressPanel> panels = stress_panels(t);
     const double bottom = panels.size() * (panel_height + gap), height = bottom + 40;
     double end = t.statuses.back().elapsed_seconds / 60.0;
     for (const WrongTileRecord& w : t.wrong_tiles) end = std::max(end, w.elapsed_seconds / 60.0);
-    SvgChart chart(page.next_id("c"), kChartWidth, height, title, stress_description(t, panels));
+    SvgChart chart(page.next_id("c"), chart_width, height, title, stress_description(t, panels));
     const LinearScale x{0.0, end, left, right};
     double top = 0;
     for (const StressPanel& panel : panels) {
@@ -728,7 +728,7 @@ std::string report_page(const ReportInput& input) {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        html_text("Pyrelite results: " + report_summary(input)) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+        html_text("Pyrelite results: " + report_summary(input)) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
     html += header(input);
     html += "<main>\n" + page.contents() + page.html + "</main>\n";
     html += embedded_values(input);

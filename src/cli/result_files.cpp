@@ -20,19 +20,19 @@ using nlohmann::json;
 
 // A run takes under 1 KB however it is printed; these are far beyond any real file and still small
 // enough that a file which is no results file is refused before it costs memory or minutes.
-constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
-constexpr std::size_t kMaxValueBytes = std::size_t{1} << 20;
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{256} << 20;  // 100,000 history runs take about 25 MB
-constexpr std::size_t kMaxRuns = 1'000'000;
+constexpr std::size_t max_line_bytes = std::size_t{1} << 20;
+constexpr std::size_t max_value_bytes = std::size_t{1} << 20;
+constexpr std::uint64_t max_file_bytes = std::uint64_t{256} << 20;  // 100,000 history runs take about 25 MB
+constexpr std::size_t max_runs = 1'000'000;
 // No result nests deeper than 3; parsing and freeing a deeper value costs recursion.
-constexpr int kMaxDepth = 64;
+constexpr int max_nesting_depth = 64;
 
 // More logical processors than any machine has: Linux can be built for at most 8192 (x86-64's
 // NR_CPUS with MAXSMP), Windows runs on at most 2048, and `run` takes --threads up to 1024 or the
 // machine's count. A larger count was not measured by this program.
-constexpr std::int32_t kMaxThreads = 8192;
+constexpr std::int32_t max_threads = 8192;
 
-const char* const kNotARunLine = "not a run of 'pyrelite-cli run --json'";
+const char* const not_a_run_line = "not a run of 'pyrelite-cli run --json'";
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -62,7 +62,7 @@ std::int32_t int32_of(const json& number) {
 
 // What every run claims, against what can be worked out from its own figures.
 std::string figures_problem(const FoundRun& run) {
-    if (run.threads < 1 || run.threads > kMaxThreads) {
+    if (run.threads < 1 || run.threads > max_threads) {
         return "an impossible thread count (" + std::to_string(run.threads) + ")";
     }
     if (run.type != run_type_for(run.threads)) {
@@ -156,7 +156,7 @@ void judge_line(const json& object, FoundRun& run) {
         return;
     }
     if (run.emulated) {
-        run.not_ranked_because = kEmulatedReason;
+        run.not_ranked_because = emulated_reason;
     } else if (!standard) {
         run.not_ranked_because = "a custom configuration";
     } else if (!whole) {
@@ -172,10 +172,10 @@ void judge_line(const json& object, FoundRun& run) {
 
 // A run as `run --json` prints it, or the reason it is not one.
 std::string run_from_line(const json& object, FoundRun& run) {
-    if (!object.is_object()) return std::string(kNotARunLine) + " (not a JSON object)";
+    if (!object.is_object()) return std::string(not_a_run_line) + " (not a JSON object)";
     if (!object.contains("type") || !object.contains("time_seconds")) {
         if (object.contains("runs")) return "neither a history file nor the lines of 'pyrelite-cli run --json'";
-        return std::string(kNotARunLine) + " (no \"type\" or \"time_seconds\")";
+        return std::string(not_a_run_line) + " (no \"type\" or \"time_seconds\")";
     }
     const std::string problems[] = {
         kind_problem(object, "type", &json::is_string, "a text", true),
@@ -448,7 +448,7 @@ struct ResultsReader::State {
     bool take(std::string_view bytes) {
         if (!refused.empty()) return false;
         bytes_taken += bytes.size();
-        if (bytes_taken > kMaxFileBytes) {
+        if (bytes_taken > max_file_bytes) {
             refuse(file_name + ": larger than 256 MiB, more than any collection of results; not read further");
             return false;
         }
@@ -499,7 +499,7 @@ struct ResultsReader::State {
         while (!text.empty() && refused.empty()) {
             const std::size_t end = text.find('\n');
             const std::string_view part = text.substr(0, end);
-            if (line.size() + part.size() > kMaxLineBytes) {
+            if (line.size() + part.size() > max_line_bytes) {
                 refuse(file_name + ":" + std::to_string(line_number + 1) +
                        ": a line longer than 1 MiB, far more than any result takes; "
                        "not a results file, not read further");
@@ -606,7 +606,7 @@ struct ResultsReader::State {
                 // Something that is no object: a number, a word, a stray bracket. The rest of the line goes.
                 const std::string_view rest = text.substr(i);
                 problem(line_number,
-                        json::accept(rest) ? std::string(kNotARunLine) + " (not a JSON object)" : "not JSON");
+                        json::accept(rest) ? std::string(not_a_run_line) + " (not a JSON object)" : "not JSON");
                 break;
             }
             scan(text[i]);
@@ -644,14 +644,14 @@ struct ResultsReader::State {
 
     void keep(char c) {
         value += c;
-        if (value.size() > kMaxValueBytes) {
+        if (value.size() > max_value_bytes) {
             refuse(file_name + ":" + std::to_string(value_line) +
                    ": a value longer than 1 MiB, far more than any run takes; not a results file, not read further");
         }
     }
 
     void deeper() {
-        if (++depth > kMaxDepth) {
+        if (++depth > max_nesting_depth) {
             refuse(file_name + ":" + std::to_string(line_number) +
                    ": values nested more than 64 deep, which no result is; not a results file, not read further");
         }
@@ -818,7 +818,7 @@ struct ResultsReader::State {
     }
 
     void add_found(FoundRun run, int at_line) {
-        if (reading.runs.size() == kMaxRuns) {
+        if (reading.runs.size() == max_runs) {
             refuse(file_name + ": more than 1,000,000 runs, more than any collection of results; not read further");
             return;
         }

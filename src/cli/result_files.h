@@ -86,7 +86,7 @@ std::string environment_flags_text(const EnvironmentFlags& flags);
 std::string environment_flags_legend(const EnvironmentFlags& flags);
 
 // Why an emulated run is never ranked.
-inline constexpr const char* kEmulatedReason = "emulated: the time measures the emulator, not this machine";
+inline constexpr const char* emulated_reason = "emulated: the time measures the emulator, not this machine";
 
 struct ResultsReading {
     std::vector<FoundRun> runs;  // every run that could be read, bad lines left out

@@ -145,13 +145,13 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
                                            c.emulation.emulated ? c.emulation.machine : std::string()});
     print_report(report, c.human);
     if (c.options.json) c.out << report_json(report, c.processors, c.system_json).dump() << '\n' << std::flush;
-    if (report.verdict.wrong_image()) return exit_status::kWrongImage;
-    int status = exit_status::kSuccess;
+    if (report.verdict.wrong_image()) return exit_status::wrong_image;
+    int status = exit_status::success;
     // The next run may well be measured undisturbed: it goes on, and the status tells the script.
-    if (report.verdict.suspended()) status = exit_status::kFailure;
+    if (report.verdict.suspended()) status = exit_status::failure;
     if (report.verdict.entry && c.options.record_history &&
         !record_run(*report.verdict.entry, default_history_path(), c.human)) {
-        status = exit_status::kFailure;
+        status = exit_status::failure;
     }
     return status;
 }
@@ -169,7 +169,7 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         add_environment_json(summary, c.virtual_machine, c.emulation, combined_conditions(completed_conditions));
         c.out << summary.dump() << '\n' << std::flush;
     };
-    int status = exit_status::kSuccess;
+    int status = exit_status::success;
     while (!series.done()) {
         const BenchmarkConfig config = series.next();
         if (series.repeat() > 1) c.human << "Run " << series.round() << " of " << series.repeat() << ": ";
@@ -189,17 +189,17 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
                 c.err << "Cancelled after " << engine.tiles_completed() << " of " << engine.tile_count() << " tiles; "
                       << (completed.empty() ? "nothing was recorded" : "this run was not recorded") << ".\n";
                 print_summary(true);
-                return exit_status::kInterrupted;
+                return exit_status::interrupted;
             case RunEnd::failed:
                 c.err << "pyrelite-cli: the run failed: " << engine.run_error() << '\n';
-                return exit_status::kFailure;
+                return exit_status::failure;
             case RunEnd::completed: break;
         }
         report.result = engine.result();
         engine.clear_result();
         report.conditions = conditions.finish(report.result.time_seconds);
         const int run_status = report_run(c, config, engine, report);
-        if (run_status != exit_status::kSuccess) status = run_status;
+        if (run_status != exit_status::success) status = run_status;
         series.finished(report.verdict);  // a wrong image gets no further run and no record
         // A run the machine slept through has no honest time: it stays out of the series' figures.
         if (!report.verdict.suspended() && !report.verdict.wrong_image()) {
@@ -219,7 +219,7 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     const UsableProcessors processors = usable_processors();
     if (std::string error = run_options_error(options, processors.count); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     const std::vector<BenchmarkConfig> configs = run_configs(options, processors.count);
     // Before anything starts: a run whose name could not be hidden must not print it.
@@ -228,7 +228,7 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         salt = pseudonym_salt(options.salt);
         if (!salt.error.empty()) {
             err << "pyrelite-cli: " << printable(salt.error) << "; give a salt with --salt\n";
-            return exit_status::kFailure;
+            return exit_status::failure;
         }
     }
     // Other programs' load is measured from here on, while the machine's facts are read.
@@ -256,10 +256,10 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     BenchmarkEngine engine;
     int status = run_series(context, RunSeries(configs, options.repeat.value_or(1)), engine);
     // A cancelled or failed run leaves no image worth writing.
-    if (status == exit_status::kInterrupted || !engine.run_error().empty()) return status;
+    if (status == exit_status::interrupted || !engine.run_error().empty()) return status;
     if (!options.image_path.empty() && !write_image(options.image_path, engine, human, err) &&
-        status == exit_status::kSuccess) {
-        status = exit_status::kFailure;
+        status == exit_status::success) {
+        status = exit_status::failure;
     }
     return status;
 }
@@ -282,8 +282,8 @@ int run_verify_command(std::ostream& out, std::ostream& err) {
     install_cancel_handlers();
     BenchmarkEngine engine;
     switch (run_and_watch(engine, config, tiles, err)) {
-        case RunEnd::cancelled: err << "Cancelled.\n"; return exit_status::kInterrupted;
-        case RunEnd::failed: err << "pyrelite-cli: the run failed: " << engine.run_error() << '\n'; return exit_status::kFailure;
+        case RunEnd::cancelled: err << "Cancelled.\n"; return exit_status::interrupted;
+        case RunEnd::failed: err << "pyrelite-cli: the run failed: " << engine.run_error() << '\n'; return exit_status::failure;
         case RunEnd::completed: break;
     }
     const double seconds = engine.result().time_seconds;
@@ -292,12 +292,12 @@ int run_verify_command(std::ostream& out, std::ostream& err) {
     std::snprintf(time_text, sizeof time_text, "%.2f s", seconds);
     if (check.verified()) {
         out << "PASS: all " << check.checked_tiles.size() << " tiles match the reference bit for bit (" << time_text << ").\n";
-        return exit_status::kSuccess;
+        return exit_status::success;
     }
     out << "FAIL: " << check.mismatched_tiles.size() << " of " << check.checked_tiles.size()
         << " tiles differ from the reference: " << format_tile_list(check.mismatched_tiles, 20) << ".\n"
         << "This machine or this build computes wrong results; its benchmark scores cannot be trusted.\n";
-    return exit_status::kWrongImage;
+    return exit_status::wrong_image;
 }
 
 }  // namespace pyrelite

@@ -9,10 +9,10 @@ namespace pyrelite {
 
 namespace {
 
-constexpr std::int32_t kMaxImageEdge = 16384;
-constexpr std::int32_t kMaxSamples = 1 << 16;
-constexpr std::int32_t kMaxDepth = 1000;  // ray_color recurses once per bounce
-constexpr std::int32_t kMaxTileSize = 4096;
+constexpr std::int32_t max_image_edge = 16384;
+constexpr std::int32_t max_samples = 1 << 16;
+constexpr std::int32_t max_bounce_depth = 1000;  // ray_color recurses once per bounce
+constexpr std::int32_t max_tile_size = 4096;
 
 }  // namespace
 
@@ -39,11 +39,11 @@ std::string run_options_error(const RunOptions& o, std::int32_t processor_count)
         const std::optional<std::int32_t>& value;
         std::int32_t max;
     } limits[] = {
-        {"--width", o.width, kMaxImageEdge}, {"--height", o.height, kMaxImageEdge},
-        {"--samples", o.samples, kMaxSamples}, {"--depth", o.depth, kMaxDepth},
-        {"--tile", o.tile_size, kMaxTileSize},
-        {"--threads", o.threads, std::max(kMaxTypedThreads, processor_count)},
-        {"--repeat", o.repeat, kMaxRepeat},
+        {"--width", o.width, max_image_edge}, {"--height", o.height, max_image_edge},
+        {"--samples", o.samples, max_samples}, {"--depth", o.depth, max_bounce_depth},
+        {"--tile", o.tile_size, max_tile_size},
+        {"--threads", o.threads, std::max(max_typed_threads, processor_count)},
+        {"--repeat", o.repeat, max_repeat},
     };
     for (const Limit& l : limits) {
         if (l.value && (*l.value < 1 || *l.value > l.max)) {

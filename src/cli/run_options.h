@@ -15,7 +15,7 @@ namespace pyrelite {
 // A typed thread count above both this and the machine's processors is a slip of the keyboard: refusing
 // it keeps the runner from starting millions of threads, each with a stack of its own. The default,
 // one worker per processor this process may use, is never limited.
-inline constexpr std::int32_t kMaxTypedThreads = 1024;
+inline constexpr std::int32_t max_typed_threads = 1024;
 
 enum class RunMode { single, multi, both };
 
@@ -38,7 +38,7 @@ struct RunOptions {
 };
 
 // The largest --repeat: a hundred standard runs are days of work already.
-inline constexpr std::int32_t kMaxRepeat = 100;
+inline constexpr std::int32_t max_repeat = 100;
 
 // The configurations the options ask for, in running order (single before multi for `both`).
 std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t processor_count);

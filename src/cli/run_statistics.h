@@ -22,7 +22,7 @@ struct RunStatistics {
 
 // Above this relative range the runs disagree by more than a benchmark figure may: something other
 // than the processor's speed changed between them.
-inline constexpr double kSpreadWarningLimit = 0.03;
+inline constexpr double spread_warning_limit = 0.03;
 
 // The statistics of `values` (count 0 and zeros for none). A median of 0 makes the relative figures
 // 0 when every value is 0 and infinite otherwise.

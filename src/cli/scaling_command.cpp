@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kMaxSeconds = 3600.0;
+constexpr double max_seconds = 3600.0;
 
 double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -114,11 +114,11 @@ bool parse_thread_list(const std::string& text, std::int32_t max, std::vector<st
 
 int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::ostream& err) {
     std::ostream& human = options.json ? err : out;
-    if (!(options.seconds >= 1.0 && options.seconds <= kMaxSeconds)) {
+    if (!(options.seconds >= 1.0 && options.seconds <= max_seconds)) {
         char text[160];
-        std::snprintf(text, sizeof text, "--seconds must be from 1 to %.0f, not %g", kMaxSeconds, options.seconds);
+        std::snprintf(text, sizeof text, "--seconds must be from 1 to %.0f, not %g", max_seconds, options.seconds);
         err << "pyrelite-cli: " << text << ". See 'pyrelite-cli scaling --help'.\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     const MachineShape machine = options.machine ? *options.machine : this_machine();
     const ScalingPlan plan = scaling_plan(machine, options.threads);
@@ -263,10 +263,10 @@ int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::o
     }
     out << std::flush;
     human << std::flush;
-    if (end == PointEnd::wrong_tile) return exit_status::kWrongImage;
-    if (end == PointEnd::cancelled) return exit_status::kInterrupted;
-    if (end == PointEnd::failed) return exit_status::kFailure;
-    return exit_status::kSuccess;
+    if (end == PointEnd::wrong_tile) return exit_status::wrong_image;
+    if (end == PointEnd::cancelled) return exit_status::interrupted;
+    if (end == PointEnd::failed) return exit_status::failure;
+    return exit_status::success;
 }
 
 }  // namespace pyrelite

@@ -24,8 +24,7 @@ namespace pyrelite {
 
 namespace {
 
-constexpr double kMaxMinutes = 525'600.0;  // a year
-constexpr std::int32_t kTilesPerRow = standard_tile_columns;
+constexpr double max_minutes = 525'600.0;  // a year
 
 using Clock = std::chrono::steady_clock;
 
@@ -106,7 +105,7 @@ private:
 
 std::string mismatch_text(const TileMismatch& m) {
     return "WRONG TILE at " + format_duration(m.seconds) + ": tile " + std::to_string(m.tile) + " (row " +
-           std::to_string(m.tile / kTilesPerRow) + ", column " + std::to_string(m.tile % kTilesPerRow) +
+           std::to_string(m.tile / standard_tile_columns) + ", column " + std::to_string(m.tile % standard_tile_columns) +
            ") differs from the reference; worker " + std::to_string(m.worker) + " rendered it on " +
            processor_text(m);
 }
@@ -133,13 +132,13 @@ std::string format_stress_status(const StressStatus& s) {
 }
 
 std::string stress_options_error(const StressOptions& o, std::int32_t logical_processors) {
-    if (!(o.minutes > 0.0 && o.minutes <= kMaxMinutes)) {
+    if (!(o.minutes > 0.0 && o.minutes <= max_minutes)) {
         char text[128];
-        std::snprintf(text, sizeof text, "--minutes must be more than 0 and at most %.0f (a year), not %g", kMaxMinutes,
+        std::snprintf(text, sizeof text, "--minutes must be more than 0 and at most %.0f (a year), not %g", max_minutes,
                       o.minutes);
         return text;
     }
-    const std::int32_t max_threads = std::max(kMaxTypedThreads, logical_processors);
+    const std::int32_t max_threads = std::max(max_typed_threads, logical_processors);
     if (o.threads && (*o.threads < 1 || *o.threads > max_threads)) {
         return "--threads must be between 1 and " + std::to_string(max_threads) + ", not " + std::to_string(*o.threads);
     }
@@ -151,7 +150,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     const std::int32_t logical = logical_processor_count();
     if (std::string error = stress_options_error(options, logical); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
-        return exit_status::kUsage;
+        return exit_status::usage;
     }
     const UsableProcessors processors = usable_processors();
     const std::int32_t usable = processors.count;
@@ -190,7 +189,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
         test.emplace(std::move(config));
     } catch (const std::exception& error) {
         err << "pyrelite-cli: the stress test could not start: " << error.what() << '\n';
-        return exit_status::kFailure;
+        return exit_status::failure;
     }
     const Clock::time_point start = test->started_at();
     StatusBook book(start, options.status_interval);
@@ -288,11 +287,11 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     out << std::flush;
     human << std::flush;
 
-    if (errors > 0) return exit_status::kWrongImage;
-    if (failed) return exit_status::kFailure;
-    if (cancelled) return exit_status::kInterrupted;
-    if (tiles == 0) return exit_status::kFailure;  // a test that checked nothing is no pass
-    return exit_status::kSuccess;
+    if (errors > 0) return exit_status::wrong_image;
+    if (failed) return exit_status::failure;
+    if (cancelled) return exit_status::interrupted;
+    if (tiles == 0) return exit_status::failure;  // a test that checked nothing is no pass
+    return exit_status::success;
 }
 
 }  // namespace pyrelite

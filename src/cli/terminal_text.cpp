@@ -15,7 +15,7 @@ struct Range {
 
 // Combining marks of the common scripts and the characters that take no column of their own: joiners,
 // direction marks, variation selectors, the byte-order mark.
-constexpr Range kZeroWidth[] = {
+constexpr Range zero_width_ranges[] = {
     {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5},
     {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4},
     {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0900, 0x0902}, {0x093A, 0x093A}, {0x093C, 0x093C}, {0x0941, 0x0948},
@@ -25,7 +25,7 @@ constexpr Range kZeroWidth[] = {
 };
 
 // East Asian Wide and Fullwidth characters, and the emoji that terminals draw two columns wide.
-constexpr Range kWide[] = {
+constexpr Range wide_ranges[] = {
     {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
     {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
     {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
@@ -75,8 +75,8 @@ std::string printable_text(std::string_view text) {
 }
 
 int character_width(char32_t c) {
-    if (in(kZeroWidth, c)) return 0;
-    return in(kWide, c) ? 2 : 1;
+    if (in(zero_width_ranges, c)) return 0;
+    return in(wide_ranges, c) ? 2 : 1;
 }
 
 std::size_t display_width(std::string_view text) {

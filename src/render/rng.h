@@ -19,15 +19,15 @@ class Rng {
 public:
     explicit Rng(std::uint32_t seed) {
         state_[0] = seed;
-        for (std::uint32_t i = 1; i < kStateSize; ++i) {
+        for (std::uint32_t i = 1; i < state_size; ++i) {
             const std::uint32_t prev = state_[i - 1];
             state_[i] = 1812433253u * (prev ^ (prev >> 30)) + i;
         }
-        index_ = kStateSize;  // the first draw twists the whole state
+        index_ = state_size;  // the first draw twists the whole state
     }
 
     std::uint32_t next_u32() {
-        if (index_ >= kStateSize) twist();
+        if (index_ >= state_size) twist();
         std::uint32_t y = state_[index_++];
         y ^= y >> 11;
         y ^= (y << 7) & 0x9D2C5680u;
@@ -37,22 +37,22 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kStateSize = 624;
-    static constexpr std::uint32_t kShift = 397;
+    static constexpr std::uint32_t state_size = 624;
+    static constexpr std::uint32_t shift = 397;
 
     void twist() {
         constexpr std::uint32_t upper = 0x80000000u;
         constexpr std::uint32_t lower = 0x7FFFFFFFu;
-        for (std::uint32_t i = 0; i < kStateSize; ++i) {
-            const std::uint32_t y = (state_[i] & upper) | (state_[(i + 1) % kStateSize] & lower);
-            std::uint32_t next = state_[(i + kShift) % kStateSize] ^ (y >> 1);
+        for (std::uint32_t i = 0; i < state_size; ++i) {
+            const std::uint32_t y = (state_[i] & upper) | (state_[(i + 1) % state_size] & lower);
+            std::uint32_t next = state_[(i + shift) % state_size] ^ (y >> 1);
             if (y & 1u) next ^= 0x9908B0DFu;
             state_[i] = next;
         }
         index_ = 0;
     }
 
-    std::array<std::uint32_t, kStateSize> state_;
+    std::array<std::uint32_t, state_size> state_;
     std::uint32_t index_;
 };
 

@@ -9,14 +9,14 @@
 namespace pyrelite {
 
 namespace {
-constexpr int kCapacity = CpuUsageMonitor::capacity;
-constexpr float kStep = 0.0033444816f;  // 1 / 299: a full ring spans the width
+constexpr int ring_capacity = CpuUsageMonitor::capacity;
+constexpr float step = 0.0033444816f;  // 1 / 299: a full ring spans the width
 }  // namespace
 
 ImVec2 cpu_graph_size(ImVec2 avail) { return ImVec2(avail.x - 8, std::max(avail.y - 8, 80.0f)); }
 
 float cpu_graph_x(int k, int filled, float x0, float width) {
-    return static_cast<float>(kCapacity - filled + k) * (width * kStep) + x0;
+    return static_cast<float>(ring_capacity - filled + k) * (width * step) + x0;
 }
 
 void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, bool running) {
@@ -55,14 +55,14 @@ void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, boo
 
     if (filled >= 2) {
         const auto& ring = monitor.ring();
-        const int start = filled == kCapacity ? monitor.write_index() : 0;  // the oldest value's slot
+        const int start = filled == ring_capacity ? monitor.write_index() : 0;  // the oldest value's slot
         const ImU32 area = running ? IM_COL32(0, 212, 170, 37) : IM_COL32(0, 212, 170, 21);
         const ImU32 line = running ? IM_COL32(0, 212, 170, 221) : IM_COL32(0, 212, 170, 128);
         for (int i = 1; i < filled; ++i) {
             const float x_prev = cpu_graph_x(i - 1, filled, x0, w);
             const float x_cur = cpu_graph_x(i, filled, x0, w);
-            const float y_prev = y1 - h * ring[(start + i - 1) % kCapacity] * 0.01f;
-            const float y_cur = y1 - h * ring[(start + i) % kCapacity] * 0.01f;
+            const float y_prev = y1 - h * ring[(start + i - 1) % ring_capacity] * 0.01f;
+            const float y_cur = y1 - h * ring[(start + i) % ring_capacity] * 0.01f;
             draw_list->AddQuadFilled(ImVec2(x_prev, y_prev), ImVec2(x_cur, y_cur), ImVec2(x_cur, y1),
                                      ImVec2(x_prev, y1), area);
             draw_list->AddLine(ImVec2(x_prev, y_prev), ImVec2(x_cur, y_cur), line, 1.5f);

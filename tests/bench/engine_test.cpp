@@ -152,7 +152,7 @@ TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
         // Windows' unbiased interrupt time moves once per timer tick (up to 15.6 ms), so its span may
         // fall short of the finely timed interval by one tick.
         EXPECT_GE(static_cast<double>(clocks.awake_end - clocks.awake_begin) * 1e-9, result.time_seconds - 0.02);
-        EXPECT_LT(suspended_nanoseconds(clocks), kUnnoticedSuspendNanoseconds) << "this machine did not sleep";
+        EXPECT_LT(suspended_nanoseconds(clocks), unnoticed_suspend_nanoseconds) << "this machine did not sleep";
 
         engine.clear_result();
         EXPECT_FALSE(engine.has_result());

@@ -15,20 +15,20 @@ namespace pyrelite {
 namespace {
 
 // 4 x 3 tiles of 16 pixels, the last row 8 high.
-constexpr BenchmarkConfig kTiny{4, 5, 16, 2, 64, 40};
+constexpr BenchmarkConfig tiny_config{4, 5, 16, 2, 64, 40};
 
 class RunVerdictTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        frame_ = new std::vector<std::uint8_t>(testing::render_frame(kTiny));
-        reference_ = new testing::OwnedReference(kTiny, *frame_);
+        frame_ = new std::vector<std::uint8_t>(testing::render_frame(tiny_config));
+        reference_ = new testing::OwnedReference(tiny_config, *frame_);
     }
     static void TearDownTestSuite() {
         delete reference_;
         delete frame_;
     }
 
-    static FinishedRun run_of(std::span<const std::uint8_t> frame, BenchmarkConfig config = kTiny,
+    static FinishedRun run_of(std::span<const std::uint8_t> frame, BenchmarkConfig config = tiny_config,
                               std::span<const std::int32_t> only_tiles = {}, IntervalClocks clocks = {},
                               std::string emulated_on = {}) {
         return FinishedRun{config,
@@ -55,7 +55,7 @@ std::vector<std::uint8_t>* RunVerdictTest::frame_ = nullptr;
 testing::OwnedReference* RunVerdictTest::reference_ = nullptr;
 
 TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
-    EXPECT_TRUE(would_be_scored(kTiny, {}, reference_->view()));
+    EXPECT_TRUE(would_be_scored(tiny_config, {}, reference_->view()));
     const RunVerdict verdict = judge_run(run_of(*frame_), reference_->view());
     ASSERT_TRUE(verdict.scored());
     EXPECT_TRUE(verdict.compared);
@@ -108,23 +108,23 @@ TEST_F(RunVerdictTest, APartialRunIsComparedButNeverScored) {
         }
     }
     const std::int32_t tiles[] = {1, 5};
-    EXPECT_FALSE(would_be_scored(kTiny, tiles, reference_->view()));
-    const RunVerdict partial = judge_run(run_of(frame, kTiny, tiles), reference_->view());
+    EXPECT_FALSE(would_be_scored(tiny_config, tiles, reference_->view()));
+    const RunVerdict partial = judge_run(run_of(frame, tiny_config, tiles), reference_->view());
     EXPECT_EQ(partial.no_score, NoScoreReason::partial_run);
     EXPECT_TRUE(partial.image.verified());
     EXPECT_FALSE(partial.entry);
     EXPECT_EQ(no_score_text(partial), "a partial run is not a benchmark score");
 
     frame[4 * (20 * 64 + 20)] ^= 0x80;  // inside tile 5
-    const RunVerdict wrong = judge_run(run_of(frame, kTiny, tiles), reference_->view());
+    const RunVerdict wrong = judge_run(run_of(frame, tiny_config, tiles), reference_->view());
     EXPECT_TRUE(wrong.wrong_image()) << "a wrong tile outweighs a partial run";
     EXPECT_EQ(wrong.image.mismatched_tiles, std::vector<std::int32_t>{5});
 }
 
 TEST_F(RunVerdictTest, AnotherConfigurationIsCustomUncheckedAndUnrecorded) {
-    BenchmarkConfig more_samples = kTiny;
+    BenchmarkConfig more_samples = tiny_config;
     more_samples.samples = 5;
-    BenchmarkConfig other_threads = kTiny;
+    BenchmarkConfig other_threads = tiny_config;
     other_threads.threads = 7;
     EXPECT_EQ(judge_run(run_of(*frame_, other_threads), reference_->view()).no_score, std::nullopt)
         << "the thread count is not part of the image";
@@ -155,7 +155,7 @@ TEST_F(RunVerdictTest, ARunTheMachineSleptThroughIsNotScored) {
         {5'400'600'000'000, false, "interrupted by a suspend of 5401 s"},
     };
     for (const Case& c : cases) {
-        const RunVerdict verdict = judge_run(run_of(*frame_, kTiny, {}, clocks_with_sleep(c.slept_ns)), reference_->view());
+        const RunVerdict verdict = judge_run(run_of(*frame_, tiny_config, {}, clocks_with_sleep(c.slept_ns)), reference_->view());
         EXPECT_EQ(verdict.scored(), c.scored) << c.slept_ns;
         EXPECT_EQ(verdict.suspended(), !c.scored) << c.slept_ns;
         EXPECT_EQ(verdict.entry.has_value(), c.scored) << "only a scored run is recorded: " << c.slept_ns;
@@ -169,34 +169,34 @@ TEST_F(RunVerdictTest, ARunTheMachineSleptThroughIsNotScored) {
     std::vector<std::uint8_t> wrong = *frame_;
     wrong[0] ^= 1;
     const IntervalClocks slept = clocks_with_sleep(30'000'000'000);
-    EXPECT_TRUE(judge_run(run_of(wrong, kTiny, {}, slept), reference_->view()).wrong_image());
-    BenchmarkConfig custom = kTiny;
+    EXPECT_TRUE(judge_run(run_of(wrong, tiny_config, {}, slept), reference_->view()).wrong_image());
+    BenchmarkConfig custom = tiny_config;
     custom.samples = 5;
     EXPECT_TRUE(judge_run(run_of(*frame_, custom, {}, slept), reference_->view()).suspended());
     const std::int32_t tiles[] = {0};
-    EXPECT_TRUE(judge_run(run_of(*frame_, kTiny, tiles, slept), reference_->view()).suspended());
+    EXPECT_TRUE(judge_run(run_of(*frame_, tiny_config, tiles, slept), reference_->view()).suspended());
 }
 
 // An emulated run is verified as any other, but its time is the emulator's: no score, no record,
 // whatever else is true of it; only a wrong image is said first.
 TEST_F(RunVerdictTest, AnEmulatedRunIsVerifiedButNeverScored) {
     const std::string emulated_text = "emulated on an x86-64 processor: the time measures the emulator, not this machine";
-    const RunVerdict right = judge_run(run_of(*frame_, kTiny, {}, {}, "x86-64"), reference_->view());
+    const RunVerdict right = judge_run(run_of(*frame_, tiny_config, {}, {}, "x86-64"), reference_->view());
     EXPECT_TRUE(right.emulated());
     EXPECT_TRUE(right.image.verified());
     EXPECT_FALSE(right.entry);
     EXPECT_EQ(no_score_text(right), emulated_text);
 
-    BenchmarkConfig custom = kTiny;
+    BenchmarkConfig custom = tiny_config;
     custom.samples = 5;
     const std::int32_t tiles[] = {0};
     EXPECT_TRUE(judge_run(run_of(*frame_, custom, {}, {}, "x86-64"), reference_->view()).emulated());
-    EXPECT_TRUE(judge_run(run_of(*frame_, kTiny, tiles, clocks_with_sleep(5'000'000'000), "x86-64"),
+    EXPECT_TRUE(judge_run(run_of(*frame_, tiny_config, tiles, clocks_with_sleep(5'000'000'000), "x86-64"),
                           reference_->view()).emulated());
 
     std::vector<std::uint8_t> frame = *frame_;
     frame[0] ^= 1;
-    EXPECT_TRUE(judge_run(run_of(frame, kTiny, {}, {}, "x86-64"), reference_->view()).wrong_image());
+    EXPECT_TRUE(judge_run(run_of(frame, tiny_config, {}, {}, "x86-64"), reference_->view()).wrong_image());
 }
 
 TEST(RunVerdictStandard, AWrongStandardImageNamesEveryDifferingTile) {

@@ -77,12 +77,12 @@ TEST(ThreadPool, DestructionRunsTheTasksStillQueued) {
 }
 
 TEST(ThreadPool, WorkersRunSideBySideUnderTheirOwnNames) {
-    constexpr int kWorkers = 3;
-    std::latch all_started(kWorkers);
+    constexpr int worker_count = 3;
+    std::latch all_started(worker_count);
     std::mutex seen_mutex;
     std::set<std::string> seen;  // thread names
-    ThreadPool pool(kWorkers);
-    for (int i = 0; i < kWorkers; ++i) {
+    ThreadPool pool(worker_count);
+    for (int i = 0; i < worker_count; ++i) {
         pool.enqueue([&] {
             char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);

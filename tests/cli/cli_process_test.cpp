@@ -114,7 +114,7 @@ void limit_file_size(rlim_t bytes) {
 }
 
 // A small custom image: a run of it takes a moment, and its PNG file about 20 KB.
-const std::vector<std::string> kTinyRun = {"run", "--width", "96", "--height", "96", "--samples", "1", "--depth", "3"};
+const std::vector<std::string> tiny_run = {"run", "--width", "96", "--height", "96", "--samples", "1", "--depth", "3"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -188,7 +188,7 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
 TEST_F(CliProcess, TheReportOfARealSeriesIsAPageThatCompareReadsBack) {
     const fs::path runs = dir_ / "runs.jsonl", page = dir_ / "report.html";
     stdout_target_ = runs;
-    ASSERT_EQ(run(kTinyRun + std::vector<std::string>{"--repeat", "2", "--json", "--no-history"}).status, 0);
+    ASSERT_EQ(run(tiny_run + std::vector<std::string>{"--repeat", "2", "--json", "--no-history"}).status, 0);
     stdout_target_.clear();
 
     const Outcome written = run({"report", runs.string(), "-o", page.string()});
@@ -360,7 +360,7 @@ TEST_F(CliProcess, AnImageThatCannotBeWrittenIsAFailureAndLeavesNoPartialFile) {
         in_child_ = [&] {
             if (c.file_size_limit) limit_file_size(c.file_size_limit);
         };
-        const Outcome o = run(kTinyRun + std::vector<std::string>{"--image", c.path});
+        const Outcome o = run(tiny_run + std::vector<std::string>{"--image", c.path});
         EXPECT_EQ(o.status, 1) << c.path;
         EXPECT_NE(o.err.find("could not write the image to " + c.path + ": "), std::string::npos) << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
@@ -375,7 +375,7 @@ TEST_F(CliProcess, AnImageReplacesTheFileALinkNames) {
     fs::create_directory(dir_ / "images");
     std::ofstream(dir_ / "images" / "latest.png") << "old";
     fs::create_symlink("images/latest.png", dir_ / "link.png");
-    const Outcome o = run(kTinyRun + std::vector<std::string>{"--image", (dir_ / "link.png").string()});
+    const Outcome o = run(tiny_run + std::vector<std::string>{"--image", (dir_ / "link.png").string()});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
     EXPECT_EQ(read_file(dir_ / "images" / "latest.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -385,8 +385,8 @@ TEST_F(CliProcess, AnImageReplacesTheFileALinkNames) {
 TEST_F(CliProcess, AFailedWriteToStandardOutputIsAFailure) {
     std::ofstream(dir_ / "history.json") << R"({"runs": [{"type": "single", "score": 812}]})";
     const std::vector<std::vector<std::string>> cases = {
-        kTinyRun + std::vector<std::string>{"--json"},
-        kTinyRun,
+        tiny_run + std::vector<std::string>{"--json"},
+        tiny_run,
         {"history", "--json"},
         {"history"},
         {"info", "--json"},
@@ -419,7 +419,7 @@ TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {
 
 // A repeated custom run: every run timed and printed, then one summary by the times, as no score exists.
 TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
-    const Outcome o = run(kTinyRun + std::vector<std::string>{"--repeat", "3", "--json"});
+    const Outcome o = run(tiny_run + std::vector<std::string>{"--repeat", "3", "--json"});
     EXPECT_EQ(o.status, 0) << o.err;
     const auto lines = json_lines(o.out);
     ASSERT_EQ(lines.size(), 4u) << o.out;
@@ -516,7 +516,7 @@ TEST_F(CliProcess, TheFirstInterruptSaysWhatItWaitsForAndASecondQuitsAtOnce) {
 }
 
 using pyrelite::testing::Inhibitor;
-using pyrelite::testing::kPyreliteInhibitor;
+using pyrelite::testing::pyrelite_inhibitor;
 
 #if PYRELITE_HAVE_SD_BUS
 TEST_F(CliProcess, KeepsTheMachineAwakeWhileItRunsAndNoLonger) {
@@ -544,7 +544,7 @@ TEST_F(CliProcess, KeepsTheMachineAwakeWhileItRunsAndNoLonger) {
             if (c.signal) kill(pid, c.signal);
         });
         EXPECT_EQ(o.status, c.status) << c.ending << "\n" << o.err;
-        EXPECT_EQ(during, std::vector<Inhibitor>{kPyreliteInhibitor}) << c.ending;
+        EXPECT_EQ(during, std::vector<Inhibitor>{pyrelite_inhibitor}) << c.ending;
         EXPECT_EQ(logind.wait_for(none, 5).size(), 0u) << "an inhibitor outlived the run that was " << c.ending;
         EXPECT_EQ(o.err.find("could not keep the machine awake"), std::string::npos) << o.err;
         if (c.signal == 0) {

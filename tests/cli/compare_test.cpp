@@ -376,8 +376,8 @@ TEST(ResultFiles, EnvironmentFlagsComeFromTheLinesMembers) {
         {with({{"virtual_machine", "KVM"}, {"steal_share", 0.181}}), "VM STEAL", "", ""},
         {with({{"throttle_events", 3}, {"average_mhz", 2100.5}}), "THROTTLED", "", ""},
         // An emulated run has no score; one edited to have one is still never ranked.
-        {with({{"emulated", true}, {"score", nullptr}}), "EMULATED", kEmulatedReason, ""},
-        {with({{"emulated", true}}), "EMULATED", kEmulatedReason, ""},
+        {with({{"emulated", true}, {"score", nullptr}}), "EMULATED", emulated_reason, ""},
+        {with({{"emulated", true}}), "EMULATED", emulated_reason, ""},
         {with({{"emulated", true}, {"config", {{"samples", 2}}}}), "EMULATED", "", "no configuration recorded"},
         {with({{"energy_joules", 600.0 * 30.0}, {"average_watts", 30.0}}), "", "", ""},
         {with({{"steal_share", 1.5}}), "STEAL", "", "its stolen time is not a share of 0 to 1"},
@@ -881,7 +881,7 @@ TEST_F(CompareCommand, FlagsAreShownWithALegendAndEmulatedRunsAreSetApart) {
     EXPECT_NE(table.find("  Flags: VM ran in a virtual machine; STEAL the hypervisor gave more than 2 %"), std::string::npos)
         << table;
     EXPECT_GT(table.find("Emulated CPU"), set_apart) << "an emulated run is never ranked";
-    EXPECT_NE(table.find(kEmulatedReason, set_apart), std::string::npos) << table;
+    EXPECT_NE(table.find(emulated_reason, set_apart), std::string::npos) << table;
     EXPECT_NE(table.find("Flags: EMULATED an emulator ran the program", set_apart), std::string::npos) << table;
 }
 
@@ -1020,7 +1020,7 @@ TEST_F(CompareCommand, BelowTheBaselineFailsWithItsOwnStatus) {
     options.files = {"-"};
     options.baseline = baseline;
     options.fail_below_percent = 10.0;
-    EXPECT_EQ(run(options, fleet), exit_status::kBelowBaseline) << err.str();
+    EXPECT_EQ(run(options, fleet), exit_status::below_baseline) << err.str();
     std::string table = out.str();
     EXPECT_EQ(table.rfind("Look at these machines (1)", 0), 0u) << table;
     EXPECT_NE(table.find("below the baseline by 14.0 % (more than 10 %)"), std::string::npos) << table;
@@ -1030,20 +1030,20 @@ TEST_F(CompareCommand, BelowTheBaselineFailsWithItsOwnStatus) {
     EXPECT_NE(table.find("no baseline for this processor", against), std::string::npos) << table;
 
     options.fail_below_percent = 15.0;
-    EXPECT_EQ(run(options, fleet), exit_status::kSuccess) << table;
+    EXPECT_EQ(run(options, fleet), exit_status::success) << table;
     options.fail_below_percent.reset();
-    EXPECT_EQ(run(options, fleet), exit_status::kSuccess) << "without a limit, the comparison only informs";
+    EXPECT_EQ(run(options, fleet), exit_status::success) << "without a limit, the comparison only informs";
     EXPECT_NE(out.str().find("Against the baseline"), std::string::npos);
 
     // A baseline of other processors checks nothing: never a pass.
     options.fail_below_percent = 10.0;
-    EXPECT_EQ(run(options, lines({on(800, "big01", "EPYC")})), exit_status::kFailure);
+    EXPECT_EQ(run(options, lines({on(800, "big01", "EPYC")})), exit_status::failure);
     EXPECT_NE(err.str().find("no machine could be held against the baseline"), std::string::npos) << err.str();
 
     options.baseline.clear();
-    EXPECT_EQ(run(options, fleet), exit_status::kUsage);
+    EXPECT_EQ(run(options, fleet), exit_status::usage);
     options.baseline = "-";
-    EXPECT_EQ(run(options, fleet), exit_status::kUsage) << "standard input read twice";
+    EXPECT_EQ(run(options, fleet), exit_status::usage) << "standard input read twice";
 }
 
 TEST_F(CompareCommand, AnonymizeReplacesNamesAndFilesWithStablePseudonyms) {

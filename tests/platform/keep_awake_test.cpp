@@ -14,7 +14,7 @@ namespace pyrelite {
 namespace {
 
 using testing::Inhibitor;
-using testing::kPyreliteInhibitor;
+using testing::pyrelite_inhibitor;
 
 #if PYRELITE_HAVE_SD_BUS
 
@@ -25,7 +25,7 @@ TEST(KeepAwake, HoldsOneSleepInhibitorWhileItLivesAndNoneAfter) {
     awake.emplace();
     ASSERT_TRUE(awake->held()) << awake->failure();
     EXPECT_EQ(awake->failure(), "");
-    EXPECT_EQ(logind.inhibitors(), std::vector<Inhibitor>{kPyreliteInhibitor});
+    EXPECT_EQ(logind.inhibitors(), std::vector<Inhibitor>{pyrelite_inhibitor});
 
     // A program started meanwhile must not inherit the inhibitor: it would outlive the run.
     const pid_t child = fork();

@@ -16,7 +16,7 @@ namespace pyrelite::testing {
 namespace {
 
 // Only the test's own processes may talk on the bus; it listens in the scratch directory.
-constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+constexpr const char* bus_config = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>system</type>
@@ -110,7 +110,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 PrivateSystemBus::PrivateSystemBus() {
-    std::string config = kBusConfig;
+    std::string config = bus_config;
     const std::string socket = dir_.file("system_bus_socket");
     config.replace(config.find("@SOCKET@"), 8, socket);
     write_text(dir_.file("bus.conf"), config);

@@ -88,6 +88,6 @@ private:
 };
 
 // The inhibitor Pyrelite takes during a run.
-inline const Inhibitor kPyreliteInhibitor{"sleep:idle", "Pyrelite", "benchmark run in progress", "block"};
+inline const Inhibitor pyrelite_inhibitor{"sleep:idle", "Pyrelite", "benchmark run in progress", "block"};
 
 }  // namespace pyrelite::testing

@@ -36,17 +36,17 @@ using testing::recorded_run;
 
 // About a second of single-core work, so that a run is still going when a test clicks Cancel two
 // frames after it started.
-constexpr BenchmarkConfig kSmallRun{8, 10, 16, 1, 128, 72};
+constexpr BenchmarkConfig small_run{8, 10, 16, 1, 128, 72};
 
 class Panels : public ::testing::Test {
 protected:
     // The runs' image, rendered once: finished runs are judged against it as the benchmark's runs are
     // against the benchmark's image.
     static void SetUpTestSuite() {
-        BenchmarkConfig on_two = kSmallRun;
+        BenchmarkConfig on_two = small_run;
         on_two.threads = 2;
         small_frame_ = new std::vector<std::uint8_t>(testing::render_frame(on_two));
-        small_reference_ = new testing::OwnedReference(kSmallRun, *small_frame_);
+        small_reference_ = new testing::OwnedReference(small_run, *small_frame_);
     }
     static void TearDownTestSuite() {
         delete small_reference_;
@@ -57,7 +57,7 @@ protected:
 
     // `measured_load`: other programs' load is this machine's, as measured, not none.
     std::unique_ptr<AppUi> make_app(const ImageReference& reference = small_reference_->view(),
-                                    bool measured_load = false, const BenchmarkConfig& run = kSmallRun) {
+                                    bool measured_load = false, const BenchmarkConfig& run = small_run) {
         auto app = std::make_unique<AppUi>(history_path(), run, reference);
         app->ui_font = imgui_.fonts.ui_font;
         app->mono_font = imgui_.fonts.mono_font;
@@ -215,7 +215,7 @@ TEST_F(Panels, RunsOfAReadOnlyHistoryAreListedWithoutDeleteButtons) {
     const std::string beside = (dir_ / "beside.json").string();
     testing::write_text(beside, format_history_text({recorded_run(RunType::multi, 700, "2023-01-01T00:00:00")}));
     write_history({recorded_run(RunType::single, 812, "2026-01-02T03:04:05")});
-    auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view(), beside);
+    auto app = std::make_unique<AppUi>(history_path(), small_run, small_reference_->view(), beside);
     app->ui_font = imgui_.fonts.ui_font;
     app->history.load();
     draw(*app);
@@ -290,7 +290,7 @@ TEST_F(Panels, AWrongImageIsShownInRedNotRecordedAndStopsRunBoth) {
     std::vector<std::uint8_t> changed = *small_frame_;
     const std::int32_t tile = 13;  // 8 tiles a row of 16 pixels: row 1, column 5
     changed[4 * (20 * 128 + 5 * 16 + 3)] ^= 1;
-    const testing::OwnedReference wrong(kSmallRun, changed);
+    const testing::OwnedReference wrong(small_run, changed);
     write_history({recorded_run(RunType::single, 812, "2026-01-02T03:04:05")});
     auto app = make_app(wrong.view());
 
@@ -516,7 +516,7 @@ TEST_F(Panels, TheWindowMeasuresOtherProgramsLoadBeforeARun) {
 // "Keep running" withdraws it and whose "Close" confirms the close, with the run going on meanwhile.
 TEST_F(Panels, TheQuestionBeforeClosingDuringARunIsAnsweredByItsButtons) {
     // Half a minute of one processor's work: the run outlasts the search for the buttons.
-    BenchmarkConfig long_run = kSmallRun;
+    BenchmarkConfig long_run = small_run;
     long_run.samples *= 32;
     auto app = make_app(small_reference_->view(), false, long_run);
     imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
@@ -578,7 +578,7 @@ TEST_F(Panels, RunBothKeepsTheMachineAwakeThroughBothRunsAndACancelLetsItSleep) 
     if (const std::string missing = testing::missing_bus_tools(); !missing.empty()) GTEST_SKIP() << missing;
     testing::LogindMock logind;
     const auto none = [](const std::vector<testing::Inhibitor>& list) { return list.empty(); };
-    const std::vector<testing::Inhibitor> one{testing::kPyreliteInhibitor};
+    const std::vector<testing::Inhibitor> one{testing::pyrelite_inhibitor};
     auto app = make_app();
 
     imgui_.click(find_left_button(*app, "  Run Both  "), [&] { app->draw(); });
@@ -851,7 +851,7 @@ TEST_F(Panels, ALongHistoryDrawsOnlyTheRowsInViewAndScrollsToTheOldest) {
     // Run numbers of five digits, which a column of fixed width cut short.
     std::vector<HistoryEntry> runs(10000, recorded_run(RunType::multi, 500, "2026-01-01T00:00:00"));
     testing::write_text(history_path(), format_history_text(runs));
-    auto app = std::make_unique<AppUi>(history_path(), kSmallRun, small_reference_->view());
+    auto app = std::make_unique<AppUi>(history_path(), small_run, small_reference_->view());
     app->ui_font = imgui_.fonts.ui_font;
     app->history.load();
     ASSERT_EQ(app->history.entries().size(), 10000u);

@@ -13,11 +13,11 @@ std::atomic<bool> g_cancel_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
 // 128 + SIGINT, the status of a cancelled run, whichever signal asked.
-constexpr int kCancelledStatus = 130;
+constexpr int cancelled_status = 130;
 
 extern "C" void on_cancel_signal(int) {
     // The second request quits at once, without the tiles in progress and without recording anything.
-    if (g_cancel_requested.exchange(true)) _exit(kCancelledStatus);
+    if (g_cancel_requested.exchange(true)) _exit(cancelled_status);
 }
 
 }  // namespace

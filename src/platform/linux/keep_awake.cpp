@@ -18,7 +18,7 @@ namespace {
 
 // A bus that does not answer must not hold up the start of a run (in the window, the interface
 // thread waits for this call).
-constexpr std::uint64_t kAnswerTimeoutMicroseconds = 3'000'000;
+constexpr std::uint64_t answer_timeout_microseconds = 3'000'000;
 
 std::string errno_text(int negative_errno) {
     return std::error_code(-negative_errno, std::generic_category()).message();
@@ -30,7 +30,7 @@ std::string refusal_text(const sd_bus_error& error, int r) {
         return "logind is not running on the system bus";
     }
     if (r == -ETIMEDOUT || sd_bus_error_has_name(&error, SD_BUS_ERROR_NO_REPLY)) {
-        return "logind did not answer within " + std::to_string(kAnswerTimeoutMicroseconds / 1'000'000) + " s";
+        return "logind did not answer within " + std::to_string(answer_timeout_microseconds / 1'000'000) + " s";
     }
     std::string text = "logind refused the request";
     if (error.message && *error.message) {
@@ -60,7 +60,7 @@ KeepAwake::KeepAwake() {
     // this request could take long, so it is not asked for.
     if (r >= 0) r = sd_bus_message_set_auto_start(call, 0);
     if (r >= 0) {
-        r = sd_bus_call(bus, call, kAnswerTimeoutMicroseconds, &error, &reply);
+        r = sd_bus_call(bus, call, answer_timeout_microseconds, &error, &reply);
         if (r < 0) failure_ = refusal_text(error, r);
     } else {
         failure_ = "the request to logind could not be built (" + errno_text(r) + ")";

@@ -12,7 +12,7 @@ namespace pyrelite {
 namespace {
 
 // MinGW's headers name the flag but not the union's MinRate/MaxRate halves: MaxRate is the high word.
-constexpr DWORD kCpuRateMinMax = 0x10;
+constexpr DWORD cpu_rate_min_max = 0x10;
 
 // A hard cap on the job's processor time, in hundredths of a per cent of the whole machine.
 std::optional<DWORD> job_cpu_rate_cap() {
@@ -22,7 +22,7 @@ std::optional<DWORD> job_cpu_rate_cap() {
         return std::nullopt;
     }
     if (rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) return rate.CpuRate;
-    if (rate.ControlFlags & kCpuRateMinMax) return HIWORD(rate.CpuRate);
+    if (rate.ControlFlags & cpu_rate_min_max) return HIWORD(rate.CpuRate);
     return std::nullopt;  // weights share the machine, they do not cap it
 }
 
