@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,134 +68,202 @@ std::string empty_value_error(const CLI::App& sub) {
     return {};
 }
 
-int run_cli(const std::vector<std::string>& arguments) {
-    CLI::App app{"Pyrelite CPU benchmark: renders a fixed path-traced scene and scores the time it takes.",
-                 "pyrelite-cli"};
-    // Options are "--name" on every system. CLI11 would also take "/name" on Windows, where
-    // "/data/runs.jsonl" is a path from the drive's root. Set before the subcommands, which inherit it.
-    app.allow_windows_style_options(false);
-    app.set_version_flag("--version", version_text);
-    app.require_subcommand(1);
-
-    RunOptions run;
+// The command line as CLI11 fills it in, one struct per subcommand: the subcommand (whether it was
+// named), its options, and the texts and flags some of them are made from once parsing is done.
+struct RunArguments {
+    CLI::App* command = nullptr;
+    RunOptions options;
+    bool single = false, multi = false, both = false, no_history = false;
     std::string tiles_text;
-    CLI::App* run_cmd = app.add_subcommand("run", "Run the benchmark (1920 x 1080, 128 samples, depth 50) and score it");
-    bool single_flag = false, multi_flag = false, both_flag = false;
-    run_cmd->add_flag("--single", single_flag, "One worker thread");
-    run_cmd->add_flag("--multi", multi_flag, "One worker per logical processor this process may use (the default)");
-    run_cmd->add_flag("--both", both_flag, "Single-core, then multi-core, as the window's Run Both");
-    run_cmd->add_option("--threads", run.threads, "Worker threads of the multi-core run");
-    run_cmd->add_option("--width", run.width, "Custom image width (not a benchmark score)");
-    run_cmd->add_option("--height", run.height, "Custom image height (not a benchmark score)");
-    run_cmd->add_option("--samples", run.samples, "Custom samples per pixel (not a benchmark score)");
-    run_cmd->add_option("--depth", run.depth, "Custom maximum bounces (not a benchmark score)");
-    run_cmd->add_option("--tile", run.tile_size, "Custom tile size (not a benchmark score)");
-    CLI::Option* tiles_option =
-        run_cmd->add_option("--tiles", tiles_text, "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
-    run_cmd->add_option("--repeat", run.repeat,
-                        "Run N times (1 to 100) and summarise: median, minimum, maximum, spread. With --both the "
-                        "types alternate, so that a change in the machine during the series (other load, heat) "
-                        "touches both alike");
-    run_cmd->add_option("--image", run.image_path, "Write the final image to this PNG file");
-    auto* run_json_flag =
-        run_cmd->add_flag("--json", run.json, "Print each completed run as one JSON line; human text goes to stderr");
-    run_cmd
-        ->add_flag("--anonymize", run.anonymize,
-                   "With --json: the machine's name replaced by a pseudonym (a salted hash), to publish")
-        ->needs(run_json_flag);
-    run_cmd->add_option("--salt", run.salt, "The salt of the pseudonym (default: one kept in the user's data folder)");
-    bool no_history = false;
-    run_cmd->add_flag("--no-history", no_history, "Record nothing in the results history");
+    CLI::Option* tiles = nullptr;
+};
 
-    CLI::App* verify_cmd =
-        app.add_subcommand("verify", "Render 2 % of the image on all threads and check it against the reference");
+struct InfoArguments {
+    CLI::App* command = nullptr;
+    bool json = false;
+};
 
-    bool info_json = false;
-    CLI::App* info_cmd = app.add_subcommand("info", "Show the machine's facts");
-    info_cmd->add_flag("--json", info_json, "Print them as one JSON object");
+struct HistoryArguments {
+    CLI::App* command = nullptr;
+    HistoryCommandOptions options;
+};
 
-    HistoryCommandOptions history;
-    CLI::App* history_cmd = app.add_subcommand("history", "List the recorded runs, newest first");
-    history_cmd->add_flag("--json", history.json, "Print the history file's document");
-    history_cmd->add_option("--delete", history.delete_number, "Delete the run numbered N in the listing");
+struct StressArguments {
+    CLI::App* command = nullptr;
+    StressOptions options;
+};
 
-    StressOptions stress;
-    CLI::App* stress_cmd = app.add_subcommand(
+struct ScalingArguments {
+    CLI::App* command = nullptr;
+    ScalingOptions options;
+    std::string threads_text;
+    CLI::Option* threads = nullptr;
+};
+
+struct CompareArguments {
+    CLI::App* command = nullptr;
+    CompareOptions options;
+    std::string type, by = "score", group;
+    bool json = false, csv = false;
+    CLI::Option* fail_below = nullptr;
+};
+
+struct ReportArguments {
+    CLI::App* command = nullptr;
+    ReportOptions options;
+};
+
+struct CommandLine {
+    RunArguments run;
+    CLI::App* verify = nullptr;
+    InfoArguments info;
+    HistoryArguments history;
+    StressArguments stress;
+    ScalingArguments scaling;
+    CompareArguments compare;
+    ReportArguments report;
+};
+
+void add_run_command(CLI::App& app, RunArguments& run) {
+    RunOptions& options = run.options;
+    CLI::App* cmd = run.command =
+        app.add_subcommand("run", "Run the benchmark (1920 x 1080, 128 samples, depth 50) and score it");
+    cmd->add_flag("--single", run.single, "One worker thread");
+    cmd->add_flag("--multi", run.multi, "One worker per logical processor this process may use (the default)");
+    cmd->add_flag("--both", run.both, "Single-core, then multi-core, as the window's Run Both");
+    cmd->add_option("--threads", options.threads, "Worker threads of the multi-core run");
+    cmd->add_option("--width", options.width, "Custom image width (not a benchmark score)");
+    cmd->add_option("--height", options.height, "Custom image height (not a benchmark score)");
+    cmd->add_option("--samples", options.samples, "Custom samples per pixel (not a benchmark score)");
+    cmd->add_option("--depth", options.depth, "Custom maximum bounces (not a benchmark score)");
+    cmd->add_option("--tile", options.tile_size, "Custom tile size (not a benchmark score)");
+    run.tiles = cmd->add_option("--tiles", run.tiles_text,
+                                "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
+    cmd->add_option("--repeat", options.repeat,
+                    "Run N times (1 to 100) and summarise: median, minimum, maximum, spread. With --both the "
+                    "types alternate, so that a change in the machine during the series (other load, heat) "
+                    "touches both alike");
+    cmd->add_option("--image", options.image_path, "Write the final image to this PNG file");
+    auto* json_flag =
+        cmd->add_flag("--json", options.json, "Print each completed run as one JSON line; human text goes to stderr");
+    cmd->add_flag("--anonymize", options.anonymize,
+                  "With --json: the machine's name replaced by a pseudonym (a salted hash), to publish")
+        ->needs(json_flag);
+    cmd->add_option("--salt", options.salt, "The salt of the pseudonym (default: one kept in the user's data folder)");
+    cmd->add_flag("--no-history", run.no_history, "Record nothing in the results history");
+}
+
+CLI::App* add_verify_command(CLI::App& app) {
+    return app.add_subcommand("verify", "Render 2 % of the image on all threads and check it against the reference");
+}
+
+void add_info_command(CLI::App& app, InfoArguments& info) {
+    info.command = app.add_subcommand("info", "Show the machine's facts");
+    info.command->add_flag("--json", info.json, "Print them as one JSON object");
+}
+
+void add_history_command(CLI::App& app, HistoryArguments& history) {
+    history.command = app.add_subcommand("history", "List the recorded runs, newest first");
+    history.command->add_flag("--json", history.options.json, "Print the history file's document");
+    history.command->add_option("--delete", history.options.delete_number, "Delete the run numbered N in the listing");
+}
+
+void add_stress_command(CLI::App& app, StressArguments& stress) {
+    StressOptions& options = stress.options;
+    CLI::App* cmd = stress.command = app.add_subcommand(
         "stress", "Stability test: render standard tiles without pause and check every one against the reference");
-    stress_cmd->add_option("--minutes", stress.minutes, "How long to run (default 10; fractions allowed)");
-    stress_cmd->add_option("--threads", stress.threads,
-                           "Worker threads (default: one per logical processor this process may use)");
-    stress_cmd->add_flag("--stop-on-error", stress.stop_on_error, "Stop at the first tile that differs");
-    stress_cmd->add_flag("--json", stress.json,
-                         "Print each status line, each wrong tile and the summary as JSON lines; human text goes to stderr");
-    stress_cmd->footer(
+    cmd->add_option("--minutes", options.minutes, "How long to run (default 10; fractions allowed)");
+    cmd->add_option("--threads", options.threads,
+                    "Worker threads (default: one per logical processor this process may use)");
+    cmd->add_flag("--stop-on-error", options.stop_on_error, "Stop at the first tile that differs");
+    cmd->add_flag("--json", options.json,
+                  "Print each status line, each wrong tile and the summary as JSON lines; human text goes to stderr");
+    cmd->footer(
         "Exit status: 0 every tile matched; 3 a tile differed (also when cancelled afterwards); 130 cancelled; "
         "1 a worker failed, or the test ended before it had checked a single tile.");
+}
 
-    ScalingOptions scaling;
-    std::string scaling_threads;
-    CLI::App* scaling_cmd = app.add_subcommand(
+void add_scaling_command(CLI::App& app, ScalingArguments& scaling) {
+    CLI::App* cmd = scaling.command = app.add_subcommand(
         "scaling", "How throughput grows from one worker to every processor: checked standard tiles, never a score");
-    auto* scaling_threads_option = scaling_cmd->add_option(
-        "--threads", scaling_threads, "Worker counts to measure, such as 1,2,4,8 (default: 1, 2, 4, ... , cores, all)");
-    scaling_cmd->add_option("--seconds", scaling.seconds, "About how long each point runs (default 10)");
-    scaling_cmd->add_flag("--json", scaling.json,
-                          "Print one JSON object per point and a summary; the table and progress go to stderr");
-    scaling_cmd->footer("Exit status: 0 every point measured; 3 a tile differed (the sweep stops); 130 cancelled; "
-                        "1 a worker failed.");
+    scaling.threads = cmd->add_option("--threads", scaling.threads_text,
+                                      "Worker counts to measure, such as 1,2,4,8 (default: 1, 2, 4, ... , cores, all)");
+    cmd->add_option("--seconds", scaling.options.seconds, "About how long each point runs (default 10)");
+    cmd->add_flag("--json", scaling.options.json,
+                  "Print one JSON object per point and a summary; the table and progress go to stderr");
+    cmd->footer(
+        "Exit status: 0 every point measured; 3 a tile differed (the sweep stops); 130 cancelled; "
+        "1 a worker failed.");
+}
 
-    CompareOptions compare;
-    std::string compare_type;
-    bool compare_json = false, compare_csv = false;
-    CLI::App* compare_cmd = app.add_subcommand(
-        "compare", "Rank the results of many machines: history.json files and 'run --json' lines (- reads stdin)");
-    compare_cmd->add_option("FILE", compare.files, "A history.json file or a file of 'run --json' lines")->required();
-    compare_cmd->add_option("--type", compare_type, "Only this ranking: single or multi")
-        ->check(CLI::IsMember({stored_name(RunType::single), stored_name(RunType::multi)}));
-    auto* compare_json_flag = compare_cmd->add_flag("--json", compare_json, "Print the comparison as one JSON object");
-    compare_cmd->add_flag("--csv", compare_csv, "Print the comparison as CSV, one run a row")->excludes(compare_json_flag);
-    std::string compare_by = "score";
-    compare_cmd
-        ->add_option("--by", compare_by,
-                     "Rank by score (the default) or by energy: joules per image, least first, for runs that "
-                     "measured it")
-        ->check(CLI::IsMember({"score", "energy"}));
-    std::string compare_group;
-    compare_cmd
-        ->add_option("--group", compare_group,
-                     "cpu: group machines with the same processor and thread count and name those slow for their "
-                     "group (the default when more than one machine shares them); none: do not")
+// The options of `compare` that look at machines rather than runs: groups, pseudonyms, a baseline.
+void add_fleet_options(CLI::App& cmd, CompareArguments& compare) {
+    CompareOptions& options = compare.options;
+    cmd.add_option("--group", compare.group,
+                   "cpu: group machines with the same processor and thread count and name those slow for their "
+                   "group (the default when more than one machine shares them); none: do not")
         ->check(CLI::IsMember({"cpu", "none"}));
-    compare_cmd->add_flag("--anonymize", compare.anonymize,
-                          "Replace machine names by pseudonyms (a salted hash) and files by their place, to publish");
-    compare_cmd->add_option("--salt", compare.salt,
-                            "The salt of the pseudonyms (default: one kept in the user's data folder)");
-    compare_cmd
-        ->add_option("--baseline", compare.baseline,
-                     "Compare each machine with the median of this file's runs of its version, type, processor and "
-                     "thread count")
+    cmd.add_flag("--anonymize", options.anonymize,
+                 "Replace machine names by pseudonyms (a salted hash) and files by their place, to publish");
+    cmd.add_option("--salt", options.salt, "The salt of the pseudonyms (default: one kept in the user's data folder)");
+    cmd.add_option("--baseline", options.baseline,
+                   "Compare each machine with the median of this file's runs of its version, type, processor and "
+                   "thread count")
         ->type_name("FILE");
-    compare_cmd->footer(
-        "Exit status: 0 compared; 1 a file or a line could not be read, or no machine could be held against the "
-        "baseline; 2 bad arguments; 4 a machine is below the baseline by more than --fail-below.");
-    auto* fail_below_option =
-        compare_cmd
-            ->add_option("--fail-below", compare.fail_below_percent,
-                         "With --baseline: exit with status 4 when a machine is below the baseline by more than PCT %")
+    compare.fail_below =
+        cmd.add_option("--fail-below", options.fail_below_percent,
+                       "With --baseline: exit with status 4 when a machine is below the baseline by more than PCT %")
             ->type_name("PCT")
             ->check(CLI::Range(0.0, 100.0));
+}
 
-    ReportOptions report;
-    CLI::App* report_cmd = app.add_subcommand(
-        "report", "One HTML page of charts and tables from history files and 'run', 'stress' and 'scaling' --json output");
-    report_cmd->add_option("FILE", report.files, "A history.json, --json output of run, stress or scaling, or a report")
+void add_compare_command(CLI::App& app, CompareArguments& compare) {
+    CLI::App* cmd = compare.command = app.add_subcommand(
+        "compare", "Rank the results of many machines: history.json files and 'run --json' lines (- reads stdin)");
+    cmd->add_option("FILE", compare.options.files, "A history.json file or a file of 'run --json' lines")->required();
+    cmd->add_option("--type", compare.type, "Only this ranking: single or multi")
+        ->check(CLI::IsMember({stored_name(RunType::single), stored_name(RunType::multi)}));
+    auto* json_flag = cmd->add_flag("--json", compare.json, "Print the comparison as one JSON object");
+    cmd->add_flag("--csv", compare.csv, "Print the comparison as CSV, one run a row")->excludes(json_flag);
+    cmd->add_option("--by", compare.by,
+                    "Rank by score (the default) or by energy: joules per image, least first, for runs that "
+                    "measured it")
+        ->check(CLI::IsMember({"score", "energy"}));
+    add_fleet_options(*cmd, compare);
+    cmd->footer(
+        "Exit status: 0 compared; 1 a file or a line could not be read, or no machine could be held against the "
+        "baseline; 2 bad arguments; 4 a machine is below the baseline by more than --fail-below.");
+}
+
+void add_report_command(CLI::App& app, ReportArguments& report) {
+    CLI::App* cmd = report.command = app.add_subcommand(
+        "report",
+        "One HTML page of charts and tables from history files and 'run', 'stress' and 'scaling' --json output");
+    cmd->add_option("FILE", report.options.files,
+                    "A history.json, --json output of run, stress or scaling, or a report")
         ->required();
-    report_cmd->add_option("-o,--output", report.output, "The page to write (default report.html; - writes stdout)");
-    report_cmd->footer(
+    cmd->add_option("-o,--output", report.options.output, "The page to write (default report.html; - writes stdout)");
+    cmd->footer(
         "Exit status: 0 the page was written from every file; 1 a file or a line of one could not be read (the page "
         "shows the rest and names them), nothing in the files to show, or the page could not be written; 2 bad "
         "arguments.");
+}
 
+// Every subcommand, in the order --help lists them.
+void add_subcommands(CLI::App& app, CommandLine& line) {
+    add_run_command(app, line.run);
+    line.verify = add_verify_command(app);
+    add_info_command(app, line.info);
+    add_history_command(app, line.history);
+    add_stress_command(app, line.stress);
+    add_scaling_command(app, line.scaling);
+    add_compare_command(app, line.compare);
+    add_report_command(app, line.report);
+}
+
+// Parses `arguments` into the options bound to them. An exit status when that is all there is to
+// do: help or the version printed, or a bad argument said in one line.
+std::optional<int> parse_arguments(CLI::App& app, const std::vector<std::string>& arguments) {
     try {
         std::vector<const char*> words;
         if (arguments.empty()) words.push_back("pyrelite-cli");  // a start without even a program name
@@ -213,47 +282,79 @@ int run_cli(const std::vector<std::string>& arguments) {
     for (const CLI::App* sub : app.get_subcommands()) {
         if (std::string error = empty_value_error(*sub); !error.empty()) return usage_error(app, error);
     }
+    return std::nullopt;
+}
 
-    if (run_cmd->parsed()) {
-        if (single_flag + multi_flag + both_flag > 1) return usage_error(app, "choose one of --single, --multi and --both");
-        if (single_flag) run.mode = RunMode::single;
-        if (both_flag) run.mode = RunMode::both;
-        if (tiles_option->count() > 0) {
-            if (std::string error = run_options_error(run, 1); !error.empty()) return usage_error(app, error);
-            std::string error;
-            if (!parse_tile_list(tiles_text, image_tile_count(run), run.tiles, error)) return usage_error(app, error);
+// The options' checks that CLI11 cannot make, then the benchmark.
+int start_benchmark(const CLI::App& app, RunArguments& run) {
+    RunOptions& options = run.options;
+    if (run.single + run.multi + run.both > 1) return usage_error(app, "choose one of --single, --multi and --both");
+    if (run.single) options.mode = RunMode::single;
+    if (run.both) options.mode = RunMode::both;
+    if (run.tiles->count() > 0) {
+        // The image's size first: its tile count decides which tiles exist.
+        if (std::string error = run_options_error(options, 1); !error.empty()) return usage_error(app, error);
+        std::string error;
+        if (!parse_tile_list(run.tiles_text, image_tile_count(options), options.tiles, error)) {
+            return usage_error(app, error);
         }
-        run.record_history = !no_history;
-        if (!run.salt.empty() && !run.anonymize) return usage_error(app, "--salt needs --anonymize");
-        return run_benchmark_command(run, std::cout, std::cerr);
     }
-    if (verify_cmd->parsed()) return run_verify_command(std::cout, std::cerr);
-    if (info_cmd->parsed()) return run_info_command(info_json, std::cout);
-    if (history_cmd->parsed()) return run_history_command(history, std::cout, std::cerr);
-    if (stress_cmd->parsed()) return run_stress_command(stress, std::cout, std::cerr);
-    if (scaling_cmd->parsed()) {
-        if (scaling_threads_option->count() > 0) {
-            std::string error;
-            const std::int32_t max = std::max(max_typed_threads, logical_processor_count());
-            if (!parse_thread_list(scaling_threads, max, scaling.threads, error)) return usage_error(app, error);
+    options.record_history = !run.no_history;
+    if (!options.salt.empty() && !options.anonymize) return usage_error(app, "--salt needs --anonymize");
+    return run_benchmark_command(options, std::cout, std::cerr);
+}
+
+int start_scaling(const CLI::App& app, ScalingArguments& scaling) {
+    if (scaling.threads->count() > 0) {
+        std::string error;
+        const std::int32_t max = std::max(max_typed_threads, logical_processor_count());
+        if (!parse_thread_list(scaling.threads_text, max, scaling.options.threads, error)) {
+            return usage_error(app, error);
         }
-        return run_scaling_command(scaling, std::cout, std::cerr);
     }
-    if (compare_cmd->parsed()) {
-        compare.type = parse_run_type(compare_type);
-        if (compare_json) compare.format = CompareFormat::json;
-        if (compare_csv) compare.format = CompareFormat::csv;
-        if (compare_by == "energy") compare.by = CompareBy::energy;
-        if (compare_group == "cpu") compare.group = CompareGrouping::cpu;
-        if (compare_group == "none") compare.group = CompareGrouping::none;
-        if (fail_below_option->count() > 0 && compare.baseline.empty()) {
-            return usage_error(app, "--fail-below needs --baseline FILE");
-        }
-        if (!compare.salt.empty() && !compare.anonymize) return usage_error(app, "--salt needs --anonymize");
-        return run_compare_command(compare, std::cin, std::cout, std::cerr);
+    return run_scaling_command(scaling.options, std::cout, std::cerr);
+}
+
+int start_compare(const CLI::App& app, CompareArguments& compare) {
+    CompareOptions& options = compare.options;
+    options.type = parse_run_type(compare.type);
+    if (compare.json) options.format = CompareFormat::json;
+    if (compare.csv) options.format = CompareFormat::csv;
+    if (compare.by == "energy") options.by = CompareBy::energy;
+    if (compare.group == "cpu") options.group = CompareGrouping::cpu;
+    if (compare.group == "none") options.group = CompareGrouping::none;
+    if (compare.fail_below->count() > 0 && options.baseline.empty()) {
+        return usage_error(app, "--fail-below needs --baseline FILE");
     }
-    if (report_cmd->parsed()) return run_report_command(report, std::cin, std::cout, std::cerr);
+    if (!options.salt.empty() && !options.anonymize) return usage_error(app, "--salt needs --anonymize");
+    return run_compare_command(options, std::cin, std::cout, std::cerr);
+}
+
+// The subcommand named (CLI11 requires exactly one).
+int run_chosen_command(const CLI::App& app, CommandLine& line) {
+    if (line.run.command->parsed()) return start_benchmark(app, line.run);
+    if (line.verify->parsed()) return run_verify_command(std::cout, std::cerr);
+    if (line.info.command->parsed()) return run_info_command(line.info.json, std::cout);
+    if (line.history.command->parsed()) return run_history_command(line.history.options, std::cout, std::cerr);
+    if (line.stress.command->parsed()) return run_stress_command(line.stress.options, std::cout, std::cerr);
+    if (line.scaling.command->parsed()) return start_scaling(app, line.scaling);
+    if (line.compare.command->parsed()) return start_compare(app, line.compare);
+    if (line.report.command->parsed()) return run_report_command(line.report.options, std::cin, std::cout, std::cerr);
     return exit_status::usage;
+}
+
+int run_cli(const std::vector<std::string>& arguments) {
+    CLI::App app{"Pyrelite CPU benchmark: renders a fixed path-traced scene and scores the time it takes.",
+                 "pyrelite-cli"};
+    // Options are "--name" on every system. CLI11 would also take "/name" on Windows, where
+    // "/data/runs.jsonl" is a path from the drive's root. Set before the subcommands, which inherit it.
+    app.allow_windows_style_options(false);
+    app.set_version_flag("--version", version_text);
+    app.require_subcommand(1);
+    CommandLine line;
+    add_subcommands(app, line);
+    if (const std::optional<int> status = parse_arguments(app, arguments)) return *status;
+    return run_chosen_command(app, line);
 }
 
 }  // namespace

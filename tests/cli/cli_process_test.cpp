@@ -22,9 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/compare_command.h"
 #include "cli/pseudonym.h"
 #include "pyrelite_version.h"
 #include "support/logind_mock.h"
+#include "support/result_lines.h"
 #include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -161,9 +163,17 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"stress", "--minutes", "0"},
         {"stress", "--minutes", "soon"},
         {"stress", "--threads", "0"},
+        {"scaling", "--threads", "0"},
+        {"scaling", "--threads", "1,,2"},
+        {"scaling", "--seconds", "0"},
         {"compare"},
         {"compare", "--type", "quad", "results.jsonl"},
         {"compare", "--json", "--csv", "results.jsonl"},
+        {"compare", "--by", "speed", "results.jsonl"},
+        {"compare", "--group", "all", "results.jsonl"},
+        {"compare", "--fail-below", "5", "results.jsonl"},
+        {"compare", "--baseline", "baseline.jsonl", "--fail-below", "101", "results.jsonl"},
+        {"compare", "--salt", "x", "results.jsonl"},
         {"report"},
         {"report", "-o", "", "results.jsonl"},
         {"report", "-", "-"},
@@ -182,6 +192,81 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
     EXPECT_EQ(run({"bench"}).err,
               "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, scaling, compare, report). "
               "See 'pyrelite-cli --help'.\n");
+}
+
+// Every option of compare reaches the comparison: the runner prints what the command prints given those
+// options, and each case's options change what it prints (or its fixture could not tell them apart).
+TEST_F(CliProcess, CompareGetsTheOptionsTyped) {
+    using pyrelite::CompareOptions;
+    using pyrelite::testing::run_line;
+    const std::string fleet = (dir_ / "fleet.jsonl").string(), apart = (dir_ / "apart.jsonl").string(),
+                      baseline = (dir_ / "baseline.jsonl").string();
+    std::ofstream(fleet) << pyrelite::testing::json_lines_text(
+        {run_line({.type = "multi", .score = 1000, .cpu = "Shared", .computer_name = "node-01"}),
+         run_line({.type = "multi", .score = 990, .cpu = "Shared", .computer_name = "node-02"}),
+         run_line({.type = "single", .threads = 1, .score = 200, .cpu = "Shared", .computer_name = "node-01"})});
+    std::ofstream(apart) << pyrelite::testing::json_lines_text(
+        {run_line({.cpu = "One", .computer_name = "node-01"}), run_line({.cpu = "Other", .computer_name = "node-02"})});
+    std::ofstream(baseline) << pyrelite::testing::json_lines_text(
+        {run_line({.score = 2000, .cpu = "Shared", .computer_name = "node-09"})});
+    using pyrelite::CompareBy, pyrelite::CompareFormat, pyrelite::CompareGrouping, pyrelite::RunType;
+    const struct {
+        std::vector<std::string> options;
+        std::function<void(CompareOptions&)> expected;  // the options the command should get
+        std::string file = "";
+    } cases[] = {
+        {{"--type", "single"}, [](CompareOptions& o) { o.type = RunType::single; }},
+        {{"--json"}, [](CompareOptions& o) { o.format = CompareFormat::json; }},
+        {{"--csv"}, [](CompareOptions& o) { o.format = CompareFormat::csv; }},
+        {{"--by", "energy"}, [](CompareOptions& o) { o.by = CompareBy::energy; }},
+        {{"--group", "none"}, [](CompareOptions& o) { o.group = CompareGrouping::none; }},
+        {{"--group", "cpu"}, [](CompareOptions& o) { o.group = CompareGrouping::cpu; }, apart},
+        {{"--anonymize", "--salt", "fleet salt"},
+         [](CompareOptions& o) {
+             o.anonymize = true;
+             o.salt = "fleet salt";
+         }},
+        {{"--baseline", baseline, "--fail-below", "5"},
+         [&](CompareOptions& o) {
+             o.baseline = baseline;
+             o.fail_below_percent = 5.0;
+         }},
+    };
+    const auto compared = [](const CompareOptions& options) {
+        std::istringstream no_input;
+        std::ostringstream out, err;
+        Outcome o;
+        o.status = pyrelite::run_compare_command(options, no_input, out, err);
+        o.out = out.str();
+        o.err = err.str();
+        return o;
+    };
+    for (const auto& c : cases) {
+        const std::string shown = "compare " + c.options.front() + " ...";
+        CompareOptions options;
+        options.files = {c.file.empty() ? fleet : c.file};
+        const Outcome unchanged = compared(options);
+        c.expected(options);
+        const Outcome expected = compared(options);
+        const Outcome o = run(std::vector<std::string>{"compare"} + c.options + options.files);
+        EXPECT_EQ(o.status, expected.status) << shown << "\n" << o.err;
+        EXPECT_EQ(o.out, expected.out) << shown;
+        EXPECT_EQ(o.err, expected.err) << shown;
+        EXPECT_NE(expected.out, unchanged.out) << shown << ": the fixture cannot show the option";
+    }
+}
+
+// The sweep as a script runs it: the worker counts and the time asked for, and one JSON object per point.
+TEST_F(CliProcess, ScalingMeasuresTheWorkerCountsAskedFor) {
+    const Outcome o = run({"scaling", "--threads", "2", "--seconds", "1", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Scaling: 2 points of about 1.0 s each"), std::string::npos) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 3u) << o.out;
+    EXPECT_EQ(lines[0]["workers"], 1) << "the base of the speed-up is always measured";
+    EXPECT_EQ(lines[1]["workers"], 2);
+    EXPECT_EQ(lines[2]["event"], "summary");
+    EXPECT_EQ(lines[2]["result"], "complete");
 }
 
 // A real series of runs, as the runner printed it, made into a page and read back from it.
