@@ -145,153 +145,246 @@ std::string stress_options_error(const StressOptions& o, std::int32_t logical_pr
     return {};
 }
 
-int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err) {
-    std::ostream& human = options.json ? err : out;
-    const std::int32_t logical = logical_processor_count();
-    if (std::string error = stress_options_error(options, logical); !error.empty()) {
-        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
-        return exit_status::usage;
-    }
-    const UsableProcessors processors = usable_processors();
-    const std::int32_t usable = processors.count;
-    const std::int32_t workers = options.threads.value_or(usable);
-    const auto read_sensors = options.read_sensors ? options.read_sensors : [] { return read_cpu_sensors(); };
-    const auto duration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(60.0 * options.minutes));
+namespace {
 
+// What the watch over a running test and its reports share.
+struct StressSession {
+    const StressOptions& options;
+    std::ostream& out;  // the JSON lines with --json, else the human text
+    std::ostream& err;
+    std::ostream& human;  // standard error with --json, else `out`
+    StressLoop& test;
+    StatusBook book;
+    std::function<CpuSensors()> read_sensors;
+    std::int32_t workers;
+};
+
+// How the test ended and what it found, once its last tile was checked.
+struct StressOutcome {
+    StressEnd end = StressEnd::time_up;
+    std::int64_t tiles = 0;
+    std::int64_t errors = 0;
+    double elapsed = 0.0;       // seconds from the start to the last tile checked
+    double average_rate = 0.0;  // tiles per second over `elapsed`
+
+    bool cancelled() const { return end == StressEnd::cancelled; }
+    bool failed() const { return end == StressEnd::failed; }
+};
+
+StressConfig stress_config(const StressOptions& options, std::int32_t workers, std::int32_t processors) {
     StressConfig config;
     config.workers = workers;
     config.tile_order = options.tile_order;
     config.corrupt_tile = options.corrupt_tile;
-    config.processors = usable;
-    config.duration = duration;
+    config.processors = processors;
+    config.duration =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(60.0 * options.minutes));
+    return config;
+}
 
-    install_cancel_handlers();
+std::function<CpuSensors()> sensor_reader(const StressOptions& options) {
+    if (options.read_sensors) return options.read_sensors;
+    return [] { return read_cpu_sensors(); };
+}
+
+void print_stress_start(std::ostream& human, std::int32_t workers, double minutes) {
     human << "Stress test: " << workers << " worker" << (workers == 1 ? "" : "s") << " rendering standard tiles for "
-          << format_duration(60.0 * options.minutes)
+          << format_duration(60.0 * minutes)
           << ", each checked against the reference as it is finished. Ctrl-C stops it.\n"
           << std::flush;
-    if (workers > usable) {
-        human << std::flush;
-        err << "warning: " << workers << " worker threads on the " << usable << " logical processor"
-            << (usable == 1 ? "" : "s") << " this process may use"
-            << (processors.limited() ? " (" + processors.limit + ")" : std::string()) << ": they take turns, "
-            << tiles_text(usable)
-            << " at a time, which loads the machine no more than " << usable << " worker" << (usable == 1 ? "" : "s")
-            << " would\n"
-            << std::flush;
-    }
+}
 
-    // The test runs from the construction of `test` to its stop() below.
-    RunConditionsMeter conditions;
-    conditions.begin();
-    std::optional<StressLoop> test;
+// Workers beyond the processors take turns: the user who asked for them gets no heavier load than
+// the processors' count would give, and is told so.
+void warn_of_taking_turns(std::ostream& human, std::ostream& err, std::int32_t workers,
+                          const UsableProcessors& processors) {
+    const std::int32_t usable = processors.count;
+    human << std::flush;
+    err << "warning: " << workers << " worker threads on the " << usable << " logical processor"
+        << (usable == 1 ? "" : "s") << " this process may use"
+        << (processors.limited() ? " (" + processors.limit + ")" : std::string()) << ": they take turns, "
+        << tiles_text(usable) << " at a time, which loads the machine no more than " << usable << " worker"
+        << (usable == 1 ? "" : "s") << " would\n"
+        << std::flush;
+}
+
+// Starts the workers; nothing, said on `err`, when they cannot start.
+std::optional<StressLoop> start_stress_loop(StressConfig config, std::ostream& err) {
     try {
-        test.emplace(std::move(config));
+        return std::optional<StressLoop>(std::in_place, std::move(config));
     } catch (const std::exception& error) {
         err << "pyrelite-cli: the stress test could not start: " << error.what() << '\n';
-        return exit_status::failure;
+        return std::nullopt;
     }
-    const Clock::time_point start = test->started_at();
-    StatusBook book(start, options.status_interval);
+}
 
-    auto report_new_mismatches = [&] {
-        for (const TileMismatch& m : test->take_new_mismatches()) {
-            human << mismatch_text(m) << '\n' << std::flush;
-            if (options.json) out << mismatch_json(m).dump() << '\n' << std::flush;
-        }
-    };
-    auto print_status = [&](const StressStatus& s) {
-        human << format_stress_status(s) << '\n' << std::flush;
-        if (options.json) out << status_json(s).dump() << '\n' << std::flush;
-    };
+void report_new_mismatches(StressSession& s) {
+    for (const TileMismatch& m : s.test.take_new_mismatches()) {
+        s.human << mismatch_text(m) << '\n' << std::flush;
+        if (s.options.json) s.out << mismatch_json(m).dump() << '\n' << std::flush;
+    }
+}
 
-    StressEnd end = StressEnd::time_up;
+void print_status(StressSession& s, Clock::time_point now) {
+    const StressStatus status = s.book.next(now, s.test.tiles_checked(), s.test.mismatch_count(), s.read_sensors());
+    s.human << format_stress_status(status) << '\n' << std::flush;
+    if (s.options.json) s.out << status_json(status).dump() << '\n' << std::flush;
+}
+
+// Why the test ends now, if it does.
+std::optional<StressEnd> reason_to_end(StressSession& s) {
+    if (cancel_was_requested()) return StressEnd::cancelled;
+    if (!s.test.failure().empty()) return StressEnd::failed;
+    if (s.options.stop_on_error && s.test.mismatch_count() > 0) return StressEnd::wrong_tile;
+    if (s.options.stop_after_tiles > 0 && s.test.tiles_checked() >= s.options.stop_after_tiles) {
+        return StressEnd::tile_limit;
+    }
+    if (s.test.time_is_up()) return StressEnd::time_up;
+    return std::nullopt;
+}
+
+// Watches the running test until something ends it: wrong tiles reported as found, a status line
+// at each interval.
+StressEnd watch_until_the_end(StressSession& s, RunConditionsMeter& conditions) {
     while (true) {
-        report_new_mismatches();
+        report_new_mismatches(s);
         const Clock::time_point now = Clock::now();
-        if (cancel_was_requested()) { end = StressEnd::cancelled; break; }
-        if (!test->failure().empty()) { end = StressEnd::failed; break; }
-        if (options.stop_on_error && test->mismatch_count() > 0) { end = StressEnd::wrong_tile; break; }
-        if (options.stop_after_tiles > 0 && test->tiles_checked() >= options.stop_after_tiles) {
-            end = StressEnd::tile_limit;
-            break;
-        }
-        if (test->time_is_up()) break;
-        if (book.due(now)) print_status(book.next(now, test->tiles_checked(), test->mismatch_count(), read_sensors()));
+        if (const std::optional<StressEnd> end = reason_to_end(s)) return *end;
+        if (s.book.due(now)) print_status(s, now);
         conditions.sample();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // No tile begins from here; those in progress finish, are checked and count in the rates. A
-    // Ctrl-C, before or during this wait, is told what the test waits for, and a second one quits.
-    test->stop();
+}
+
+// No tile begins from here; those in progress finish, are checked and count in the rates. A
+// Ctrl-C, before or during this wait, is told what the test waits for, and a second one quits. A
+// test that would have ended by its time or its tile count is then a cancelled one.
+StressEnd finish_tiles_in_progress(StressSession& s, StressEnd end) {
+    s.test.stop();
     bool told_cancelling = false;
     while (true) {
         if (cancel_was_requested() && !told_cancelling) {
             if (end == StressEnd::time_up || end == StressEnd::tile_limit) end = StressEnd::cancelled;
             told_cancelling = true;
-            if (const std::int32_t waiting = test->tiles_in_progress(); waiting > 0) {
-                human << "Cancelling: waiting for the " << tiles_text(waiting)
-                      << " in progress; Ctrl-C again quits at once.\n" << std::flush;
+            if (const std::int32_t waiting = s.test.tiles_in_progress(); waiting > 0) {
+                s.human << "Cancelling: waiting for the " << tiles_text(waiting)
+                        << " in progress; Ctrl-C again quits at once.\n"
+                        << std::flush;
             }
         }
-        report_new_mismatches();
-        if (test->tiles_in_progress() == 0) break;
+        report_new_mismatches(s);
+        if (s.test.tiles_in_progress() == 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    test->wait();
-    report_new_mismatches();
-    const Clock::time_point ended_at = Clock::now();
+    s.test.wait();
+    report_new_mismatches(s);
+    return end;
+}
 
-    const std::int64_t tiles = test->tiles_checked(), errors = test->mismatch_count();
-    const double elapsed = seconds_between(start, ended_at);
-    const double average_rate = elapsed > 0.0 ? static_cast<double>(tiles) / elapsed : 0.0;
-    if (ended_at - book.last_time() >= std::chrono::seconds(1) || book.last_time() == start) {
-        print_status(book.next(ended_at, tiles, errors, read_sensors()));
-    }
+// The status line of the end, unless one was printed within the last second; a test that printed
+// none gets one.
+void print_last_status(StressSession& s, Clock::time_point ended_at) {
+    const Clock::time_point last = s.book.last_time();
+    if (ended_at - last >= std::chrono::seconds(1) || last == s.test.started_at()) print_status(s, ended_at);
+}
 
-    const bool cancelled = end == StressEnd::cancelled, failed = end == StressEnd::failed;
-    const char* result = errors > 0   ? "fail"
-                         : cancelled  ? "cancelled"
-                         : failed     ? "error"
-                         : tiles == 0 ? "nothing_checked"
-                                      : "pass";
+StressOutcome stress_outcome(const StressLoop& test, StressEnd end, Clock::time_point ended_at) {
+    StressOutcome o;
+    o.end = end;
+    o.tiles = test.tiles_checked();
+    o.errors = test.mismatch_count();
+    o.elapsed = seconds_between(test.started_at(), ended_at);
+    o.average_rate = o.elapsed > 0.0 ? static_cast<double>(o.tiles) / o.elapsed : 0.0;
+    return o;
+}
+
+// The summary's "result": a wrong tile fails the test whatever else happened.
+const char* stress_result(const StressOutcome& o) {
+    return o.errors > 0    ? "fail"
+           : o.cancelled() ? "cancelled"
+           : o.failed()    ? "error"
+           : o.tiles == 0  ? "nothing_checked"
+                           : "pass";
+}
+
+void print_stress_verdict(StressSession& s, const StressOutcome& o) {
     char rate[64];
-    std::snprintf(rate, sizeof rate, "%.2f tiles/s", average_rate);
-    human << (cancelled ? "Cancelled after " : "Stress test ended after ") << format_duration(elapsed) << ": "
-          << tiles << " tiles checked (" << rate << " on average), " << errors << " wrong.\n";
-    if (errors > 0) {
-        human << "FAIL: this machine computed wrong results under load. It is not stable at these settings "
-                 "(clock, voltage, cooling); its benchmark scores cannot be trusted.\n";
-    } else if (failed) {
-        err << "pyrelite-cli: the stress test stopped: " << test->failure() << '\n';
-    } else if (cancelled) {
+    std::snprintf(rate, sizeof rate, "%.2f tiles/s", o.average_rate);
+    s.human << (o.cancelled() ? "Cancelled after " : "Stress test ended after ") << format_duration(o.elapsed) << ": "
+            << o.tiles << " tiles checked (" << rate << " on average), " << o.errors << " wrong.\n";
+    if (o.errors > 0) {
+        s.human << "FAIL: this machine computed wrong results under load. It is not stable at these settings "
+                   "(clock, voltage, cooling); its benchmark scores cannot be trusted.\n";
+    } else if (o.failed()) {
+        s.err << "pyrelite-cli: the stress test stopped: " << s.test.failure() << '\n';
+    } else if (o.cancelled()) {
         // No verdict: a test cut short proved nothing about the time it was meant to last.
-    } else if (tiles == 0) {
-        human << "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing. "
-                 "Give it more time with --minutes.\n";
+    } else if (o.tiles == 0) {
+        s.human << "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing. "
+                   "Give it more time with --minutes.\n";
     } else {
-        human << "PASS: every tile matched the reference bit for bit.\n";
+        s.human << "PASS: every tile matched the reference bit for bit.\n";
     }
-    if (options.json) {
-        nlohmann::json summary{{"event", "summary"},
-                               {"version", program_version},
-                               {"result", result},
-                               {"elapsed_seconds", elapsed},
-                               {"workers", workers},
-                               {"tiles_checked", tiles},
-                               {"tiles_per_second", average_rate},
-                               {"errors", errors}};
-        add_environment_json(summary, read_virtual_machine(), read_emulation(), conditions.finish(elapsed));
-        out << summary.dump() << '\n';
+}
+
+void print_summary_json(StressSession& s, const StressOutcome& o, RunConditionsMeter& conditions) {
+    nlohmann::json summary{{"event", "summary"},
+                           {"version", program_version},
+                           {"result", stress_result(o)},
+                           {"elapsed_seconds", o.elapsed},
+                           {"workers", s.workers},
+                           {"tiles_checked", o.tiles},
+                           {"tiles_per_second", o.average_rate},
+                           {"errors", o.errors}};
+    add_environment_json(summary, read_virtual_machine(), read_emulation(), conditions.finish(o.elapsed));
+    s.out << summary.dump() << '\n';
+}
+
+int stress_exit_status(const StressOutcome& o) {
+    if (o.errors > 0) return exit_status::wrong_image;
+    if (o.failed()) return exit_status::failure;
+    if (o.cancelled()) return exit_status::interrupted;
+    if (o.tiles == 0) return exit_status::failure;  // a test that checked nothing is no pass
+    return exit_status::success;
+}
+
+}  // namespace
+
+int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err) {
+    if (std::string error = stress_options_error(options, logical_processor_count()); !error.empty()) {
+        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
+        return exit_status::usage;
     }
+    std::ostream& human = options.json ? err : out;
+    const UsableProcessors processors = usable_processors();
+    const std::int32_t workers = options.threads.value_or(processors.count);
+    install_cancel_handlers();
+    print_stress_start(human, workers, options.minutes);
+    if (workers > processors.count) warn_of_taking_turns(human, err, workers, processors);
+
+    // The test runs from the start of the loop to its stop in finish_tiles_in_progress().
+    RunConditionsMeter conditions;
+    conditions.begin();
+    std::optional<StressLoop> test = start_stress_loop(stress_config(options, workers, processors.count), err);
+    if (!test) return exit_status::failure;
+    StressSession session{options,
+                          out,
+                          err,
+                          human,
+                          *test,
+                          StatusBook(test->started_at(), options.status_interval),
+                          sensor_reader(options),
+                          workers};
+    const StressEnd end = finish_tiles_in_progress(session, watch_until_the_end(session, conditions));
+    const Clock::time_point ended_at = Clock::now();
+    print_last_status(session, ended_at);
+
+    const StressOutcome outcome = stress_outcome(*test, end, ended_at);
+    print_stress_verdict(session, outcome);
+    if (options.json) print_summary_json(session, outcome, conditions);
     out << std::flush;
     human << std::flush;
-
-    if (errors > 0) return exit_status::wrong_image;
-    if (failed) return exit_status::failure;
-    if (cancelled) return exit_status::interrupted;
-    if (tiles == 0) return exit_status::failure;  // a test that checked nothing is no pass
-    return exit_status::success;
+    return stress_exit_status(outcome);
 }
 
 }  // namespace pyrelite

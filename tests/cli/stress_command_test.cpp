@@ -127,6 +127,18 @@ TEST(StressCommand, OnlyATestThatCheckedTilesPassesAndEveryTileCountsInTheRate) 
     }
 }
 
+TEST(StressCommand, ATestWhoseWorkersCannotStartFailsWithStatus1AndSaysWhy) {
+    StressOptions options = quick_options();
+    options.tile_order = {0, 2040};  // the standard image has tiles 0 to 2039
+    std::ostringstream out, err;
+    EXPECT_EQ(run_stress_command(options, out, err), 1);
+    EXPECT_NE(err.str().find("pyrelite-cli: the stress test could not start: tile 2040 is not a tile of the standard "
+                             "image\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("PASS"), std::string::npos) << err.str();
+}
+
 TEST(StressCommand, StatusLineShowsOnlyWhatIsKnown) {
     struct Case {
         StressStatus status;
