@@ -111,162 +111,237 @@ bool parse_thread_list(const std::string& text, std::int32_t max, std::vector<st
     }
     return true;
 }
+namespace {
 
-int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::ostream& err) {
-    std::ostream& human = options.json ? err : out;
-    if (!(options.seconds >= 1.0 && options.seconds <= max_seconds)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "--seconds must be from 1 to %.0f, not %g", max_seconds, options.seconds);
-        err << "pyrelite-cli: " << text << ". See 'pyrelite-cli scaling --help'.\n";
-        return exit_status::usage;
-    }
-    const MachineShape machine = options.machine ? *options.machine : this_machine();
-    const ScalingPlan plan = scaling_plan(machine, options.threads);
+std::string scaling_options_error(const ScalingOptions& options) {
+    if (options.seconds >= 1.0 && options.seconds <= max_seconds) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, "--seconds must be from 1 to %.0f, not %g", max_seconds, options.seconds);
+    return text;
+}
 
-    install_cancel_handlers();
-    human << "Scaling: " << plan.points.size() << " points of about " << format_duration(options.seconds)
+void print_scaling_start(std::ostream& human, const ScalingPlan& plan, const MachineShape& machine, double seconds) {
+    human << "Scaling: " << plan.points.size() << " points of about " << format_duration(seconds)
           << " each, standard tiles checked against the reference (" << machine.usable << " usable processor"
           << (machine.usable == 1 ? "" : "s") << ", "
           << (machine.physical_cores > 0 ? std::to_string(machine.physical_cores) : std::string("unknown"))
           << " cores)."
           << " A profile, not a score.\n"
           << std::flush;
+}
 
+// The points measured, and why the sweep stopped where it did.
+struct Sweep {
     std::vector<PointResult> results;
     PointEnd end = PointEnd::measured;
-    std::string failure;
-    const auto duration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
-    for (std::size_t i = 0; i < plan.points.size() && end == PointEnd::measured; ++i) {
-        const ScalingPoint& point = plan.points[i];
-        err << "[" << i + 1 << "/" << plan.points.size() << "] " << point_label(point) << "..." << std::flush;
-        StressConfig config;
-        config.workers = point.workers;
-        config.tile_order = options.tile_order;
-        config.corrupt_tile = options.corrupt_tile;
-        config.pin_to = point.processors;
-        config.duration = duration;  // no tile begins after the point's time
+    std::string failure;  // why a worker failed, for PointEnd::failed
+};
 
-        const Clock::time_point setup_start = Clock::now();
-        std::optional<StressLoop> loop;
-        try {
-            loop.emplace(std::move(config));
-        } catch (const std::exception& error) {
-            failure = error.what();
-            end = PointEnd::failed;
-            break;
-        }
-        PointResult result{point};
-        result.setup_seconds = seconds_between(setup_start, loop->started_at());
-        while (true) {
-            if (cancel_was_requested()) {
-                end = PointEnd::cancelled;
-                break;
-            }
-            if (!loop->failure().empty()) {
-                end = PointEnd::failed;
-                break;
-            }
-            if (loop->mismatch_count() > 0) {
-                end = PointEnd::wrong_tile;
-                break;
-            }
-            if (Clock::now() - loop->started_at() >= duration) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        // The tiles in progress finish and count: the point's time runs until the last worker ends.
-        loop->stop();
-        loop->wait();
-        result.seconds = seconds_between(loop->started_at(), Clock::now());
-        result.tiles = loop->tiles_checked();
-        result.weighted_tiles = loop->weighted_tiles_checked();
-        if (loop->mismatch_count() > 0) end = PointEnd::wrong_tile;
-        if (end == PointEnd::failed || !loop->failure().empty()) {
-            failure = loop->failure();
-            end = PointEnd::failed;
-        }
-        err << (end == PointEnd::measured ? " done\n" : "\n") << std::flush;
-        for (const TileMismatch& m : loop->take_new_mismatches()) err << mismatch_text(m) << '\n';
-        if (end == PointEnd::measured) results.push_back(result);
+Clock::duration point_duration(const ScalingOptions& options) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+}
+
+StressConfig point_config(const ScalingPoint& point, const ScalingOptions& options) {
+    StressConfig config;
+    config.workers = point.workers;
+    config.tile_order = options.tile_order;
+    config.corrupt_tile = options.corrupt_tile;
+    config.pin_to = point.processors;
+    config.duration = point_duration(options);  // no tile begins after the point's time
+    return config;
+}
+
+// Waits for the point's time to pass, or for what stops the sweep: a cancel, a failed worker, a
+// wrong tile.
+PointEnd wait_for_point_time(StressLoop& loop, Clock::duration duration) {
+    while (true) {
+        if (cancel_was_requested()) return PointEnd::cancelled;
+        if (!loop.failure().empty()) return PointEnd::failed;
+        if (loop.mismatch_count() > 0) return PointEnd::wrong_tile;
+        if (Clock::now() - loop.started_at() >= duration) return PointEnd::measured;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
 
-    // The base of the speed-up: one worker that may run anywhere (1 is always in the plan).
+// How a point ended, once its last tiles are checked: one of them may have been wrong, or a worker may
+// have failed on it, and a failure outweighs a wrong tile.
+PointEnd end_after_the_last_tiles(StressLoop& loop, PointEnd end) {
+    if (loop.mismatch_count() > 0) end = PointEnd::wrong_tile;
+    if (!loop.failure().empty()) end = PointEnd::failed;
+    return end;
+}
+
+// Measures one point into `sweep`; its line of progress ends on `err`, with the wrong tiles it found.
+void measure_point(const ScalingPoint& point, const ScalingOptions& options, Sweep& sweep, std::ostream& err) {
+    const Clock::time_point setup_start = Clock::now();
+    std::optional<StressLoop> loop;
+    try {
+        loop.emplace(point_config(point, options));
+    } catch (const std::exception& error) {
+        sweep.failure = error.what();
+        sweep.end = PointEnd::failed;
+        return;
+    }
+    PointResult result{point};
+    result.setup_seconds = seconds_between(setup_start, loop->started_at());
+    sweep.end = wait_for_point_time(*loop, point_duration(options));
+    // The tiles in progress finish and count: the point's time runs until the last worker ends.
+    loop->stop();
+    loop->wait();
+    result.seconds = seconds_between(loop->started_at(), Clock::now());
+    result.tiles = loop->tiles_checked();
+    result.weighted_tiles = loop->weighted_tiles_checked();
+    sweep.end = end_after_the_last_tiles(*loop, sweep.end);
+    if (sweep.end == PointEnd::failed) sweep.failure = loop->failure();
+    err << (sweep.end == PointEnd::measured ? " done\n" : "\n") << std::flush;
+    for (const TileMismatch& m : loop->take_new_mismatches()) err << mismatch_text(m) << '\n';
+    if (sweep.end == PointEnd::measured) sweep.results.push_back(result);
+}
+
+// Measures the plan's points in order, up to the first that does not end by its time.
+Sweep run_sweep(const ScalingPlan& plan, const ScalingOptions& options, std::ostream& err) {
+    Sweep sweep;
+    for (std::size_t i = 0; i < plan.points.size() && sweep.end == PointEnd::measured; ++i) {
+        err << "[" << i + 1 << "/" << plan.points.size() << "] " << point_label(plan.points[i]) << "..." << std::flush;
+        measure_point(plan.points[i], options, sweep, err);
+    }
+    return sweep;
+}
+
+// The rate of the unheld point with `workers` workers, if the sweep measured it.
+std::optional<double> unpinned_rate(const std::vector<PointResult>& results, std::int32_t workers) {
+    for (const PointResult& r : results) {
+        if (r.point.workers == workers && r.point.core_type.empty()) return r.rate();
+    }
+    return std::nullopt;
+}
+
+// The base of the speed-up: one worker that may run anywhere (1 is always in the plan); 0 when it
+// was not measured.
+double base_rate(const std::vector<PointResult>& results) {
     double base = 0.0;
     for (const PointResult& r : results) {
         if (r.point.workers == 1 && r.point.core_type.empty()) base = r.rate();
     }
+    return base;
+}
+
+double speed_up(const PointResult& r, double base) {
+    return base > 0.0 ? r.rate() / base : 0.0;
+}
+
+std::string point_row(const PointResult& r, double base) {
+    const double efficiency = speed_up(r, base) / r.point.workers;
     char line[256];
-    if (!results.empty()) {
-        human << "\n  workers   tiles   tiles/s (weighted)   speed-up   efficiency     time\n";
-    }
-    nlohmann::json points = nlohmann::json::array();
-    for (const PointResult& r : results) {
-        const double speed_up = base > 0.0 ? r.rate() / base : 0.0;
-        const double efficiency = speed_up / r.point.workers;
-        std::snprintf(line, sizeof line, "  %7d  %6lld  %19.3f  %8.2fx  %9.1f %%  %7.1f s", r.point.workers,
-                      static_cast<long long>(r.tiles), r.rate(), speed_up, 100.0 * efficiency, r.seconds);
-        human << line << (r.point.core_type.empty() ? "" : "  (held to the " + r.point.core_type + " cores)") << '\n';
-        nlohmann::json p = {
-            {"event", "point"},
+    std::snprintf(line, sizeof line, "  %7d  %6lld  %19.3f  %8.2fx  %9.1f %%  %7.1f s", r.point.workers,
+                  static_cast<long long>(r.tiles), r.rate(), speed_up(r, base), 100.0 * efficiency, r.seconds);
+    return line + (r.point.core_type.empty() ? "" : "  (held to the " + r.point.core_type + " cores)");
+}
+
+nlohmann::json point_json(const PointResult& r, double base) {
+    return {{"event", "point"},
             {"workers", r.point.workers},
             {"core_type", r.point.core_type.empty() ? nlohmann::json() : nlohmann::json(r.point.core_type)},
             {"tiles_checked", r.tiles},
             {"weighted_tiles", r.weighted_tiles},
             {"weighted_tiles_per_second", r.rate()},
-            {"speed_up", speed_up},
-            {"efficiency", efficiency},
+            {"speed_up", speed_up(r, base)},
+            {"efficiency", speed_up(r, base) / r.point.workers},
             {"seconds", r.seconds},
             {"setup_seconds", r.setup_seconds}};
-        if (options.json) out << p.dump() << '\n';
-        points.push_back(std::move(p));
-    }
+}
 
-    auto unpinned_rate = [&](std::int32_t workers) -> std::optional<double> {
-        for (const PointResult& r : results) {
-            if (r.point.workers == workers && r.point.core_type.empty()) return r.rate();
-        }
-        return std::nullopt;
-    };
-    nlohmann::json summary = {{"event", "summary"},
-                              {"version", program_version},
-                              {"usable_processors", machine.usable},
-                              {"logical_processors", machine.logical},
-                              {"physical_cores", machine.physical_cores}};
-    if (plan.smt_uplift && end == PointEnd::measured) {
-        const std::optional<double> cores = unpinned_rate(machine.physical_cores), all = unpinned_rate(machine.logical);
-        if (cores && all && *cores > 0.0) {
-            std::snprintf(line, sizeof line, "Multithreading uplift: %+.1f %% (%d workers against %d, one per core)",
-                          100.0 * (*all / *cores - 1.0), machine.logical, machine.physical_cores);
-            human << line << '\n';
-            summary["smt_uplift"] = *all / *cores - 1.0;
-        }
+// The table of the points measured, and with --json one object per point on `out`.
+void print_points(const std::vector<PointResult>& results, double base, const ScalingOptions& options,
+                  std::ostream& out, std::ostream& human) {
+    if (!results.empty()) {
+        human << "\n  workers   tiles   tiles/s (weighted)   speed-up   efficiency     time\n";
     }
     for (const PointResult& r : results) {
+        human << point_row(r, base) << '\n';
+        if (options.json) out << point_json(r, base).dump() << '\n';
+    }
+}
+
+// What every logical processor gives over one worker per core, where the sweep measured both.
+void add_smt_uplift(const std::vector<PointResult>& results, const MachineShape& machine, std::ostream& human,
+                    nlohmann::json& summary) {
+    const std::optional<double> cores = unpinned_rate(results, machine.physical_cores),
+                                all = unpinned_rate(results, machine.logical);
+    if (!cores || !all || *cores <= 0.0) return;
+    char line[256];
+    std::snprintf(line, sizeof line, "Multithreading uplift: %+.1f %% (%d workers against %d, one per core)",
+                  100.0 * (*all / *cores - 1.0), machine.logical, machine.physical_cores);
+    human << line << '\n';
+    summary["smt_uplift"] = *all / *cores - 1.0;
+}
+
+// One worker held to each core type of a hybrid processor, against one unheld worker.
+void add_core_type_rates(const std::vector<PointResult>& results, double base, std::ostream& human,
+                         nlohmann::json& summary) {
+    for (const PointResult& r : results) {
         if (r.point.core_type.empty() || base <= 0.0) continue;
+        char line[256];
         std::snprintf(line, sizeof line, "One worker on a %s core: %.3f weighted tiles/s (%.2fx one unheld worker)",
                       r.point.core_type.c_str(), r.rate(), r.rate() / base);
         human << line << '\n';
         summary[r.point.core_type + "_core_tiles_per_second"] = r.rate();
     }
-    const char* result = end == PointEnd::measured     ? "complete"
-                         : end == PointEnd::wrong_tile ? "fail"
-                         : end == PointEnd::cancelled  ? "cancelled"
-                                                       : "error";
-    summary["result"] = result;
-    if (options.json) out << summary.dump() << '\n';
+}
 
-    if (end == PointEnd::wrong_tile) {
+const char* scaling_result(PointEnd end) {
+    return end == PointEnd::measured     ? "complete"
+           : end == PointEnd::wrong_tile ? "fail"
+           : end == PointEnd::cancelled  ? "cancelled"
+                                         : "error";
+}
+
+void print_scaling_verdict(const Sweep& sweep, std::ostream& err, std::ostream& human) {
+    if (sweep.end == PointEnd::wrong_tile) {
         human << "FAIL: this machine computed wrong results under load; the sweep stopped there.\n";
-    } else if (end == PointEnd::cancelled) {
+    } else if (sweep.end == PointEnd::cancelled) {
         human << "Cancelled; the points above were measured.\n";
-    } else if (end == PointEnd::failed) {
-        err << "pyrelite-cli: the sweep stopped: " << failure << '\n';
+    } else if (sweep.end == PointEnd::failed) {
+        err << "pyrelite-cli: the sweep stopped: " << sweep.failure << '\n';
     }
-    out << std::flush;
-    human << std::flush;
+}
+
+int scaling_exit_status(PointEnd end) {
     if (end == PointEnd::wrong_tile) return exit_status::wrong_image;
     if (end == PointEnd::cancelled) return exit_status::interrupted;
     if (end == PointEnd::failed) return exit_status::failure;
     return exit_status::success;
+}
+
+}  // namespace
+
+int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::ostream& err) {
+    if (std::string error = scaling_options_error(options); !error.empty()) {
+        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli scaling --help'.\n";
+        return exit_status::usage;
+    }
+    std::ostream& human = options.json ? err : out;
+    const MachineShape machine = options.machine ? *options.machine : this_machine();
+    const ScalingPlan plan = scaling_plan(machine, options.threads);
+    install_cancel_handlers();
+    print_scaling_start(human, plan, machine, options.seconds);
+    const Sweep sweep = run_sweep(plan, options, err);
+
+    const double base = base_rate(sweep.results);
+    print_points(sweep.results, base, options, out, human);
+    nlohmann::json summary = {{"event", "summary"},
+                              {"version", program_version},
+                              {"usable_processors", machine.usable},
+                              {"logical_processors", machine.logical},
+                              {"physical_cores", machine.physical_cores},
+                              {"result", scaling_result(sweep.end)}};
+    if (plan.smt_uplift && sweep.end == PointEnd::measured) add_smt_uplift(sweep.results, machine, human, summary);
+    add_core_type_rates(sweep.results, base, human, summary);
+    if (options.json) out << summary.dump() << '\n';
+    print_scaling_verdict(sweep, err, human);
+    out << std::flush;
+    human << std::flush;
+    return scaling_exit_status(sweep.end);
 }
 
 }  // namespace pyrelite

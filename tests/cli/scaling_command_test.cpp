@@ -132,6 +132,22 @@ TEST(ScalingCommand, AWrongTileStopsTheSweepWithStatus3) {
     EXPECT_FALSE(summary["version"].get<std::string>().empty());
 }
 
+TEST(ScalingCommand, WorkersThatCannotStartStopTheSweepWithStatus1) {
+    ScalingOptions options;
+    options.seconds = 1.0;
+    options.json = true;
+    options.tile_order = {2040};  // the standard image has tiles 0 to 2039: no worker can start
+    options.machine = MachineShape{2, 2, 2, {}};
+    std::ostringstream out, err;
+    EXPECT_EQ(run_scaling_command(options, out, err), 1);
+    EXPECT_NE(err.str().find("pyrelite-cli: the sweep stopped: tile 2040 is not a tile of the standard image\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("[2/2]"), std::string::npos) << "no point after the failed one";
+    const nlohmann::json summary = nlohmann::json::parse(out.str());
+    EXPECT_EQ(summary["result"], "error");
+}
+
 TEST(ScalingCommand, APointCountsItsTilesByTheirWeight) {
     ScalingOptions options;
     options.seconds = 1.0;
