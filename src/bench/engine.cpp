@@ -174,11 +174,11 @@ void BenchmarkEngine::run_timed(const BenchmarkConfig& config, const std::vector
 }
 
 void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig& config) {
-    if (cancel_requested) return;  // the tile stays Pending and is not counted
+    if (cancel_requested) return;  // the tile stays pending and is not counted
     Tile tile;
     {
         std::lock_guard lock(tiles_mutex);
-        tiles[index].status = TileStatus::Rendering;
+        tiles[index].status = TileStatus::rendering;
         tile = tiles[index];
     }
     ++tiles_rendering;
@@ -187,7 +187,7 @@ void BenchmarkEngine::render_one_tile(std::int32_t index, const BenchmarkConfig&
                 config.samples, config.max_depth, scene.camera, scene.world, tile_seed(index));
     {
         std::lock_guard lock(tiles_mutex);
-        tiles[index].status = TileStatus::Done;
+        tiles[index].status = TileStatus::done;
     }
     const std::int32_t position = tiles_done++;
     finished_order[position].store(index, std::memory_order_release);

@@ -39,7 +39,7 @@ std::vector<Tile> build_tiles(std::int32_t width, std::int32_t height, std::int3
                 .width = static_cast<std::int32_t>(std::min<std::int64_t>(width - x, tile_size)),
                 .height = static_cast<std::int32_t>(std::min<std::int64_t>(height - y, tile_size)),
                 .index = index++,
-                .status = TileStatus::Pending,
+                .status = TileStatus::pending,
             });
         }
     }

@@ -21,13 +21,15 @@ struct BenchmarkConfig {
     std::int32_t threads;    // worker threads; 1 makes a single-core run
     std::int32_t width;      // image size in pixels
     std::int32_t height;
+
+    bool operator==(const BenchmarkConfig&) const = default;
 };
 
-// A tile's progress only moves forward; a tile skipped by a cancel stays Pending.
+// A tile's progress only moves forward; a tile skipped by a cancel stays pending.
 enum class TileStatus : std::int32_t {
-    Pending = 0,
-    Rendering = 1,
-    Done = 2,
+    pending = 0,
+    rendering = 1,
+    done = 2,
 };
 
 struct Tile {

@@ -139,7 +139,7 @@ TEST(BenchmarkEngine, CompletedRunPublishesItsResult) {
         EXPECT_EQ(result.date.size(), 19u) << result.date;
         EXPECT_EQ(engine.tile_count(), 9);
         EXPECT_EQ(engine.tiles_completed(), 9);
-        EXPECT_EQ(count_with_status(engine.tiles_of_last_run(), TileStatus::Done), 9);
+        EXPECT_EQ(count_with_status(engine.tiles_of_last_run(), TileStatus::done), 9);
         // The timed interval lies inside the caller's view of the run.
         EXPECT_GE(engine.run_started_at(), before);
         EXPECT_LE(engine.run_started_at() + std::chrono::duration<double>(result.time_seconds), after);
@@ -205,7 +205,7 @@ TEST(BenchmarkEngine, PartialRunRendersOnlyTheListedTiles) {
     for (const Tile& tile : engine.tiles_of_last_run()) {
         SCOPED_TRACE(testing::Message() << "tile " << tile.index);
         const bool is_listed = listed.count(tile.index) > 0;
-        EXPECT_EQ(tile.status, is_listed ? TileStatus::Done : TileStatus::Pending);
+        EXPECT_EQ(tile.status, is_listed ? TileStatus::done : TileStatus::pending);
         EXPECT_TRUE(tile_is(partial, 48, tile, is_listed));
         // A listed tile has exactly the bytes it has in the whole image.
         for (std::int32_t y = tile.y; is_listed && y < tile.y + tile.height; ++y) {
@@ -247,11 +247,11 @@ TEST(BenchmarkEngine, CancelEndsTheRunWithoutResultAndKeepsThePartialImage) {
 
     // What was counted is exactly what was rendered; every other tile is untouched.
     const std::vector<Tile>& tiles = engine.tiles_of_last_run();
-    EXPECT_EQ(count_with_status(tiles, TileStatus::Done), engine.tiles_completed());
-    EXPECT_EQ(count_with_status(tiles, TileStatus::Rendering), 0);
+    EXPECT_EQ(count_with_status(tiles, TileStatus::done), engine.tiles_completed());
+    EXPECT_EQ(count_with_status(tiles, TileStatus::rendering), 0);
     const std::vector<std::uint8_t> frame = frame_after_run(engine);
     for (const Tile& tile : tiles) {
-        ASSERT_TRUE(tile_is(frame, 1920, tile, tile.status == TileStatus::Done)) << "tile " << tile.index;
+        ASSERT_TRUE(tile_is(frame, 1920, tile, tile.status == TileStatus::done)) << "tile " << tile.index;
     }
 }
 
@@ -305,7 +305,7 @@ TEST(BenchmarkEngine, CancelBetweenRunsDoesNotAffectTheNextRun) {
     EXPECT_TRUE(engine.has_result());
     EXPECT_EQ(engine.tile_count(), 9);
     EXPECT_EQ(engine.tiles_completed(), 9);
-    EXPECT_EQ(count_with_status(engine.tiles_of_last_run(), TileStatus::Done), 9);
+    EXPECT_EQ(count_with_status(engine.tiles_of_last_run(), TileStatus::done), 9);
 }
 
 // What the interface does every frame: poll the counters, copy the image, and take the result as

@@ -32,7 +32,7 @@ TEST(BuildTiles, StandardImageIs60By34TilesWithAShortBottomRow) {
     std::int64_t area = 0;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(tiles[i].index, static_cast<std::int32_t>(i));
-        EXPECT_EQ(tiles[i].status, TileStatus::Pending);
+        EXPECT_EQ(tiles[i].status, TileStatus::pending);
         area += std::int64_t{tiles[i].width} * tiles[i].height;
     }
     EXPECT_EQ(area, 1920 * 1080);
