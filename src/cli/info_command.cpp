@@ -5,20 +5,21 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
+#include "cli/run_result.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
 
 namespace pyrelite {
-namespace {
 
-// The same text with any invalid UTF-8 replaced, by a round trip through the JSON library's
-// replacing serialiser.
+// A round trip through the JSON library's replacing serialiser.
 nlohmann::json utf8_text(const std::string& text) {
     return nlohmann::json::parse(
         nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
+
+namespace {
 
 BenchmarkEnvironment this_machine_environment() {
     return read_benchmark_environment();
@@ -108,14 +109,7 @@ int run_info_command(bool json, std::ostream& out) {
 
 void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
                           const RunConditions& conditions) {
-    // Absent where the machine does not tell; virtual_machine is null on bare metal.
-    if (machine.known) j["virtual_machine"] = machine.is_virtual() ? utf8_text(machine.vendor) : nlohmann::json();
-    if (emulation.known) j["emulated"] = emulation.emulated;
-    if (conditions.steal_share) j["steal_share"] = *conditions.steal_share;
-    if (conditions.throttle_events) j["throttle_events"] = *conditions.throttle_events;
-    if (conditions.average_mhz) j["average_mhz"] = *conditions.average_mhz;
-    if (conditions.energy_joules) j["energy_joules"] = *conditions.energy_joules;
-    if (conditions.average_watts) j["average_watts"] = *conditions.average_watts;
+    write_environment(j, run_environment(machine, emulation, conditions));
 }
 
 std::vector<std::string> benchmark_environment_warnings(const OthersLoadMeter& meter, bool scored) {

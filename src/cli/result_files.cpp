@@ -8,6 +8,7 @@
 
 #include "bench/records.h"
 #include "bench/standard_image.h"
+#include "cli/run_result.h"
 #include "history/history_json.h"
 #include "platform/file_io.h"
 #include "sysinfo/run_conditions.h"
@@ -38,26 +39,9 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// A member that must have the given kind when present; returns the reason when it has not.
-std::string kind_problem(const json& object, const char* key, bool (json::*is_kind)() const noexcept,
-                         const char* kind, bool required, bool null_allowed = false) {
-    const auto member = object.find(key);
-    if (member == object.end()) return required ? std::string("'") + key + "' is missing" : std::string();
-    if (((*member).*is_kind)() || (null_allowed && member->is_null())) return {};
-    return std::string("'") + key + "' is not " + kind;
-}
-
 std::string text_member(const json& object, const char* key) {
     const auto member = object.find(key);
     return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
-}
-
-// A number as a 32-bit count, saturated at the ends of the range (checks then reject it).
-std::int32_t int32_of(const json& number) {
-    const double value = number.get<double>();
-    if (!(value > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(value < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
 }
 
 // What every run claims, against what can be worked out from its own figures.
@@ -102,26 +86,10 @@ std::string environment_problem(const FoundRun& run) {
     return {};
 }
 
-// The configuration a line records, or none when it records none that could be run.
-std::optional<BenchmarkConfig> config_of(const json& object) {
-    const auto member = object.find("config");
-    if (member == object.end() || !member->is_object()) return std::nullopt;
-    const char* const keys[] = {"samples", "max_depth", "tile_size", "threads", "width", "height"};
-    for (const char* key : keys) {
-        const auto field = member->find(key);
-        if (field == member->end() || !field->is_number()) return std::nullopt;
-    }
-    const BenchmarkConfig config{int32_of((*member)["samples"]),   int32_of((*member)["max_depth"]),
-                                 int32_of((*member)["tile_size"]), int32_of((*member)["threads"]),
-                                 int32_of((*member)["width"]),     int32_of((*member)["height"])};
-    if (!config_error(config).empty()) return std::nullopt;
-    return config;
-}
-
 // Whether a line's run is the standard benchmark, whole, verified and scored is decided by what it
 // rendered (its configuration, its tile count, its digest), not by the flags beside them: a flag is
 // as easy to edit as any figure, and a hand-edited line would otherwise be ranked by its word.
-void judge_line(const json& object, FoundRun& run) {
+void judge_line(const RunResult& line, FoundRun& run) {
     if (std::string problem = figures_problem(run); !problem.empty()) {
         run.failed_check = problem;
         return;
@@ -130,28 +98,27 @@ void judge_line(const json& object, FoundRun& run) {
         run.failed_check = problem;
         return;
     }
-    const std::optional<BenchmarkConfig> config = config_of(object);
-    if (!config) {
+    if (!line.config) {
         run.failed_check = "no configuration recorded";
         return;
     }
-    if (config->threads != run.threads) {
+    const BenchmarkConfig& config = *line.config;
+    if (config.threads != run.threads) {
         run.failed_check = "threads do not match its configuration";
         return;
     }
-    const auto tiles = object.find("tiles_rendered");
-    if (tiles == object.end() || !tiles->is_number_integer()) {
+    if (!line.tiles_rendered) {
         run.failed_check = "no count of tiles rendered";
         return;
     }
-    const std::int64_t rendered = tiles->get<std::int64_t>();
-    const std::int64_t total = tile_count_for(config->width, config->height, config->tile_size);
+    const std::int64_t rendered = *line.tiles_rendered;
+    const std::int64_t total = tile_count_for(config.width, config.height, config.tile_size);
     if (rendered < 0 || rendered > total) {
         run.failed_check = "more tiles rendered than its image has";
         return;
     }
-    const bool standard = renders_standard_image(*config), whole = rendered == total;
-    if (standard && whole && run.verified == true && text_member(object, "sha256") != standard_image_digest()) {
+    const bool standard = renders_standard_image(config), whole = rendered == total;
+    if (standard && whole && run.verified == true && line.sha256 != standard_image_digest()) {
         run.failed_check = "its image digest is not the standard image's";
         return;
     }
@@ -177,58 +144,25 @@ std::string run_from_line(const json& object, FoundRun& run) {
         if (object.contains("runs")) return "neither a history file nor the lines of 'pyrelite-cli run --json'";
         return std::string(not_a_run_line) + " (no \"type\" or \"time_seconds\")";
     }
-    const std::string problems[] = {
-        kind_problem(object, "type", &json::is_string, "a text", true),
-        kind_problem(object, "time_seconds", &json::is_number, "a number", true),
-        kind_problem(object, "threads", &json::is_number, "a number", true),
-        kind_problem(object, "score", &json::is_number, "a number", false, true),
-        kind_problem(object, "date", &json::is_string, "a text", false),
-        kind_problem(object, "version", &json::is_string, "a text", false),
-        kind_problem(object, "verified", &json::is_boolean, "true or false", false, true),
-        kind_problem(object, "custom", &json::is_boolean, "true or false", false),
-        kind_problem(object, "partial", &json::is_boolean, "true or false", false),
-        kind_problem(object, "system", &json::is_object, "an object", false),
-        kind_problem(object, "virtual_machine", &json::is_string, "a text", false, true),
-        kind_problem(object, "emulated", &json::is_boolean, "true or false", false),
-        kind_problem(object, "steal_share", &json::is_number, "a number", false),
-        kind_problem(object, "throttle_events", &json::is_number, "a number", false),
-        kind_problem(object, "energy_joules", &json::is_number, "a number", false),
-        kind_problem(object, "average_watts", &json::is_number, "a number", false),
-    };
-    for (const std::string& problem : problems) {
-        if (!problem.empty()) return problem;
-    }
-    const std::string type_name = object["type"].get<std::string>();
-    const std::optional<RunType> type = parse_run_type(type_name);
-    if (!type) return "the unknown run type '" + type_name + "'";
-    run.type = *type;
-    run.time_seconds = object["time_seconds"].get<double>();
-    run.threads = int32_of(object["threads"]);
-    if (const auto score = object.find("score"); score != object.end() && score->is_number()) {
-        run.score = int32_of(*score);
-    }
-    run.date = text_member(object, "date");
-    run.version = text_member(object, "version");
-    if (const auto verified = object.find("verified"); verified != object.end() && verified->is_boolean()) {
-        run.verified = verified->get<bool>();
-    }
-    if (object.contains("system")) {
-        run.cpu = text_member(object["system"], "cpu_name");
-        run.os = text_member(object["system"], "os_name");
-        run.computer_name = text_member(object["system"], "computer_name");
-    }
-    run.virtual_machine = text_member(object, "virtual_machine");
-    run.emulated = object.value("emulated", false);
-    const auto number_member = [&object](const char* key) -> std::optional<double> {
-        const auto member = object.find(key);
-        if (member == object.end()) return std::nullopt;
-        return member->get<double>();
-    };
-    run.steal_share = number_member("steal_share");
-    run.throttle_events = number_member("throttle_events");
-    run.energy_joules = number_member("energy_joules");
-    run.average_watts = number_member("average_watts");
-    judge_line(object, run);
+    RunResult line;
+    if (std::string problem = read_run_result(object, line); !problem.empty()) return problem;
+    run.type = line.type;
+    run.time_seconds = line.time_seconds;
+    run.threads = line.threads;
+    run.score = line.score;
+    run.date = line.date;
+    run.version = line.version;
+    run.verified = line.verified;
+    run.cpu = line.system.cpu_name;
+    run.os = line.system.os_name;
+    run.computer_name = line.system.computer_name;
+    run.virtual_machine = line.environment.virtual_machine.value_or(std::string());
+    run.emulated = line.environment.emulated.value_or(false);
+    run.steal_share = line.environment.steal_share;
+    run.throttle_events = line.environment.throttle_events;
+    run.energy_joules = line.environment.energy_joules;
+    run.average_watts = line.environment.average_watts;
+    judge_line(line, run);
     return {};
 }
 
@@ -237,8 +171,8 @@ std::string run_from_history(const json& element, FoundRun& run) {
     HistoryEntry entry;
     if (!read_history_run(element, entry)) return "not a valid run";
     if (!entry.type) return "of the unknown type '" + text_member(element, "type") + "'";
-    if (std::string problem = kind_problem(element, "version", &json::is_string, "a text", false); !problem.empty()) {
-        return "not a valid run (" + problem + ")";
+    if (const auto version = element.find("version"); version != element.end() && !version->is_string()) {
+        return "not a valid run ('version' is not a text)";
     }
     run.type = *entry.type;
     run.score = entry.score;

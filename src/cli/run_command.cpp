@@ -129,7 +129,7 @@ struct RunContext {
     const RunOptions& options;
     UsableProcessors processors;
     SystemInfo system;
-    nlohmann::json system_json;
+    SystemInfo system_in_lines;  // as the JSON lines give it: the machine's name may be a pseudonym
     VirtualMachine virtual_machine;
     Emulation emulation;
     bool kept_awake = false;
@@ -144,7 +144,9 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
     report.verdict = judge_run(FinishedRun{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name,
                                            c.emulation.emulated ? c.emulation.machine : std::string()});
     print_report(report, c.human);
-    if (c.options.json) c.out << report_json(report, c.processors, c.system_json).dump() << '\n' << std::flush;
+    if (c.options.json) {
+        c.out << run_result_json(run_result_of(report, c.processors, c.system_in_lines)).dump() << '\n' << std::flush;
+    }
     if (report.verdict.wrong_image()) return exit_status::wrong_image;
     int status = exit_status::success;
     // The next run may well be measured undisturbed: it goes on, and the status tells the script.
@@ -244,15 +246,17 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         err << "note: could not keep the machine awake: " << printable(awake.failure())
             << ". A run the machine sleeps through is not scored.\n";
     }
-    nlohmann::json system_json = system_info_json(system);
+    SystemInfo system_in_lines = system;
     if (options.anonymize) {
-        system_json["computer_name"] = pseudonym(salt.salt, system_json["computer_name"].get<std::string>());
-        human << "The machine's name in the JSON lines is the pseudonym " << system_json["computer_name"].get<std::string>()
+        // Of the name as the lines would give it, invalid UTF-8 replaced, as it always was.
+        system_in_lines.computer_name = pseudonym(salt.salt, utf8_text(system.computer_name).get<std::string>());
+        human << "The machine's name in the JSON lines is the pseudonym " << system_in_lines.computer_name
               << " (salted with " << (options.salt.empty() ? "the salt kept in " + printable(salt.origin) : "--salt")
               << ").\n";
     }
-    const RunContext context{options, processors, system, std::move(system_json), read_virtual_machine(),
-                             read_emulation(), awake.held(), out, human, err};
+    const RunContext context{
+        options, processors, system, std::move(system_in_lines), read_virtual_machine(), read_emulation(), awake.held(),
+        out,     human,      err};
     BenchmarkEngine engine;
     int status = run_series(context, RunSeries(configs, options.repeat.value_or(1)), engine);
     // A cancelled or failed run leaves no image worth writing.

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "bench/standard_image.h"
 #include "cli/info_command.h"
 #include "cli/progress.h"
@@ -60,33 +58,30 @@ void print_report(const RunReport& r, std::ostream& human) {
     for (const std::string& note : run_condition_notes(r.conditions)) human << note << '\n';
 }
 
-
-nlohmann::json report_json(const RunReport& r, const UsableProcessors& processors, const nlohmann::json& system) {
+RunResult run_result_of(const RunReport& r, const UsableProcessors& processors, const SystemInfo& system) {
     const RunVerdict& v = r.verdict;
-    nlohmann::json j;
-    j["version"] = program_version;
-    j["type"] = stored_name(r.result.type);
-    j["threads"] = r.result.threads;
-    j["logical_threads"] = processors.machine;
-    j["usable_processors"] = processors.count;
-    j["processor_limit"] = processors.limited() ? nlohmann::json(processors.limit) : nlohmann::json();
-    j["time_seconds"] = r.result.time_seconds;
-    j["score"] = v.scored() ? nlohmann::json(r.result.score) : nlohmann::json(nullptr);
-    j["date"] = r.result.date;
-    j["sha256"] = v.image.image_sha256;
-    j["verified"] = v.compared ? nlohmann::json(v.image.verified()) : nlohmann::json(nullptr);
-    if (!v.image.mismatched_tiles.empty()) j["mismatched_tiles"] = v.image.mismatched_tiles;
-    j["custom"] = !v.compared;
-    j["partial"] = r.partial;
-    j["tiles_rendered"] = r.tiles_rendered;
-    j["kept_awake"] = r.kept_awake;
-    if (v.suspended()) j["suspended_seconds"] = v.suspended_seconds;
-    j["config"] = {{"samples", r.config.samples},     {"max_depth", r.config.max_depth},
-                   {"tile_size", r.config.tile_size}, {"threads", r.config.threads},
-                   {"width", r.config.width},         {"height", r.config.height}};
-    j["system"] = system;
-    add_environment_json(j, r.virtual_machine, r.emulation, r.conditions);
-    return j;
+    RunResult result;
+    result.version = program_version;
+    result.type = r.result.type;
+    result.threads = r.result.threads;
+    result.logical_threads = processors.machine;
+    result.usable_processors = processors.count;
+    if (processors.limited()) result.processor_limit = processors.limit;
+    result.time_seconds = r.result.time_seconds;
+    if (v.scored()) result.score = r.result.score;
+    result.date = r.result.date;
+    result.sha256 = v.image.image_sha256;
+    if (v.compared) result.verified = v.image.verified();
+    result.mismatched_tiles = v.image.mismatched_tiles;
+    result.custom = !v.compared;
+    result.partial = r.partial;
+    result.tiles_rendered = static_cast<std::int64_t>(r.tiles_rendered);
+    result.kept_awake = r.kept_awake;
+    if (v.suspended()) result.suspended_seconds = v.suspended_seconds;
+    result.config = r.config;
+    result.system = system;
+    result.environment = run_environment(r.virtual_machine, r.emulation, r.conditions);
+    return result;
 }
 
 std::string run_opening_line(const std::vector<BenchmarkConfig>& configs, bool partial,

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "bench/records.h"
 #include "bench/run_verdict.h"
+#include "cli/run_result.h"
 #include "history/history_entry.h"
 #include "platform/processor_count.h"
 #include "sysinfo/emulation.h"
@@ -45,8 +44,9 @@ std::string tiles_text(std::int64_t count);
 // then the energy and what disturbed the run.
 void print_report(const RunReport& report, std::ostream& human);
 
-// The same as one JSON object: what `compare` and scripts read. `system` is the machine's facts.
-nlohmann::json report_json(const RunReport& report, const UsableProcessors& processors, const nlohmann::json& system);
+// The same as the line `run --json` prints: what `compare` and scripts read. `system` is the machine's
+// facts as the line gives them (its name may be a pseudonym).
+RunResult run_result_of(const RunReport& report, const UsableProcessors& processors, const SystemInfo& system);
 
 // The runner's first line: how to cancel and, when the history holds the same run (standard, same
 // worker count) on this processor, how long it took last time. Nothing about partial or custom runs,

@@ -21,6 +21,8 @@ struct SystemInfo {
     std::uint64_t ram_mb = 0;            // total physical memory in MiB
     std::string os_name;                 // product name with version and build
     std::string computer_name;           // host name
+
+    bool operator==(const SystemInfo&) const = default;
 };
 
 }  // namespace pyrelite

@@ -19,12 +19,14 @@
 #include "cli/result_files.h"
 #include "cli/terminal_text.h"
 #include "platform/file_io.h"
+#include "support/result_lines.h"
 #include "support/scratch_directory.h"
 
 namespace pyrelite {
 namespace {
 
 using nlohmann::json;
+using testing::RunLine;
 
 // The system's words for a file that is not there, which the reader passes on: "No such file or
 // directory" on Linux, "Path not found" on Windows.
@@ -34,36 +36,24 @@ std::string missing_file_reason(const std::string& path) {
     return why_not;
 }
 
-// A run as `run --json` prints it: a verified standard multi-core run of version 1.2.0 unless changed.
+// A verified standard multi-core run of version 1.2.0 as `run --json` printed it before it recorded
+// the machine's name and what disturbed the run, taking 120000 / score seconds.
 json run_line(int score, const std::string& cpu, const std::string& date = "2025-01-05T11:00:00") {
-    return json{
-        {"version", "1.2.0"},
-        {"type", "multi"},
-        {"threads", 8},
-        {"time_seconds", 120000.0 / score},
-        {"score", score},
-        {"date", date},
-        {"sha256", standard_image_digest()},
-        {"verified", true},
-        {"custom", false},
-        {"partial", false},
-        {"tiles_rendered", 2040},
-        {"kept_awake", true},
-        {"config",
-         {{"samples", 128}, {"max_depth", 50}, {"tile_size", 32}, {"threads", 8}, {"width", 1920}, {"height", 1080}}},
-        {"system", {{"cpu_name", cpu}, {"os_name", "Debian GNU/Linux 12 (bookworm)"}}}};
+    return testing::run_line(RunLine{.score = score,
+                                     .time_seconds = 120000.0 / score,
+                                     .cpu = cpu,
+                                     .computer_name = "",
+                                     .date = date,
+                                     .environment = {}});
 }
 
+// A run of a history written before runs recorded the program's version.
 json history_run(const std::string& type, int score, const std::string& cpu) {
-    return json{{"cpu", cpu},          {"date", "2025-01-03T10:00:00"}, {"resolution_h", 1080},
-                {"resolution_w", 1920}, {"samples", 128},                {"score", score},
-                {"threads", type == "single" ? 1 : 2}, {"time_seconds", 120000.0 / score}, {"type", type}};
+    return testing::history_run(type, score, cpu, "2025-01-03T10:00:00", "");
 }
 
 std::string lines(const std::vector<json>& objects) {
-    std::string text;
-    for (const json& j : objects) text += j.dump() + "\n";
-    return text;
+    return testing::json_lines_text(objects);
 }
 
 // `text` (ASCII, or UTF-8 holding the characters the tests use) as UTF-16 with its byte-order mark.

@@ -194,8 +194,8 @@ TEST(ReportPage, ComparingThePageGivesTheRankingOfItsFiles) {
             const std::string date = "2026-12-0" + std::to_string(1 + week) + "T1" + std::to_string(m) + ":00:00";
             fleet.push_back(testing::run_line(RunLine{.score = m == 3 ? 800 + week : 1000 + 10 * m + week,
                                                       .computer_name = machines[m], .date = date}));
-            fleet.push_back(testing::run_line(RunLine{.type = "single", .threads = 1, .score = 150 + m,
-                                                      .computer_name = machines[m], .date = date}));
+            fleet.push_back(testing::run_line(RunLine{
+                .type = RunType::single, .threads = 1, .score = 150 + m, .computer_name = machines[m], .date = date}));
         }
     }
     fleet.push_back(testing::run_line(RunLine{.score = 1200, .computer_name = "old", .version = "1.1.9"}));
@@ -407,9 +407,12 @@ TEST(ReportPage, AThousandRunsMakeASmallPage) {
             lines.push_back(testing::run_line(RunLine{.threads = 16, .score = 4000 + machine * 3 + week,
                                                       .cpu = "AMD Ryzen 9 7950X 16-Core Processor",
                                                       .computer_name = name, .date = date}));
-            lines.push_back(testing::run_line(RunLine{.type = "single", .threads = 1, .score = 600 + machine + week,
+            lines.push_back(testing::run_line(RunLine{.type = RunType::single,
+                                                      .threads = 1,
+                                                      .score = 600 + machine + week,
                                                       .cpu = "AMD Ryzen 9 7950X 16-Core Processor",
-                                                      .computer_name = name, .date = date}));
+                                                      .computer_name = name,
+                                                      .date = date}));
         }
     }
     ScratchDirectory dir;

@@ -6,42 +6,34 @@
 namespace pyrelite::testing {
 
 nlohmann::json run_line(const RunLine& run) {
-    const double time_seconds = 120000.0 / (run.score + 0.5);  // whose score is exactly run.score
-    return nlohmann::json{
-        {"version", run.version},
-        {"type", run.type},
-        {"threads", run.threads},
-        {"logical_threads", run.threads},
-        {"usable_processors", run.threads},
-        {"processor_limit", nullptr},
-        {"time_seconds", time_seconds},
-        {"score", compute_score(time_seconds)},
-        {"date", run.date},
-        {"sha256", standard_image_digest()},
-        {"verified", true},
-        {"custom", false},
-        {"partial", false},
-        {"tiles_rendered", 2040},
-        {"kept_awake", true},
-        {"config",
-         {{"samples", 128}, {"max_depth", 50}, {"tile_size", 32}, {"threads", run.threads}, {"width", 1920},
-          {"height", 1080}}},
-        {"system",
-         {{"cpu_name", run.cpu},
-          {"cores", run.threads / 2},
-          {"threads", run.threads},
-          {"clock_mhz", 3600},
-          {"l1_cache", "32 KB x 8"},
-          {"l2_cache", "1 MB x 8"},
-          {"l3_cache", "32 MB"},
-          {"gpu_name", "Virtio GPU"},
-          {"vram_mb", nullptr},
-          {"ram_mb", 32768},
-          {"os_name", "Debian GNU/Linux 12 (bookworm)"},
-          {"computer_name", run.computer_name}}},
-        {"virtual_machine", nullptr},
-        {"emulated", false},
-        {"average_mhz", 3512.5}};
+    RunResult r;
+    r.version = run.version;
+    r.type = run.type;
+    r.threads = r.logical_threads = r.usable_processors = run.threads;
+    r.time_seconds = run.time_seconds.value_or(120000.0 / (run.score + 0.5));
+    r.score = run.score;
+    r.date = run.date;
+    r.sha256 = standard_image_digest();
+    r.verified = true;
+    r.tiles_rendered = standard_tile_columns * standard_tile_rows;
+    r.kept_awake = true;
+    BenchmarkConfig config = standard_benchmark;
+    config.threads = run.threads;
+    r.config = config;
+    r.system = SystemInfo{.cpu_name = run.cpu,
+                          .physical_cores = run.threads / 2,
+                          .logical_threads = run.threads,
+                          .base_clock_ghz = 3.6,
+                          .l1_cache = "32 KB x 8",
+                          .l2_cache = "1 MB x 8",
+                          .l3_cache = "32 MB",
+                          .gpu_name = "Virtio GPU",
+                          .vram_unknown = true,
+                          .ram_mb = 32768,
+                          .os_name = "Debian GNU/Linux 12 (bookworm)",
+                          .computer_name = run.computer_name};
+    r.environment = run.environment;
+    return run_result_json(r);
 }
 
 nlohmann::json history_run(const std::string& type, int score, const std::string& cpu, const std::string& date,

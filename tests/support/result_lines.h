@@ -1,23 +1,30 @@
 // Results as the runner writes them, for the tests of the programs that read them (compare, report).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "bench/run_type.h"
+#include "cli/run_result.h"
+
 namespace pyrelite::testing {
 
-// A line of `run --json`: a verified run of the standard benchmark, scored from its time, with the
-// machine's facts as `info` gives them (about 1 KB, as real lines are).
+// A line of `run --json`, written by the runner's own writer: a verified, scored run of the standard
+// benchmark with the machine's facts (about 1 KB, as real lines are).
 struct RunLine {
-    std::string type = "multi";
+    RunType type = RunType::multi;
     int threads = 8;
     int score = 1000;
+    std::optional<double> time_seconds;  // by default a time whose score is exactly `score`
     std::string cpu = "Test Processor";
     std::string computer_name = "node-01";
     std::string date = "2026-12-01T10:00:00";
     std::string version = "1.2.0";
+    // What a machine on bare metal records; {} for a line written before these were recorded.
+    RunEnvironment environment{.virtual_machine = "", .emulated = false, .average_mhz = 3512.5};
 };
 nlohmann::json run_line(const RunLine& run);
 
