@@ -3,7 +3,9 @@
 # and its package (scripts/build-arm64.sh), the kernel's golden tests and the unit tests that do not
 # depend on the machine, the packaged runner's `info`, and a small image whose digest must equal the
 # one this machine's own build computes. Emulation is 30 to 40 times slower than this machine, so
-# only small work runs under it. Called by scripts/test.sh; runs on its own as well.
+# only small work runs under it: the stress and scaling cases, which render dozens of the standard
+# image's tiles that the golden tests check already, run natively only (SKIP_EMULATED in
+# tests/CMakeLists.txt). Called by scripts/test.sh; runs on its own as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --arm64
