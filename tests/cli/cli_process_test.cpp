@@ -202,9 +202,13 @@ TEST_F(CliProcess, CompareGetsTheOptionsTyped) {
     const std::string fleet = (dir_ / "fleet.jsonl").string(), apart = (dir_ / "apart.jsonl").string(),
                       baseline = (dir_ / "baseline.jsonl").string();
     std::ofstream(fleet) << pyrelite::testing::json_lines_text(
-        {run_line({.type = "multi", .score = 1000, .cpu = "Shared", .computer_name = "node-01"}),
-         run_line({.type = "multi", .score = 990, .cpu = "Shared", .computer_name = "node-02"}),
-         run_line({.type = "single", .threads = 1, .score = 200, .cpu = "Shared", .computer_name = "node-01"})});
+        {run_line({.type = pyrelite::RunType::multi, .score = 1000, .cpu = "Shared", .computer_name = "node-01"}),
+         run_line({.type = pyrelite::RunType::multi, .score = 990, .cpu = "Shared", .computer_name = "node-02"}),
+         run_line({.type = pyrelite::RunType::single,
+                   .threads = 1,
+                   .score = 200,
+                   .cpu = "Shared",
+                   .computer_name = "node-01"})});
     std::ofstream(apart) << pyrelite::testing::json_lines_text(
         {run_line({.cpu = "One", .computer_name = "node-01"}), run_line({.cpu = "Other", .computer_name = "node-02"})});
     std::ofstream(baseline) << pyrelite::testing::json_lines_text(
