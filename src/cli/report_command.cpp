@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "bench/standard_image.h"
 #include "cli/exit_status.h"
 #include "cli/html_writer.h"
 #include "cli/machine_groups.h"
@@ -14,7 +16,6 @@
 #include "cli/report_page.h"
 #include "history/history_entry.h"
 #include "platform/file_io.h"
-#include "pyrelite_version.h"
 
 namespace pyrelite {
 
@@ -74,18 +75,94 @@ json slim_run_line(const json& line) {
     return slim;
 }
 
-// What most runs of a page share, written once (see with_run_defaults).
-json page_run_defaults() {
-    const BenchmarkConfig& c = standard_benchmark;
-    return json{{"config",
-                 {{"samples", c.samples}, {"max_depth", c.max_depth}, {"tile_size", c.tile_size}, {"width", c.width},
-                  {"height", c.height}}},
-                {"sha256", standard_image_digest()},
-                {"tiles_rendered", standard_tile_columns * standard_tile_rows},
-                {"type", stored_name(RunType::multi)},
-                {"verified", true},
-                {"version", program_version}};
+// The members that most of `runs` share, each with the value they share (see with_run_defaults): the
+// standard configuration and digest, the version, the commoner run type, and in a fleet the processor
+// and the system. A value is shared where at least half the runs have it, and more runs have it than
+// lack the member, as each run that lacks it says so with a null; an object (the configuration, the
+// machine) is shared member by member.
+json shared_members(const std::vector<const json*>& runs) {
+    std::map<std::string, std::vector<const json*>> members;  // by name: the value of each run that has one
+    for (const json* run : runs) {
+        for (const auto& [key, value] : run->items()) {
+            if (!value.is_null()) members[key].push_back(&value);
+        }
+    }
+    json shared = json::object();
+    for (const auto& [key, values] : members) {
+        const std::size_t lacking = runs.size() - values.size();
+        std::vector<const json*> objects;
+        for (const json* value : values) {
+            if (value->is_object()) objects.push_back(value);
+        }
+        if (objects.size() > lacking) {
+            if (json inner = shared_members(objects); !inner.empty()) shared[key] = std::move(inner);
+            continue;
+        }
+        std::map<std::string, std::pair<std::size_t, const json*>> counts;  // by the value's text
+        for (const json* value : values) {
+            ++counts.try_emplace(value->dump(), 0, value).first->second.first;
+        }
+        const auto commonest = std::max_element(
+            counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+        const std::size_t count = commonest == counts.end() ? 0 : commonest->second.first;
+        if (count >= 2 && 2 * count >= runs.size() && count > lacking) {
+            shared[key] = *commonest->second.second;
+        }
+    }
+    return shared;
 }
+
+// The page's values in the order read, each as the page embeds it. Run lines leave out the members
+// that most runs share, which the page writes once before them. What they share is judged on the
+// first thousand runs, which show what a collection has in common, so that a large one is not held as
+// JSON values before the first is written.
+class EmbeddedValues {
+public:
+    explicit EmbeddedValues(ReportInput& input) : input_(input) {}
+
+    void add_run_line(json line) {
+        if (shared_) {
+            input_.embedded.push_back(script_json(without_run_defaults(*shared_, line)));
+            return;
+        }
+        waiting_.push_back({std::move(line), true});
+        if (++waiting_runs_ == runs_judged) decide();
+    }
+
+    // A record or a history's run: written whole.
+    void add(json value) {
+        if (shared_) {
+            input_.embedded.push_back(script_json(value));
+        } else {
+            waiting_.push_back({std::move(value), false});
+        }
+    }
+
+    void finish() {
+        if (!shared_) decide();
+    }
+
+private:
+    static constexpr std::size_t runs_judged = 1000;
+
+    void decide() {
+        std::vector<const json*> runs;
+        for (const auto& [value, run_line] : waiting_) {
+            if (run_line) runs.push_back(&value);
+        }
+        shared_ = shared_members(runs);
+        input_.embedded_run_defaults = script_json({{"event", "run_defaults"}, {"members", *shared_}});
+        for (const auto& [value, run_line] : waiting_) {
+            input_.embedded.push_back(script_json(run_line ? without_run_defaults(*shared_, value) : value));
+        }
+        waiting_.clear();
+    }
+
+    ReportInput& input_;
+    std::optional<json> shared_;
+    std::vector<std::pair<json, bool>> waiting_;  // value, whether a run line
+    std::size_t waiting_runs_ = 0;
+};
 
 // A history's run as the page keeps it. Its image size is always written: in the page's list, which
 // mixes both kinds, it is what tells a history's run from a `run --json` line.
@@ -206,6 +283,9 @@ class InputCollector {
 public:
     explicit InputCollector(ReportInput& input) : input_(input) {}
 
+    // Once every file is read.
+    void finish() { embedded_.finish(); }
+
     void begin_file(const std::string& name) {
         file_ = name;
         last_machine_.clear();
@@ -241,8 +321,11 @@ private:
     void take_run(const ReadValue& v) {
         last_machine_ = machine_of(*v.run);
         input_.runs.push_back(*v.run);
-        input_.embedded.push_back(script_json(v.history_run ? slim_history_run(v.value)
-                                                            : without_run_defaults(defaults_, slim_run_line(v.value))));
+        if (v.history_run) {
+            embedded_.add(slim_history_run(v.value));
+        } else {
+            embedded_.add_run_line(slim_run_line(v.value));
+        }
         ++shown_;
     }
 
@@ -368,8 +451,8 @@ private:
         sweep_.reset();
     }
 
-    void keep(const json& record) {
-        input_.embedded.push_back(script_json(record));
+    void keep(json record) {
+        embedded_.add(std::move(record));
         ++shown_;
     }
 
@@ -380,7 +463,7 @@ private:
     std::string source(int line) const { return file_ + ":" + std::to_string(line); }
 
     ReportInput& input_;
-    const json defaults_ = page_run_defaults();
+    EmbeddedValues embedded_{input_};
     std::string file_;
     std::string last_machine_;  // of the last run read in this file
     std::optional<StressTest> stress_;
@@ -399,7 +482,6 @@ std::string size_text(std::size_t bytes) {
 
 ReportInput read_report_input(const std::vector<std::string>& files, std::istream& standard_input) {
     ReportInput input;
-    input.embedded_run_defaults = script_json({{"event", "run_defaults"}, {"members", page_run_defaults()}});
     InputCollector collector(input);
     for (const std::string& path : files) {
         input.files.push_back(path == "-" ? "(standard input)" : path);
@@ -413,6 +495,7 @@ ReportInput read_report_input(const std::vector<std::string>& files, std::istrea
             input.problems.push_back(input.files.back() + ": nothing in it that the report shows");
         }
     }
+    collector.finish();
     return input;
 }
 

@@ -426,6 +426,29 @@ TEST(ReportPage, AThousandRunsMakeASmallPage) {
     std::cout << "[ report   ] 1000 runs: " << page.size() / 1024 << " KB\n";
 }
 
+// The members most runs share are judged on the first thousand; the runs after them are written
+// against those and read back the same, however they differ.
+TEST(ReportPage, RunsAfterTheFirstThousandReadBackTheSame) {
+    std::vector<json> lines;
+    for (int i = 0; i < 1100; ++i) {
+        const bool later = i >= 1000;
+        const bool single = later && i % 2;
+        json line = testing::run_line(RunLine{.threads = single ? 1 : 8,
+                                              .score = 500 + i,
+                                              .cpu = later ? "Later Processor" : "Test Processor",
+                                              .computer_name = "node-" + std::to_string(i % 300),
+                                              .version = later && i % 3 == 0 ? "1.1.9" : "1.2.0"});
+        if (single) line["type"] = "single";
+        if (later && i % 5 == 0) line["system"].erase("os_name");
+        if (later && i % 11 == 0) line.erase("sha256");
+        if (later && i % 7 == 0) line["config"]["samples"] = 16;
+        lines.push_back(line);
+    }
+    ScratchDirectory dir;
+    const std::string page = make_report(dir, {{"fleet.jsonl", json_lines_text(lines)}});
+    EXPECT_EQ(without_sources(compare_json({page})), without_sources(compare_json({dir.file("fleet.jsonl")})));
+}
+
 TEST(ReportPage, DatesOfRunsAreDays) {
     EXPECT_EQ(date_in_days("1970-01-01T00:00:00"), 0.0);
     EXPECT_EQ(date_in_days("2000-03-01T12:00:00"), 11017.5);
