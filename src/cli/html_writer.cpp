@@ -94,6 +94,13 @@ const char* anchor_class(SvgChart::Anchor anchor) {
     return "";
 }
 
+// A coordinate as an attribute; none for 0, SVG's default, which the bars and labels of a long chart
+// drawn in a moved group often are.
+std::string coordinate(const char* name, double value) {
+    const std::string number = svg_number(value);
+    return number == "0" ? std::string() : std::string(" ") + name + "=\"" + number + "\"";
+}
+
 }  // namespace
 
 SvgChart::SvgChart(std::string_view id, double width, double height, std::string_view title,
@@ -107,8 +114,8 @@ SvgChart::SvgChart(std::string_view id, double width, double height, std::string
 void SvgChart::rect(double x, double y, double width, double height, std::string_view css_class) {
     svg_ += "<rect";
     if (!css_class.empty()) svg_ += " class=\"" + std::string(css_class) + "\"";
-    svg_ += " x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\" width=\"" + svg_number(width) +
-            "\" height=\"" + svg_number(height) + "\"/>";
+    svg_ += coordinate("x", x) + coordinate("y", y) + " width=\"" + svg_number(width) + "\" height=\"" +
+            svg_number(height) + "\"/>";
 }
 
 void SvgChart::line(double x1, double y1, double x2, double y2, std::string_view css_class) {
@@ -135,7 +142,17 @@ void SvgChart::text(double x, double y, std::string_view text, std::string_view 
     if (anchor != Anchor::start) classes += (classes.empty() ? "" : " ") + std::string(anchor_class(anchor));
     svg_ += "<text";
     if (!classes.empty()) svg_ += " class=\"" + classes + "\"";
-    svg_ += " x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\">" + html_text(text) + "</text>\n";
+    svg_ += coordinate("x", x) + coordinate("y", y) + ">" + html_text(text) + "</text>\n";
+}
+
+void SvgChart::open_group(double x, Anchor anchor) {
+    svg_ += "<g";
+    if (anchor != Anchor::start) svg_ += " class=\"" + std::string(anchor_class(anchor)) + "\"";
+    svg_ += " transform=\"translate(" + svg_number(x) + ")\">\n";
+}
+
+void SvgChart::close_group() {
+    svg_ += "</g>\n";
 }
 
 std::string SvgChart::finish() {

@@ -59,6 +59,11 @@ public:
     // `text` is escaped here.
     void text(double x, double y, std::string_view text, std::string_view css_class, Anchor anchor = Anchor::start);
 
+    // What is drawn until close_group() is moved right by `x` and anchored as `anchor` says: a column of
+    // hundreds of labels or bars gives its place once, not in every element.
+    void open_group(double x, Anchor anchor = Anchor::start);
+    void close_group();
+
     // The whole <svg> element.
     std::string finish();
 

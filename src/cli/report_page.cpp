@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "bench/time_estimate.h"
 #include "cli/compare_command.h"
@@ -54,11 +55,11 @@ svg text.wrong-label,svg text.median-label{fill:#b3261e}
 table{border-collapse:collapse;font-size:.85rem;margin:.4rem 0 1.2rem;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:600;padding:.2rem 0 .4rem}
 th,td{padding:.15rem .55rem;border-bottom:1px solid #d0d0d0;text-align:left;vertical-align:top;white-space:nowrap}
-tbody th,.ranking td:nth-child(5),.set-apart td{white-space:normal}
+tbody th,.ranking td:nth-child(7),.set-apart td{white-space:normal}
 .spread{min-width:20rem}
 thead th{border-bottom:2px solid #595959}
 tbody th{font-weight:normal}
-.ranking td:nth-child(-n+3),.ranking td:nth-child(6),.over-time td:nth-child(3),.spread td,.stress td,
+.ranking td:nth-child(-n+5),.ranking td:nth-child(8),.over-time td:nth-child(3),.spread td,.stress td,
 .wrong-tiles td,.scaling td:nth-child(n+3){text-align:right}
 .note{color:#404040}
 .problems li{color:#8c1d18}
@@ -149,16 +150,6 @@ std::string figure(const std::string& svg, const std::string& caption) {
     return "<figure>\n" + svg + "\n<figcaption>" + html_text(caption) + "</figcaption>\n</figure>\n";
 }
 
-// The flags of a run's environment ("VM STEAL"), as `compare` shows them; empty for none.
-std::string flags_text(const FoundRun& run) { return environment_flags_text(environment_flags(run)); }
-
-// What the flags shown for `runs` mean, as `compare` explains them under its tables; empty for none.
-std::string flags_legend(const std::vector<RankedRun>& runs) {
-    EnvironmentFlags shown;
-    for (const RankedRun& r : runs) shown |= environment_flags(r.run);
-    return environment_flags_legend(shown);
-}
-
 // Vertical grid lines with their labels along the top of a chart.
 void top_axis(SvgChart& chart, const LinearScale& x, const std::vector<double>& ticks, double top, double bottom,
               const std::string& unit) {
@@ -183,55 +174,143 @@ int decimals_for(const std::vector<double>& ticks) {
     return step >= 1.0 ? 0 : step >= 0.1 ? 1 : 2;
 }
 
-// ---- The ranking of one version and run type: a bar per run, relative to the best.
+// ---- The ranking of one version and run type: a bar per machine, relative to the best.
 
-std::string ranking_chart(Page& page, const std::string& title,
-                          const std::vector<RankedRun>& ranking) {
+// The ranked runs of one machine, summed up as `compare` sums up a fleet's machines: a machine is its
+// name with its processor and thread count, its figure the median of its scores.
+struct RankedMachine {
+    std::string machine, cpu;
+    std::int32_t threads = 0;
+    std::int32_t runs = 0;
+    double median = 0.0;
+    std::string latest_date;  // of its latest run
+    EnvironmentFlags flags;   // what any of its runs recorded
+    std::int32_t rank = 0;    // equal medians share a rank: 1, 2, 2, 4
+    double relative = 0.0;    // its median / the best machine's
+};
+
+std::vector<RankedMachine> ranked_machines(const std::vector<RankedRun>& ranking) {
+    std::map<std::tuple<std::string, std::string, std::int32_t>, std::vector<const FoundRun*>> by_machine;
+    for (const RankedRun& r : ranking) by_machine[{machine_of(r.run), r.run.cpu, r.run.threads}].push_back(&r.run);
+    const auto days = [](const FoundRun* run) { return date_in_days(run->date).value_or(-1e9); };
+    std::vector<RankedMachine> machines;
+    for (const auto& [key, runs] : by_machine) {
+        RankedMachine m;
+        std::tie(m.machine, m.cpu, m.threads) = key;
+        m.runs = static_cast<std::int32_t>(runs.size());
+        std::vector<double> scores;
+        const FoundRun* latest = runs.front();
+        for (const FoundRun* run : runs) {
+            scores.push_back(*run->score);
+            if (days(run) > days(latest)) latest = run;
+            m.flags |= environment_flags(*run);
+        }
+        m.median = median_of(std::move(scores));
+        m.latest_date = shown_date(latest->date);
+        machines.push_back(std::move(m));
+    }
+    // Machines of equal medians stay in the order of their names.
+    std::stable_sort(machines.begin(), machines.end(),
+                     [](const RankedMachine& a, const RankedMachine& b) { return a.median > b.median; });
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+        const bool tied = i > 0 && machines[i].median == machines[i - 1].median;
+        machines[i].rank = tied ? machines[i - 1].rank : static_cast<std::int32_t>(i + 1);
+        machines[i].relative = machines[i].median / machines.front().median;
+    }
+    return machines;
+}
+
+// A median of scores: whole, or halfway between two.
+std::string median_text(double median) {
+    return figure_text(median, median == std::trunc(median) ? 0 : 1);
+}
+
+std::string runs_text(std::int32_t runs) {
+    return std::to_string(runs) + (runs == 1 ? " run" : " runs");
+}
+
+std::string ranking_chart(Page& page, const std::string& title, const std::vector<RankedMachine>& machines) {
     constexpr double label_right = 224, bar_left = 232, bar_width = 340, row = 20, top = 24;
-    const double height = top + row * static_cast<double>(ranking.size()) + 6;
-    const RankedRun &best = ranking.front(), &last = ranking.back();
+    const double height = top + row * static_cast<double>(machines.size()) + 6;
+    const RankedMachine &best = machines.front(), &last = machines.back();
     const std::string description =
-        std::to_string(ranking.size()) + (ranking.size() == 1 ? " run" : " runs") +
-        ", each a bar as long as its score relative to the best. Best: " + machine_of(best.run) + ", " +
-        std::to_string(*best.run.score) + ". Lowest: " + machine_of(last.run) + ", " +
-        std::to_string(*last.run.score) + ", " + percent_figure(last.relative) + " of the best.";
+        std::to_string(machines.size()) + (machines.size() == 1 ? " machine" : " machines") +
+        ", each a bar as long as the median of its scores relative to the best. Best: " + best.machine + ", " +
+        median_text(best.median) + " (" + runs_text(best.runs) + "). Lowest: " + last.machine + ", " +
+        median_text(last.median) + " (" + runs_text(last.runs) + "), " + percent_figure(last.relative) +
+        " of the best.";
     SvgChart chart(page.next_id("c"), chart_width, height, title, description);
     const LinearScale x{0.0, 1.0, bar_left, bar_left + bar_width};
     top_axis(chart, LinearScale{0.0, 100.0, bar_left, bar_left + bar_width}, {0, 25, 50, 75, 100}, top - 4,
              height - 4, " %");
-    double y = top;
-    for (const RankedRun& r : ranking) {
-        chart.text(label_right, y + 14, chart_label(machine_of(r.run)), "", Anchor::end);
-        chart.rect(bar_left, y + 3, x(r.relative) - bar_left, 14, "");
-        std::string label = std::to_string(*r.run.score) + " \u00b7 " + percent_figure(r.relative);
-        if (const std::string flags = flags_text(r.run); !flags.empty()) label += " \u00b7 " + flags;
-        chart.text(x(r.relative) + 5, y + 14, label, "");
-        y += row;
+    // The names in a column of their own; each bar with its figures at its end in another.
+    chart.open_group(label_right, Anchor::end);
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+        chart.text(0, top + row * static_cast<double>(i) + 14, chart_label(machines[i].machine), "");
     }
+    chart.close_group();
+    chart.open_group(bar_left);
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+        const RankedMachine& m = machines[i];
+        // Whole pixels: crisp ends, and shorter numbers for a long chart.
+        const double y = top + row * static_cast<double>(i), length = std::round(x(m.relative) - bar_left);
+        chart.rect(0, y + 3, length, 14, "");
+        std::string label = median_text(m.median);
+        if (m.runs > 1) label += " \u00b7 " + runs_text(m.runs);
+        if (m.flags.any()) label += " \u00b7 " + environment_flags_text(m.flags);
+        chart.text(length + 5, y + 14, label, "");
+    }
+    chart.close_group();
     return chart.finish();
 }
 
-std::string ranking_table(const std::string& caption, const std::vector<RankedRun>& ranking) {
-    Table table("ranking", caption,
-                {"Rank", "Score", "Relative", "Machine", "Processor", "Threads", "Date", "Environment"}, 3);
-    for (const RankedRun& r : ranking) {
-        table.row({std::to_string(r.rank), std::to_string(*r.run.score), percent_figure(r.relative), machine_of(r.run),
-                   r.run.cpu, std::to_string(r.run.threads), shown_date(r.run.date), flags_text(r.run)});
+std::string processor_text(const std::string& cpu, std::int32_t threads) {
+    return "processor: " + (cpu.empty() ? std::string("not recorded") : cpu) + "; threads: " + std::to_string(threads);
+}
+
+// The table of the machines. A column that every machine shares (the processor and thread count of a
+// uniform fleet, the flags of an undisturbed one) is said once in the caption or left out: a fleet of
+// hundreds of machines keeps a short table.
+std::string ranking_table(const std::string& title, const std::vector<RankedMachine>& machines) {
+    const RankedMachine& first = machines.front();
+    const bool one_processor = std::all_of(machines.begin(), machines.end(), [&](const RankedMachine& m) {
+        return m.cpu == first.cpu && m.threads == first.threads;
+    });
+    const bool flags =
+        std::any_of(machines.begin(), machines.end(), [](const RankedMachine& m) { return m.flags.any(); });
+    std::vector<std::string> header = {"Rank", "Machine", "Median score", "Relative", "Runs", "Latest run"};
+    if (!one_processor) header.insert(header.end(), {"Processor", "Threads"});
+    if (flags) header.push_back("Environment");
+    const std::string caption =
+        title + ": every machine" + (one_processor ? " (" + processor_text(first.cpu, first.threads) + ")" : "");
+    Table table("ranking", caption, header, 1);
+    for (const RankedMachine& m : machines) {
+        std::vector<std::string> cells = {std::to_string(m.rank), m.machine,
+                                          median_text(m.median),  percent_figure(m.relative),
+                                          std::to_string(m.runs), m.latest_date};
+        if (!one_processor) cells.insert(cells.end(), {m.cpu, std::to_string(m.threads)});
+        if (flags) cells.push_back(environment_flags_text(m.flags));
+        table.row(cells);
     }
     return table.finish();
 }
 
-void ranking_section(Page& page, const std::string& version, RunType type,
-                     const std::vector<RankedRun>& ranking) {
+void ranking_section(Page& page, const std::string& version, RunType type, const std::vector<RankedRun>& ranking) {
     const std::string title = std::string(title_name(type)) + " ranking, version " + version;
+    const std::vector<RankedMachine> machines = ranked_machines(ranking);
     page.open_section(title);
-    page.html += figure(ranking_chart(page, title, ranking),
-                        "Each bar is one verified run of the standard benchmark, as long as its score relative to the "
-                        "best; the machine is named at its left. The table below gives the same figures.");
-    if (const std::string legend = flags_legend(ranking); !legend.empty()) {
-        page.html += "<p class=\"note\">" + html_text(legend) + ".</p>\n";
+    page.html += figure(ranking_chart(page, title, machines),
+                        "Each bar is one machine, as long as the median score of its verified runs of the standard "
+                        "benchmark relative to the best machine's, with the number of runs where there were more "
+                        "than one; the machine is named at its left. The table below gives the same figures, the "
+                        "scores over time each run of a machine that has more than one.");
+    EnvironmentFlags shown;
+    for (const RankedMachine& m : machines) shown |= m.flags;
+    if (const std::string legend = environment_flags_legend(shown); !legend.empty()) {
+        page.html +=
+            "<p class=\"note\">" + html_text(legend + ". A machine is flagged when any of its runs was.") + "</p>\n";
     }
-    page.html += ranking_table(title + ": every run", ranking);
+    page.html += ranking_table(title, machines);
     page.close_section();
 }
 

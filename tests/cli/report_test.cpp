@@ -396,6 +396,57 @@ TEST(ResultFiles, APageIsReadOnlyForTheResultsInIt) {
     }
 }
 
+// The text of the first element `tag` ("<svg", "<table") in the section of `page` headed `title`.
+std::string element_after(const std::string& page, const std::string& title, const std::string& tag) {
+    const std::size_t heading = page.find(">" + title + "</h2>");
+    if (heading == std::string::npos) return {};
+    const std::size_t start = page.find(tag, heading);
+    const std::string end = "</" + tag.substr(1) + ">";
+    if (start == std::string::npos) return {};
+    return page.substr(start, page.find(end, start) + end.size() - start);
+}
+
+TEST(ReportPage, TheRankingHasABarPerMachineAndTheTablesEveryRun) {
+    const auto run = [](const std::string& machine, int score, int day, const std::string& cpu = "Test Processor") {
+        return testing::run_line(RunLine{.score = score,
+                                         .cpu = cpu,
+                                         .computer_name = machine,
+                                         .date = "2026-12-0" + std::to_string(day) + "T10:00:00"});
+    };
+    json throttled = run("fast", 1010, 2);
+    throttled["throttle_events"] = 3;
+    const std::vector<json> fleet = {run("fast", 1000, 1), throttled,
+                                     run("fast", 990, 3),  run("mid-b", 900, 1),
+                                     run("mid-a", 900, 2), run("slow", 700, 2)};
+    ScratchDirectory dir;
+    const std::string page = read_text(make_report(dir, {{"fleet.jsonl", json_lines_text(fleet)}}));
+    const std::string chart = element_after(page, "Multi-core ranking, version 1.2.0", "<svg");
+    EXPECT_EQ(count_of(chart, "<rect "), 4u);
+    EXPECT_NE(chart.find(">1000 \u00b7 3 runs \u00b7 THROTTLED</text>"), std::string::npos) << chart;
+    EXPECT_NE(chart.find(">700</text>"), std::string::npos) << chart;
+    // Best first, equal medians sharing a rank; one processor for all is said once, in the caption.
+    const std::string table = element_after(page, "Multi-core ranking, version 1.2.0", "<table");
+    std::size_t at = 0;
+    for (const char* row : {"<td>1<th scope=\"row\">fast<td>1000<td>100.0 %<td>3<td>2026-12-03 10:00<td>THROTTLED",
+                            "<td>2<th scope=\"row\">mid-a<td>900<td>90.0 %<td>1", "<td>2<th scope=\"row\">mid-b<td>900",
+                            "<td>4<th scope=\"row\">slow<td>700<td>70.0 %<td>1<td>2026-12-02 10:00<td>\n"}) {
+        at = table.find(row, at);
+        EXPECT_NE(at, std::string::npos) << row << "\n" << table;
+    }
+    EXPECT_NE(table.find("every machine (processor: Test Processor; threads: 8)"), std::string::npos) << table;
+    EXPECT_EQ(table.find(">Processor<"), std::string::npos) << table;
+
+    // Machines of other processors: the table names each machine's.
+    std::vector<json> mixed = fleet;
+    mixed.push_back(run("other", 800, 1, "Other Processor"));
+    const std::string mixed_page = read_text(make_report(dir, {{"mixed.jsonl", json_lines_text(mixed)}}));
+    const std::string mixed_table = element_after(mixed_page, "Multi-core ranking, version 1.2.0", "<table");
+    EXPECT_NE(mixed_table.find(">Processor<"), std::string::npos) << mixed_table;
+    EXPECT_NE(mixed_table.find("other<td>800<td>80.0 %<td>1<td>2026-12-01 10:00<td>Other Processor<td>8"),
+              std::string::npos)
+        << mixed_table;
+}
+
 // A thousand runs of a fleet (250 machines, each single- and multi-core twice) as real `run --json`
 // lines: the page stays a few hundred kilobytes, with every run in its ranking.
 TEST(ReportPage, AThousandRunsMakeASmallPage) {
@@ -421,7 +472,7 @@ TEST(ReportPage, AThousandRunsMakeASmallPage) {
     const std::string page = read_text(make_report(dir, {{"fleet.jsonl", json_lines_text(lines)}}, &err, &status));
     EXPECT_EQ(status, 0) << err;
     EXPECT_LT(page.size(), 700u * 1024) << "the page of 1000 runs takes " << page.size() << " bytes";
-    EXPECT_EQ(count_of(page, "<rect "), 1000u);  // a bar for each run
+    EXPECT_EQ(count_of(page, "<rect "), 500u);     // a bar for each machine, per type
     EXPECT_EQ(count_of(page, "<polyline"), 500u);  // a line for each machine, over time, per type
     std::cout << "[ report   ] 1000 runs: " << page.size() / 1024 << " KB\n";
 }
