@@ -59,7 +59,7 @@ tbody th,.ranking td:nth-child(7),.set-apart td{white-space:normal}
 .spread{min-width:20rem}
 thead th{border-bottom:2px solid #595959}
 tbody th{font-weight:normal}
-.ranking td:nth-child(-n+5),.ranking td:nth-child(8),.over-time td:nth-child(3),.spread td,.stress td,
+.ranking td:nth-child(-n+5),.ranking td:nth-child(8),.over-time td:last-child,.spread td,.stress td,
 .wrong-tiles td,.scaling td:nth-child(n+3){text-align:right}
 .note{color:#404040}
 .problems li{color:#8c1d18}
@@ -137,6 +137,20 @@ public:
             html_ += html_text(cells[i]);
         }
         html_ += "\n";
+    }
+
+    // Rows that share the header of the first column (a machine's runs): the header spans them.
+    void rows_under(const std::string& header, const std::vector<std::vector<std::string>>& rows) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            html_ += "<tr>";
+            if (r == 0) {
+                html_ += "<th scope=\"row\"";
+                if (rows.size() > 1) html_ += " rowspan=\"" + std::to_string(rows.size()) + "\"";
+                html_ += ">" + html_text(header);
+            }
+            for (const std::string& cell : rows[r]) html_ += "<td>" + html_text(cell);
+            html_ += "\n";
+        }
     }
 
     std::string finish() { return std::move(html_) + "</tbody></table>\n"; }
@@ -364,7 +378,25 @@ std::string day_text(double days, bool with_time) {
     return text;
 }
 
-std::string over_time_chart(Page& page, const std::string& title, const std::vector<MachineTimeline>& timelines) {
+// The lines a chart draws. Each has a colour of its own, its name beside it: a fleet's machines are
+// too many for that, so the chart draws those whose latest score differs most from their first, where
+// something changed, and leaves the rest to the table.
+std::vector<MachineTimeline> timelines_drawn(std::vector<MachineTimeline> timelines) {
+    if (timelines.size() <= series_classes) return timelines;
+    const auto change = [](const MachineTimeline& t) {
+        return std::abs(t.points.back().second / t.points.front().second - 1.0);
+    };
+    std::stable_sort(timelines.begin(), timelines.end(),
+                     [&](const MachineTimeline& a, const MachineTimeline& b) { return change(a) > change(b); });
+    timelines.resize(series_classes);
+    std::sort(timelines.begin(), timelines.end(),
+              [](const MachineTimeline& a, const MachineTimeline& b) { return a.machine < b.machine; });
+    return timelines;
+}
+
+// `timelines` are those drawn of `machines` with more than one run.
+std::string over_time_chart(Page& page, const std::string& title, const std::vector<MachineTimeline>& timelines,
+                            std::size_t machines) {
     constexpr double left = 64, right = chart_width - 170, top = 14, bottom = 262, height = 296;
     double first = timelines[0].points[0].first, last = first, low = timelines[0].points[0].second, high = low;
     for (const MachineTimeline& t : timelines) {
@@ -375,9 +407,12 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
     }
     const double pad = std::max((high - low) * 0.1, high * 0.02);
     low = std::max(0.0, low - pad), high += pad;
-    const std::string description =
-        "Scores of " + std::to_string(timelines.size()) + (timelines.size() == 1 ? " machine" : " machines") +
-        " from " + day_text(first, false) + " to " + day_text(last, false) + ", a line per machine.";
+    const std::string drawn = timelines.size() == machines
+                                  ? std::to_string(machines) + (machines == 1 ? " machine" : " machines")
+                                  : "the " + std::to_string(timelines.size()) + " machines of " +
+                                        std::to_string(machines) + " whose latest score differs most from their first";
+    const std::string description = "Scores from " + day_text(first, false) + " to " + day_text(last, false) + " of " +
+                                    drawn + ", a line per machine.";
     SvgChart chart(page.next_id("c"), chart_width, height, title, description);
     const LinearScale x{first, last, left, right}, y{low, high, bottom, top};
     const std::vector<double> score_ticks = round_ticks(low, high, 5);
@@ -416,14 +451,22 @@ void over_time_section(Page& page, const std::string& version, RunType type,
     if (timelines.empty()) return;
     const std::string title = std::string(title_name(type)) + " scores over time, version " + version;
     page.open_section(title);
-    page.html += figure(over_time_chart(page, title, timelines),
-                        "A line for each machine with more than one ranked run, its name at its latest run; the "
-                        "scale of scores does not start at zero. The table below gives every point.");
+    const std::vector<MachineTimeline> drawn = timelines_drawn(timelines);
+    const std::string lines = drawn.size() == timelines.size()
+                                  ? "A line for each machine with more than one ranked run"
+                                  : "A line for each of the " + std::to_string(drawn.size()) +
+                                        " machines whose latest score differs most from their first, of the " +
+                                        std::to_string(timelines.size()) + " with more than one ranked run";
+    page.html += figure(over_time_chart(page, title, drawn, timelines.size()),
+                        lines +
+                            ", its name at its latest run; the scale of scores does not start at zero. The "
+                            "table below gives every point of every machine.");
     Table table("over-time", title + ": every point", {"Machine", "Date", "Score"}, 0);
     for (const MachineTimeline& t : timelines) {
-        for (std::size_t i = 0; i < t.points.size(); ++i) {
-            table.row({t.machine, t.dates[i], figure_text(t.points[i].second, 0)});
-        }
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t i = 0; i < t.points.size(); ++i)
+            rows.push_back({t.dates[i], figure_text(t.points[i].second, 0)});
+        table.rows_under(t.machine, rows);
     }
     page.html += table.finish();
     page.close_section();

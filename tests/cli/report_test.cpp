@@ -435,6 +435,12 @@ TEST(ReportPage, TheRankingHasABarPerMachineAndTheTablesEveryRun) {
     }
     EXPECT_NE(table.find("every machine (processor: Test Processor; threads: 8)"), std::string::npos) << table;
     EXPECT_EQ(table.find(">Processor<"), std::string::npos) << table;
+    // Every run of a machine with more than one is in the table of scores over time.
+    const std::string over_time = element_after(page, "Multi-core scores over time, version 1.2.0", "<table");
+    EXPECT_NE(over_time.find("<th scope=\"row\" rowspan=\"3\">fast<td>2026-12-01 10:00<td>1000\n"
+                             "<tr><td>2026-12-02 10:00<td>1010\n<tr><td>2026-12-03 10:00<td>990\n"),
+              std::string::npos)
+        << over_time;
 
     // Machines of other processors: the table names each machine's.
     std::vector<json> mixed = fleet;
@@ -447,8 +453,35 @@ TEST(ReportPage, TheRankingHasABarPerMachineAndTheTablesEveryRun) {
         << mixed_table;
 }
 
+TEST(ReportPage, AFleetsScoresOverTimeDrawTheMachinesThatChangedMost) {
+    std::vector<json> fleet;
+    for (int machine = 0; machine < 9; ++machine) {
+        const std::string name = "node-" + std::to_string(machine);
+        // node-4 fell by a fifth; the others moved by their number of points.
+        const int later = machine == 4 ? 800 : 1000 + machine;
+        const std::string minute = "T10:0" + std::to_string(machine) + ":00";
+        fleet.push_back(
+            testing::run_line(RunLine{.score = 1000, .computer_name = name, .date = "2026-12-01" + minute}));
+        fleet.push_back(
+            testing::run_line(RunLine{.score = later, .computer_name = name, .date = "2026-12-02" + minute}));
+    }
+    ScratchDirectory dir;
+    const std::string page = read_text(make_report(dir, {{"fleet.jsonl", json_lines_text(fleet)}}));
+    const std::string chart = element_after(page, "Multi-core scores over time, version 1.2.0", "<svg");
+    EXPECT_EQ(count_of(chart, "<polyline"), 6u);
+    for (const char* drawn : {">node-4<", ">node-8<", ">node-5<"})
+        EXPECT_NE(chart.find(drawn), std::string::npos) << drawn;
+    for (const char* left : {">node-0<", ">node-1<", ">node-2<"})
+        EXPECT_EQ(chart.find(left), std::string::npos) << left;
+    EXPECT_NE(chart.find("the 6 machines of 9 whose latest score differs most from their first"), std::string::npos);
+    const std::string table = element_after(page, "Multi-core scores over time, version 1.2.0", "<table");
+    EXPECT_EQ(count_of(table, "<th scope=\"row\" rowspan=\"2\">"), 9u) << table;
+    EXPECT_EQ(count_of(table, "<td>2026-12-0"), 18u) << "every point of every machine: " << table;
+}
+
 // A thousand runs of a fleet (250 machines, each single- and multi-core twice) as real `run --json`
-// lines: the page stays a few hundred kilobytes, with every run in its ranking.
+// lines: the page stays a few hundred kilobytes, with every machine in its ranking and every run in a
+// table.
 TEST(ReportPage, AThousandRunsMakeASmallPage) {
     std::vector<json> lines;
     for (int machine = 0; machine < 250; ++machine) {
@@ -469,11 +502,16 @@ TEST(ReportPage, AThousandRunsMakeASmallPage) {
     ScratchDirectory dir;
     std::string err;
     int status = -1;
-    const std::string page = read_text(make_report(dir, {{"fleet.jsonl", json_lines_text(lines)}}, &err, &status));
+    const std::string path = make_report(dir, {{"fleet.jsonl", json_lines_text(lines)}}, &err, &status);
+    const std::string page = read_text(path);
     EXPECT_EQ(status, 0) << err;
-    EXPECT_LT(page.size(), 700u * 1024) << "the page of 1000 runs takes " << page.size() << " bytes";
-    EXPECT_EQ(count_of(page, "<rect "), 500u);     // a bar for each machine, per type
-    EXPECT_EQ(count_of(page, "<polyline"), 500u);  // a line for each machine, over time, per type
+    EXPECT_LT(page.size(), 350u * 1024) << "the page of 1000 runs takes " << page.size() << " bytes";
+    EXPECT_EQ(count_of(page, "<rect "), 500u);  // a bar for each machine, per type
+    for (const char* type : {"Single-core", "Multi-core"}) {
+        const std::string section = std::string(type) + " scores over time, version 1.2.0";
+        EXPECT_EQ(count_of(element_after(page, section, "<table"), "<td>2026-12-1"), 500u) << "every run of " << type;
+    }
+    EXPECT_EQ(compare_json({path})["rankings"][0]["multi"].size(), 500u);
     std::cout << "[ report   ] 1000 runs: " << page.size() / 1024 << " KB\n";
 }
 
