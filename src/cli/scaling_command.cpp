@@ -121,7 +121,7 @@ std::string scaling_options_error(const ScalingOptions& options) {
 }
 
 void print_scaling_start(std::ostream& human, const ScalingPlan& plan, const MachineShape& machine, double seconds) {
-    human << "Scaling: " << plan.points.size() << " points of about " << format_duration(seconds)
+    human << "Scaling: " << plan.points.size() << (plan.points.size() == 1 ? " point" : " points") << " of about " << format_duration(seconds)
           << " each, standard tiles checked against the reference (" << machine.usable << " usable processor"
           << (machine.usable == 1 ? "" : "s") << ", "
           << (machine.physical_cores > 0 ? std::to_string(machine.physical_cores) : std::string("unknown"))
@@ -180,6 +180,7 @@ void measure_point(const ScalingPoint& point, const ScalingOptions& options, Swe
     } catch (const std::exception& error) {
         sweep.failure = error.what();
         sweep.end = PointEnd::failed;
+        err << '\n' << std::flush;  // ends the point's line of progress before the failure is said
         return;
     }
     PointResult result{point};

@@ -32,10 +32,10 @@ std::vector<RunReport> finished_runs() {
     RunReport scored;
     scored.config = standard_config(8);
     scored.result = BenchmarkResult{
-        .type = RunType::multi, .score = 1233, .time_seconds = 97.25, .threads = 8, .date = "2026-12-17T10:00:00"};
+        .type = RunType::multi, .score = 1233, .time_seconds = 97.25, .threads = 8, .date = "2026-12-17T10:00:00", .clocks = {}};
     scored.tiles_rendered = 2040;
     scored.verdict.compared = true;
-    scored.verdict.image = ImageCheck{.image_sha256 = std::string(standard_image_digest()), .checked_tiles = {0}};
+    scored.verdict.image = ImageCheck{.image_sha256 = std::string(standard_image_digest()), .checked_tiles = {0}, .mismatched_tiles = {}};
     scored.kept_awake = true;
     scored.virtual_machine = VirtualMachine{true, "KVM"};
     scored.emulation = Emulation{true, false, "x86-64"};
@@ -48,7 +48,7 @@ std::vector<RunReport> finished_runs() {
     RunReport wrong;
     wrong.config = BenchmarkConfig{8, 5, 16, 1, 320, 180};
     wrong.result = BenchmarkResult{
-        .type = RunType::single, .score = 48000, .time_seconds = 2.5, .threads = 1, .date = "2026-12-17T11:00:00"};
+        .type = RunType::single, .score = 48000, .time_seconds = 2.5, .threads = 1, .date = "2026-12-17T11:00:00", .clocks = {}};
     wrong.partial = true;
     wrong.tiles_rendered = 3;
     wrong.verdict.no_score = NoScoreReason::wrong_image;
@@ -68,8 +68,10 @@ TEST(RunResult, TheWrittenLineReadsBackAsTheSameRecord) {
         RunResult read;
         ASSERT_EQ(read_run_result(nlohmann::json::parse(run_result_json(written).dump()), read), "");
         RunResult expected = written;
-        expected.system = SystemInfo{
-            .cpu_name = "Test Processor 9000", .os_name = "Debian GNU/Linux 12 (bookworm)", .computer_name = "node-07"};
+        expected.system = SystemInfo{};
+        expected.system.cpu_name = "Test Processor 9000";
+        expected.system.os_name = "Debian GNU/Linux 12 (bookworm)";
+        expected.system.computer_name = "node-07";
         EXPECT_EQ(read, expected) << run_result_json(written).dump(2);
     }
 }

@@ -140,7 +140,8 @@ TEST(ScalingCommand, WorkersThatCannotStartStopTheSweepWithStatus1) {
     options.machine = MachineShape{2, 2, 2, {}};
     std::ostringstream out, err;
     EXPECT_EQ(run_scaling_command(options, out, err), 1);
-    EXPECT_NE(err.str().find("pyrelite-cli: the sweep stopped: tile 2040 is not a tile of the standard image\n"),
+    // On a line of its own, after the point's line of progress.
+    EXPECT_NE(err.str().find("1 worker...\npyrelite-cli: the sweep stopped: tile 2040 is not a tile of the standard image\n"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(err.str().find("[2/2]"), std::string::npos) << "no point after the failed one";

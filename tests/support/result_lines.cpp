@@ -5,6 +5,14 @@
 
 namespace pyrelite::testing {
 
+RunEnvironment bare_metal() {
+    RunEnvironment environment;
+    environment.virtual_machine = "";
+    environment.emulated = false;
+    environment.average_mhz = 3512.5;
+    return environment;
+}
+
 nlohmann::json run_line(const RunLine& run) {
     RunResult r;
     r.version = run.version;

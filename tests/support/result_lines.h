@@ -12,19 +12,22 @@
 
 namespace pyrelite::testing {
 
+// Where a run on bare metal happened, as the runner records it (the clock included).
+RunEnvironment bare_metal();
+
 // A line of `run --json`, written by the runner's own writer: a verified, scored run of the standard
 // benchmark with the machine's facts (about 1 KB, as real lines are).
 struct RunLine {
     RunType type = RunType::multi;
     int threads = 8;
     int score = 1000;
-    std::optional<double> time_seconds;  // by default a time whose score is exactly `score`
+    std::optional<double> time_seconds{};  // by default a time whose score is exactly `score`
     std::string cpu = "Test Processor";
     std::string computer_name = "node-01";
     std::string date = "2026-12-01T10:00:00";
     std::string version = "1.2.0";
-    // What a machine on bare metal records; {} for a line written before these were recorded.
-    RunEnvironment environment{.virtual_machine = "", .emulated = false, .average_mhz = 3512.5};
+    // By default what a machine on bare metal records; {} for a line written before these were recorded.
+    RunEnvironment environment = bare_metal();
 };
 nlohmann::json run_line(const RunLine& run);
 
