@@ -327,17 +327,18 @@ void print_stress_verdict(StressSession& s, const StressOutcome& o) {
     }
 }
 
-void print_summary_json(StressSession& s, const StressOutcome& o, RunConditionsMeter& conditions) {
+void print_summary_json(std::ostream& out, std::int32_t workers, const StressOutcome& o,
+                        RunConditionsMeter& conditions) {
     nlohmann::json summary{{"event", "summary"},
                            {"version", program_version},
                            {"result", stress_result(o)},
                            {"elapsed_seconds", o.elapsed},
-                           {"workers", s.workers},
+                           {"workers", workers},
                            {"tiles_checked", o.tiles},
                            {"tiles_per_second", o.average_rate},
                            {"errors", o.errors}};
     add_environment_json(summary, read_virtual_machine(), read_emulation(), conditions.finish(o.elapsed));
-    s.out << summary.dump() << '\n';
+    out << summary.dump() << '\n';
 }
 
 int stress_exit_status(const StressOutcome& o) {
@@ -366,7 +367,12 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
     RunConditionsMeter conditions;
     conditions.begin();
     std::optional<StressLoop> test = start_stress_loop(stress_config(options, workers, processors.count), err);
-    if (!test) return exit_status::failure;
+    if (!test) {
+        // Scripts reading --json get the summary every test ends with: an error, nothing checked.
+        if (options.json) print_summary_json(out, workers, StressOutcome{.end = StressEnd::failed}, conditions);
+        out << std::flush;
+        return exit_status::failure;
+    }
     StressSession session{options,
                           out,
                           err,
@@ -381,7 +387,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
 
     const StressOutcome outcome = stress_outcome(*test, end, ended_at);
     print_stress_verdict(session, outcome);
-    if (options.json) print_summary_json(session, outcome, conditions);
+    if (options.json) print_summary_json(out, workers, outcome, conditions);
     out << std::flush;
     human << std::flush;
     return stress_exit_status(outcome);

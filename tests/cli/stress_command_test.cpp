@@ -130,6 +130,7 @@ TEST(StressCommand, OnlyATestThatCheckedTilesPassesAndEveryTileCountsInTheRate) 
 TEST(StressCommand, ATestWhoseWorkersCannotStartFailsWithStatus1AndSaysWhy) {
     StressOptions options = quick_options();
     options.tile_order = {0, 2040};  // the standard image has tiles 0 to 2039
+    options.json = true;
     std::ostringstream out, err;
     EXPECT_EQ(run_stress_command(options, out, err), 1);
     EXPECT_NE(err.str().find("pyrelite-cli: the stress test could not start: tile 2040 is not a tile of the standard "
@@ -137,6 +138,11 @@ TEST(StressCommand, ATestWhoseWorkersCannotStartFailsWithStatus1AndSaysWhy) {
               std::string::npos)
         << err.str();
     EXPECT_EQ(err.str().find("PASS"), std::string::npos) << err.str();
+    // Scripts still get the summary every test ends with.
+    const nlohmann::json summary = nlohmann::json::parse(out.str());
+    EXPECT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["result"], "error");
+    EXPECT_EQ(summary["tiles_checked"], 0);
 }
 
 TEST(StressCommand, StatusLineShowsOnlyWhatIsKnown) {
