@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
-#include "cli/run_result.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info_text.h"
@@ -105,11 +104,6 @@ int run_info_command(bool json, std::ostream& out) {
     probe_gpu(info);
     write_info(info, this_machine_environment_in_full(), usable_processors(), json, out);
     return 0;
-}
-
-void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
-                          const RunConditions& conditions) {
-    write_environment(j, run_environment(machine, emulation, conditions));
 }
 
 std::vector<std::string> benchmark_environment_warnings(const OthersLoadMeter& meter, bool scored) {

@@ -31,11 +31,6 @@ nlohmann::json system_info_json(const SystemInfo& info);
 // `text` as a JSON string, any invalid UTF-8 in it replaced by U+FFFD.
 nlohmann::json utf8_text(const std::string& text);
 
-// Adds where a run happened and what disturbed it to `j`: virtual_machine, emulated, steal_share,
-// throttle_events, average_mhz, energy_joules, average_watts, each only where it is known.
-void add_environment_json(nlohmann::json& j, const VirtualMachine& machine, const Emulation& emulation,
-                          const RunConditions& conditions);
-
 // Warnings for a benchmark about to start: governor not "performance", other programs already keeping
 // the machine busy, as `meter` measures them over a short window (waiting for the rest of it). Only a
 // `scored` run is said to have a score. Empty when all is well.

@@ -22,6 +22,7 @@
 #include "cli/record_run.h"
 #include "cli/repeat_summary.h"
 #include "cli/run_report.h"
+#include "cli/run_result.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
 #include "platform/cancel_signals.h"
@@ -168,7 +169,8 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         c.human << repeat_summary_text(completed, cancelled) << std::flush;
         if (!options.json) return;
         nlohmann::json summary = repeat_summary_json(completed, cancelled);
-        add_environment_json(summary, c.virtual_machine, c.emulation, combined_conditions(completed_conditions));
+        write_environment(summary,
+                          run_environment(c.virtual_machine, c.emulation, combined_conditions(completed_conditions)));
         c.out << summary.dump() << '\n' << std::flush;
     };
     int status = exit_status::success;

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "bench/standard_image.h"
-#include "cli/info_command.h"
 #include "cli/progress.h"
 #include "history/past_runs.h"
 #include "pyrelite_version.h"

@@ -12,10 +12,11 @@
 #include "bench/standard_image.h"
 #include "bench/stress_loop.h"
 #include "cli/exit_status.h"
+#include "cli/info_command.h"
 #include "cli/progress.h"
 #include "cli/run_command.h"
 #include "cli/run_report.h"
-#include "cli/info_command.h"
+#include "cli/run_result.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
@@ -337,7 +338,7 @@ void print_summary_json(std::ostream& out, std::int32_t workers, const StressOut
                            {"tiles_checked", o.tiles},
                            {"tiles_per_second", o.average_rate},
                            {"errors", o.errors}};
-    add_environment_json(summary, read_virtual_machine(), read_emulation(), conditions.finish(o.elapsed));
+    write_environment(summary, run_environment(read_virtual_machine(), read_emulation(), conditions.finish(o.elapsed)));
     out << summary.dump() << '\n';
 }
 

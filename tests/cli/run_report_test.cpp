@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/info_command.h"
+#include "cli/run_result.h"
 
 namespace pyrelite {
 namespace {
@@ -34,7 +34,7 @@ TEST(RunReport, EnvironmentMembersOnlyWhereKnown) {
     };
     for (const Case& c : cases) {
         nlohmann::json j = nlohmann::json::object();
-        add_environment_json(j, c.machine, c.emulation, c.conditions);
+        write_environment(j, run_environment(c.machine, c.emulation, c.conditions));
         EXPECT_EQ(j, c.expected);
     }
 }
