@@ -253,7 +253,7 @@ struct LookAt {
     std::string why;
 };
 
-std::string percent_text(double fraction) { return number_text(100.0 * fraction, "%+.1f %%"); }
+std::string signed_percent_text(double fraction) { return number_text(100.0 * fraction, "%+.1f %%"); }
 
 std::string slow_text(const MachineInGroup& m) {
     return "slow for its group: " + number_text(-100.0 * m.against_group, "%.1f %%") + " below the group's median";
@@ -325,7 +325,7 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
             for (const MachineInGroup& m : g.machines) {
                 table.add({first ? shown(g.cpu, max_processor_width) : "", first ? std::to_string(g.threads) : "",
                            shown(m.machine, max_machine_width), std::to_string(m.runs), number_text(m.median, "%.0f"),
-                           percent_text(m.against_group), first ? number_text(g.spread.median, "%.0f") : "",
+                           signed_percent_text(m.against_group), first ? number_text(g.spread.median, "%.0f") : "",
                            first ? noise : "", m.slow ? slow_text(m) : ""});
                 first = false;
             }
@@ -353,7 +353,7 @@ void print_baseline(const FleetFindings& fleet, std::ostream& out) {
         table.add({shown(c.machine, max_machine_width), stored_name(c.type), shown(c.version, max_version_width),
                    shown(c.cpu, max_processor_width), std::to_string(c.threads), number_text(c.median, "%.0f"),
                    c.baseline_median ? number_text(*c.baseline_median, "%.0f") : "-",
-                   c.baseline_median ? percent_text(c.against_baseline) : "-", result});
+                   c.baseline_median ? signed_percent_text(c.against_baseline) : "-", result});
     }
     table.print(out);
 }

@@ -11,6 +11,10 @@
 
 namespace pyrelite {
 
+inline double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
 // "  812/2040 tiles   39.8 %   elapsed 1 min 04 s   left ~1 min 37 s". The estimate of the time left
 // is shown when there is one.
 std::string format_progress(std::int32_t done, std::int32_t total, double elapsed_seconds,

@@ -205,8 +205,11 @@ std::optional<json> parsed(std::string_view text, std::string& problem) {
     return std::nullopt;
 }
 
+}  // namespace
+
 // The code units of UTF-16 text, as UTF-8. Units arrive in any pieces; a pair split across pieces is
-// joined, and a lone half of a pair becomes U+FFFD.
+// joined, and a lone half of a pair becomes U+FFFD. Outside the unnamed namespace: the reader's state,
+// a member of a class with linkage, holds one.
 class Utf16Decoder {
 public:
     explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
@@ -268,8 +271,6 @@ private:
     std::optional<unsigned char> odd_byte_;
     char16_t high_ = 0;
 };
-
-}  // namespace
 
 EnvironmentFlags& EnvironmentFlags::operator|=(const EnvironmentFlags& other) {
     virtual_machine = virtual_machine || other.virtual_machine;

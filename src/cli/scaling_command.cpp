@@ -12,6 +12,7 @@
 #include "bench/stress_loop.h"
 #include "bench/time_estimate.h"
 #include "cli/exit_status.h"
+#include "cli/progress.h"
 #include "cli/stress_command.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
@@ -25,10 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double max_seconds = 3600.0;
-
-double seconds_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 struct PointResult {
     ScalingPoint point;

@@ -48,7 +48,7 @@ void update_and_draw_cpu_usage(CpuUsageMonitor& monitor, ImFont* value_font, boo
     for (int level = 25; level <= 100; level += 25) {
         const float y = y1 - static_cast<float>(level) * h * 0.01f;
         draw_list->AddLine(ImVec2(x0, y), ImVec2(x1, y), IM_COL32(26, 26, 26, 255), 1);
-        char label[8];
+        char label[16];  // room for any int, which the compiler cannot rule out
         std::snprintf(label, sizeof label, "%d%%", level);
         draw_list->AddText(ImVec2(x0 + 4, y + 2), IM_COL32(48, 48, 48, 255), label);
     }

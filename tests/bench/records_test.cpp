@@ -55,7 +55,7 @@ TEST(BuildTiles, CoversEveryPixelExactlyOnce) {
     struct Case { std::int32_t width, height, tile_size; };
     for (const Case c : {Case{1, 1, 1}, Case{1, 1, 32}, Case{7, 5, 3}, Case{33, 31, 32}, Case{64, 64, 32},
                          Case{5, 9, 1}, Case{40, 3, 64}}) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in tiles of " << c.tile_size);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " in tiles of " << c.tile_size);
         const std::vector<Tile> tiles = build_tiles(c.width, c.height, c.tile_size);
         EXPECT_EQ(static_cast<std::int64_t>(tiles.size()), tile_count_for(c.width, c.height, c.tile_size));
         std::vector<int> covered(static_cast<std::size_t>(c.width) * c.height, 0);
@@ -135,7 +135,7 @@ TEST(RunTypeNames, StoredNamesAreTheFilesAndOnlyTheyParse) {
 }
 
 // Sets the process's time zone for one test and restores it afterwards.
-class FormatRunDate : public testing::Test {
+class FormatRunDate : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* zone = std::getenv("TZ")) saved_zone = zone;

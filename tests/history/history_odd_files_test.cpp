@@ -27,9 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-HistoryEntry run(std::int32_t score) {
-    return testing::recorded_run(RunType::single, score);
-}
+using testing::recorded_single_run;
 
 using testing::runs_in;
 
@@ -96,12 +94,12 @@ TEST_P(HistoryOddFile, IsUnreadableWithoutBlockingAndSetAsideByTheFirstSave) {
     EXPECT_EQ(store.load_error(), GetParam().reason);
     EXPECT_TRUE(store.entries().empty());
 
-    ASSERT_TRUE(ends_without_blocking([&] { store.add(run(1)); }, path));
+    ASSERT_TRUE(ends_without_blocking([&] { store.add(recorded_single_run(1)); }, path));
     EXPECT_FALSE(store.save_failed());
     ASSERT_FALSE(store.set_aside_path().empty());
     EXPECT_EQ(file_type(store.set_aside_path()), GetParam().type);
     EXPECT_EQ(file_type(path), S_IFREG);
-    EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{run(1)});
+    EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{recorded_single_run(1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryOddFile, ::testing::ValuesIn(odd_files));
@@ -120,7 +118,7 @@ TEST(HistoryOddLockFile, FailsTheSaveAtOnce) {
             ASSERT_EQ(::symlink("/dev/zero", lock_path.c_str()), 0);
         }
         HistoryStore store(path);
-        ASSERT_TRUE(ends_without_blocking([&] { store.add(run(1)); }, lock_path));
+        ASSERT_TRUE(ends_without_blocking([&] { store.add(recorded_single_run(1)); }, lock_path));
         EXPECT_TRUE(store.save_failed());
         EXPECT_EQ(store.save_error(), "its lock file " + lock_path + " is not a regular file");
         EXPECT_FALSE(fs::exists(path));
@@ -128,7 +126,7 @@ TEST(HistoryOddLockFile, FailsTheSaveAtOnce) {
         fs::remove(lock_path);
         store.save();
         EXPECT_FALSE(store.save_failed());
-        EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{run(1)});
+        EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{recorded_single_run(1)});
     }
 }
 
@@ -152,7 +150,7 @@ TEST_P(HistoryLink, IsWrittenThroughToItsTarget) {
     testing::ScratchDirectory dir;
     fs::create_directory(dir.file("data"));
     const std::string target = dir.file(std::string("data/") + c.target);
-    if (c.target_exists) HistoryStore(target).add(run(1));
+    if (c.target_exists) HistoryStore(target).add(recorded_single_run(1));
     for (const auto& [name, text] : c.links) {
         const std::string link_text = text[0] == '/' ? dir.path() + text : text;
         ASSERT_EQ(::symlink(link_text.c_str(), dir.file(name).c_str()), 0);
@@ -160,12 +158,12 @@ TEST_P(HistoryLink, IsWrittenThroughToItsTarget) {
     const std::string path = dir.file("history.json");
     HistoryStore store(path);
     store.load();
-    store.add(run(2));
+    store.add(recorded_single_run(2));
     EXPECT_FALSE(store.save_failed());
 
     for (const auto& [name, text] : c.links) EXPECT_EQ(file_type(dir.file(name)), S_IFLNK) << name;
     const std::vector<HistoryEntry> expected =
-        c.target_exists ? std::vector<HistoryEntry>{run(1), run(2)} : std::vector<HistoryEntry>{run(2)};
+        c.target_exists ? std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)} : std::vector<HistoryEntry>{recorded_single_run(2)};
     EXPECT_EQ(runs_in(target), expected);
     EXPECT_EQ(runs_in(path), expected);
     // The lock beside the file itself, which every link to it shares; no temporary file left.
@@ -203,7 +201,7 @@ TEST(HistoryStaleTemporaries, OnlyThoseOfEndedWritersAreRemoved) {
         for (const std::string& name : names) testing::write_text(dir.file(name), "{\"runs\": [");
     }
     HistoryStore store(dir.file("history.json"));
-    store.add(run(1));
+    store.add(recorded_single_run(1));
     EXPECT_FALSE(store.save_failed());
 
     std::vector<std::string> expected = kept;

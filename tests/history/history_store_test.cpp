@@ -16,7 +16,7 @@ namespace pyrelite {
 namespace {
 
 // A run of `version`: by default this one's.
-HistoryEntry run(RunType type, std::int32_t score, const char* version = program_version) {
+HistoryEntry saved_run(RunType type, std::int32_t score, const char* version = program_version) {
     HistoryEntry entry = testing::recorded_run(type, score);
     entry.version = version;
     return entry;
@@ -24,7 +24,7 @@ HistoryEntry run(RunType type, std::int32_t score, const char* version = program
 
 // A run whose type this version does not know, as read from a file that says "Single" or "MULTI".
 HistoryEntry of_unknown_type(std::int32_t score) {
-    HistoryEntry entry = run(RunType::single, score);
+    HistoryEntry entry = saved_run(RunType::single, score);
     entry.type = std::nullopt;
     return entry;
 }
@@ -55,28 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BestScore,
     ::testing::Values(
         BestCase{"empty", {}, 0, 0},
-        BestCase{"mixed", {run(RunType::single, 790), run(RunType::multi, 905), run(RunType::single, 812)}, 812, 905},
-        BestCase{"best recorded first", {run(RunType::single, 812), run(RunType::single, 790)}, 812, 0},
-        BestCase{"only negative", {run(RunType::single, -5), run(RunType::multi, -1)}, 0, 0},
+        BestCase{"mixed", {saved_run(RunType::single, 790), saved_run(RunType::multi, 905), saved_run(RunType::single, 812)}, 812, 905},
+        BestCase{"best recorded first", {saved_run(RunType::single, 812), saved_run(RunType::single, 790)}, 812, 0},
+        BestCase{"only negative", {saved_run(RunType::single, -5), saved_run(RunType::multi, -1)}, 0, 0},
         BestCase{"runs of a type this version does not know", {of_unknown_type(900), of_unknown_type(800)}, 0, 0},
-        BestCase{"largest int", {run(RunType::multi, 2147483647), run(RunType::multi, -2147483647 - 1)}, 0, 2147483647},
+        BestCase{"largest int", {saved_run(RunType::multi, 2147483647), saved_run(RunType::multi, -2147483647 - 1)}, 0, 2147483647},
         // Another version may measure other work: a 1.1 score says nothing of 1.2's.
         BestCase{"only runs recorded before versions were",
-                 {run(RunType::single, 812, ""), run(RunType::multi, 905, "")},
+                 {saved_run(RunType::single, 812, ""), saved_run(RunType::multi, 905, "")},
                  0,
                  0},
         BestCase{"other versions, older and newer",
-                 {run(RunType::single, 900, "1.1.0"), run(RunType::single, 700), run(RunType::multi, 990, "99.0.0"),
-                  run(RunType::multi, 950, "1.2"), run(RunType::single, 990, "1.2.0 ")},
+                 {saved_run(RunType::single, 900, "1.1.0"), saved_run(RunType::single, 700), saved_run(RunType::multi, 990, "99.0.0"),
+                  saved_run(RunType::multi, 950, "1.2"), saved_run(RunType::single, 990, "1.2.0 ")},
                  700,
                  0}));
 
 TEST(HistoryStoreRemove, KeepsTheOrderOfTheOthers) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    for (int score : {1, 2, 3}) store.add(run(RunType::single, score));
+    for (int score : {1, 2, 3}) store.add(saved_run(RunType::single, score));
     store.remove(1);
-    const std::vector<HistoryEntry> expected{run(RunType::single, 1), run(RunType::single, 3)};
+    const std::vector<HistoryEntry> expected{saved_run(RunType::single, 1), saved_run(RunType::single, 3)};
     EXPECT_EQ(store.entries(), expected);
     HistoryStore reader(store.path());
     reader.load();
@@ -88,8 +88,8 @@ TEST(HistoryStoreRemove, KeepsTheOrderOfTheOthers) {
 TEST(HistoryStoreRemove, AmongIdenticalRunsRemovesTheOneShown) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    const HistoryEntry a = run(RunType::single, 1);
-    const HistoryEntry b = run(RunType::multi, 2);
+    const HistoryEntry a = saved_run(RunType::single, 1);
+    const HistoryEntry b = saved_run(RunType::multi, 2);
     for (const HistoryEntry& entry : {a, b, a}) store.add(entry);
     store.remove(2);
     EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{a, b}));
@@ -110,20 +110,20 @@ TEST(HistoryStoreReadOnly, ListsTheReadOnlyRunsFirstAndNeverChangesThem) {
     testing::write_text(read_only, beside_text);
     HistoryStore store(dir.file("history.json"), read_only);
     store.load();
-    store.add(run(RunType::multi, 3));
-    store.add(run(RunType::multi, 4));
+    store.add(saved_run(RunType::multi, 3));
+    store.add(saved_run(RunType::multi, 4));
     EXPECT_EQ(store.read_only_count(), 2u);
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
     store.remove(1);  // a read-only run
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
     store.remove(2);
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 4}));
-    store.restore(run(RunType::multi, 3), 2);
+    store.restore(saved_run(RunType::multi, 3), 2);
     EXPECT_EQ(scores_of(store.entries()), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_FALSE(store.save_failed());
     EXPECT_EQ(testing::read_text(read_only), beside_text);
     EXPECT_EQ(testing::runs_in(store.path()),
-              (std::vector<HistoryEntry>{run(RunType::multi, 3), run(RunType::multi, 4)}));
+              (std::vector<HistoryEntry>{saved_run(RunType::multi, 3), saved_run(RunType::multi, 4)}));
 
     testing::write_text(read_only, "{\"runs\": [ typo");
     store.load();
@@ -138,12 +138,12 @@ TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {
     HistoryStore runner(dir.file("history.json"));
     window.load();
     runner.load();
-    window.add(run(RunType::single, 1));
-    runner.add(run(RunType::multi, 2));  // written over the file the window just wrote
-    window.add(run(RunType::single, 3));
-    const std::vector<HistoryEntry> all{run(RunType::single, 1), run(RunType::multi, 2), run(RunType::single, 3)};
+    window.add(saved_run(RunType::single, 1));
+    runner.add(saved_run(RunType::multi, 2));  // written over the file the window just wrote
+    window.add(saved_run(RunType::single, 3));
+    const std::vector<HistoryEntry> all{saved_run(RunType::single, 1), saved_run(RunType::multi, 2), saved_run(RunType::single, 3)};
     EXPECT_EQ(window.entries(), all);
-    EXPECT_EQ(runner.entries(), (std::vector<HistoryEntry>{run(RunType::single, 1), run(RunType::multi, 2)}));
+    EXPECT_EQ(runner.entries(), (std::vector<HistoryEntry>{saved_run(RunType::single, 1), saved_run(RunType::multi, 2)}));
     HistoryStore reader(window.path());
     reader.load();
     EXPECT_EQ(reader.entries(), all);
@@ -152,34 +152,34 @@ TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {
 TEST(HistoryStoreSharing, RemoveDeletesTheRunTheUserSawEvenAfterItMoved) {
     testing::ScratchDirectory dir;
     HistoryStore window(dir.file("history.json"));
-    for (int score : {1, 2, 3}) window.add(run(RunType::single, score));
+    for (int score : {1, 2, 3}) window.add(saved_run(RunType::single, score));
     HistoryStore runner(window.path());
     runner.load();
     runner.remove(0);  // the window still shows 1, 2, 3
     window.remove(1);  // the user deletes 2, which the file now holds at position 0
-    EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run(RunType::single, 3)});
+    EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{saved_run(RunType::single, 3)});
     HistoryStore reader(window.path());
     reader.load();
-    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{run(RunType::single, 3)});
+    EXPECT_EQ(reader.entries(), std::vector<HistoryEntry>{saved_run(RunType::single, 3)});
 }
 
 // Both stores show run 2 and both delete it: only the first may say it did.
 TEST(HistoryStoreSharing, DeletingARunAlreadyDeletedElsewhereDeletesNothingElseAndSaysSo) {
     testing::ScratchDirectory dir;
     HistoryStore window(dir.file("history.json"));
-    for (int score : {1, 2}) window.add(run(RunType::single, score));
+    for (int score : {1, 2}) window.add(saved_run(RunType::single, score));
     HistoryStore runner(window.path());
     runner.load();
     runner.remove(1);
     EXPECT_FALSE(runner.removed_elsewhere());
-    runner.add(run(RunType::multi, 9));
+    runner.add(saved_run(RunType::multi, 9));
     window.remove(1);  // run 2 is gone already
     EXPECT_TRUE(window.removed_elsewhere());
     EXPECT_FALSE(window.save_failed());
-    window.add(run(RunType::single, 3));
+    window.add(saved_run(RunType::single, 3));
     window.remove(2);  // a deletion that finds its run says nothing of the one before
     EXPECT_FALSE(window.removed_elsewhere());
-    const std::vector<HistoryEntry> expected{run(RunType::single, 1), run(RunType::multi, 9)};
+    const std::vector<HistoryEntry> expected{saved_run(RunType::single, 1), saved_run(RunType::multi, 9)};
     EXPECT_EQ(window.entries(), expected);
     HistoryStore reader(window.path());
     reader.load();
@@ -195,7 +195,7 @@ TEST(HistoryStoreSharing, ConcurrentWritersLoseNothing) {
     auto record_runs = [&path](RunType type) {
         HistoryStore store(path);
         store.load();
-        for (int i = 0; i < runs_per_writer; ++i) store.add(run(type, i));
+        for (int i = 0; i < runs_per_writer; ++i) store.add(saved_run(type, i));
     };
     std::thread window(record_runs, RunType::single);
     std::thread runner(record_runs, RunType::multi);

@@ -21,9 +21,7 @@
 namespace pyrelite {
 namespace {
 
-HistoryEntry run(std::int32_t score) {
-    return testing::recorded_run(RunType::single, score);
-}
+using testing::recorded_single_run;
 
 using testing::FileSizeLimit;
 using testing::runs_in;
@@ -42,16 +40,16 @@ bool is_set_aside_name(const std::string& name, const std::string& path) {
 TEST(HistoryFailedWrite, LeavesThePreviousFileWholeAndRetriesOnTheNextSave) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    store.add(run(1));
+    store.add(recorded_single_run(1));
     const std::string before = testing::read_text(store.path());
     {
         FileSizeLimit limit(before.size() + 16);  // the file with two runs no longer fits
-        store.add(run(2));
+        store.add(recorded_single_run(2));
         EXPECT_TRUE(store.save_failed());
         EXPECT_EQ(testing::read_text(store.path()), before);
-        EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{run(1), run(2)}));  // shown all the same
+        EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}));  // shown all the same
         EXPECT_EQ(store.save_error(), "File too large");  // the system's words, for the user
-        EXPECT_EQ(store.unsaved_runs(), std::vector<HistoryEntry>{run(2)});
+        EXPECT_EQ(store.unsaved_runs(), std::vector<HistoryEntry>{recorded_single_run(2)});
         // No temporary file is left behind.
         EXPECT_EQ(dir.file_names(), (std::vector<std::string>{"history.json", "history.json.lock"}));
     }
@@ -59,28 +57,28 @@ TEST(HistoryFailedWrite, LeavesThePreviousFileWholeAndRetriesOnTheNextSave) {
     EXPECT_FALSE(store.save_failed());
     EXPECT_EQ(store.save_error(), "");
     EXPECT_EQ(store.unsaved_changes(), 0u);
-    EXPECT_EQ(runs_in(store.path()), (std::vector<HistoryEntry>{run(1), run(2)}));
+    EXPECT_EQ(runs_in(store.path()), (std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}));
 }
 
 TEST(HistoryFailedWrite, PendingChangesSurviveFailuresAndMergeWithOtherWriters) {
     testing::ScratchDirectory dir;
     HistoryStore window(dir.file("history.json"));
-    window.add(run(1));
+    window.add(recorded_single_run(1));
     HistoryStore runner(window.path());
     runner.load();
     {
         FileSizeLimit limit(8);  // no history fits
-        window.add(run(2));
+        window.add(recorded_single_run(2));
         window.remove(0);
         EXPECT_TRUE(window.save_failed());
-        EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{run(2)});
+        EXPECT_EQ(window.entries(), std::vector<HistoryEntry>{recorded_single_run(2)});
         EXPECT_EQ(window.unsaved_changes(), 2u);
-        EXPECT_EQ(window.unsaved_runs(), std::vector<HistoryEntry>{run(2)});  // a deletion is no run
+        EXPECT_EQ(window.unsaved_runs(), std::vector<HistoryEntry>{recorded_single_run(2)});  // a deletion is no run
     }
-    runner.add(run(3));  // recorded while the window's changes were still pending
+    runner.add(recorded_single_run(3));  // recorded while the window's changes were still pending
     window.save();
     EXPECT_FALSE(window.save_failed());
-    const std::vector<HistoryEntry> expected{run(3), run(2)};
+    const std::vector<HistoryEntry> expected{recorded_single_run(3), recorded_single_run(2)};
     EXPECT_EQ(window.entries(), expected);
     EXPECT_EQ(runs_in(window.path()), expected);
 }
@@ -90,21 +88,21 @@ TEST(HistoryFailedWrite, PendingChangesSurviveFailuresAndMergeWithOtherWriters) 
 TEST(HistoryRestore, PutsADeletedRunBackOrWithdrawsAnUnsavedDeletion) {
     testing::ScratchDirectory dir;
     HistoryStore store(dir.file("history.json"));
-    for (int i = 1; i <= 3; ++i) store.add(run(i));
+    for (int i = 1; i <= 3; ++i) store.add(recorded_single_run(i));
     HistoryStore other(store.path());
     other.load();
 
     store.remove(1);
-    other.add(run(4));
-    store.restore(run(2), 1);
-    const std::vector<HistoryEntry> all{run(1), run(2), run(3), run(4)};
+    other.add(recorded_single_run(4));
+    store.restore(recorded_single_run(2), 1);
+    const std::vector<HistoryEntry> all{recorded_single_run(1), recorded_single_run(2), recorded_single_run(3), recorded_single_run(4)};
     EXPECT_EQ(store.entries(), all);
     EXPECT_EQ(runs_in(store.path()), all);
     {
         FileSizeLimit limit(8);  // no history fits
         store.remove(0);
         EXPECT_TRUE(store.save_failed());
-        store.restore(run(1), 0);
+        store.restore(recorded_single_run(1), 0);
         EXPECT_FALSE(store.save_failed()) << "the file already holds what is shown";
         EXPECT_EQ(store.unsaved_changes(), 0u);
         EXPECT_EQ(store.entries(), all);
@@ -118,14 +116,14 @@ TEST(HistoryFailedWrite, AMissingDirectoryIsCreatedAndABlockedOneRetried) {
     testing::ScratchDirectory dir;
     testing::write_text(dir.file("blocker"), "a file where a directory should be");
     HistoryStore blocked(dir.file("blocker/pyrelite/history.json"));
-    blocked.add(run(1));
+    blocked.add(recorded_single_run(1));
     EXPECT_TRUE(blocked.save_failed());
-    EXPECT_EQ(blocked.entries(), std::vector<HistoryEntry>{run(1)});
+    EXPECT_EQ(blocked.entries(), std::vector<HistoryEntry>{recorded_single_run(1)});
 
     std::filesystem::remove(dir.file("blocker"));
-    blocked.add(run(2));
+    blocked.add(recorded_single_run(2));
     EXPECT_FALSE(blocked.save_failed());
-    EXPECT_EQ(runs_in(blocked.path()), (std::vector<HistoryEntry>{run(1), run(2)}));
+    EXPECT_EQ(runs_in(blocked.path()), (std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}));
 }
 
 struct BadFileCase {
@@ -153,13 +151,13 @@ TEST_P(HistoryBadFile, IsSetAsideBeforeTheFirstSave) {
     EXPECT_EQ(store.load_error(), GetParam().reason);
     EXPECT_TRUE(store.set_aside_path().empty());  // loading alone leaves the file where it is
 
-    store.add(run(1));
+    store.add(recorded_single_run(1));
     EXPECT_FALSE(store.save_failed());
     EXPECT_FALSE(store.load_failed());
     EXPECT_EQ(store.load_error(), GetParam().reason);  // why it was set aside
     EXPECT_TRUE(is_set_aside_name(store.set_aside_path(), path)) << store.set_aside_path();
     EXPECT_EQ(testing::read_text(store.set_aside_path()), GetParam().content);
-    EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{run(1)});
+    EXPECT_EQ(runs_in(path), std::vector<HistoryEntry>{recorded_single_run(1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryBadFile,
@@ -178,7 +176,7 @@ TEST(HistoryBadFileTwice, EachBadFileKeepsItsOwnName) {
         testing::write_text(path, bad);
         HistoryStore store(path);
         store.load();
-        store.add(run(1));
+        store.add(recorded_single_run(1));
         ASSERT_FALSE(store.save_failed());
         set_aside.push_back(store.set_aside_path());
     }
@@ -193,12 +191,12 @@ TEST(HistoryBadFileLater, KeepsTheRunsReadBefore) {
     testing::ScratchDirectory dir;
     const std::string path = dir.file("history.json");
     HistoryStore store(path);
-    store.add(run(1));
+    store.add(recorded_single_run(1));
     testing::write_text(path, "{\"runs\": [ oops");
-    store.add(run(2));
+    store.add(recorded_single_run(2));
     EXPECT_FALSE(store.save_failed());
     EXPECT_EQ(testing::read_text(store.set_aside_path()), "{\"runs\": [ oops");
-    EXPECT_EQ(runs_in(path), (std::vector<HistoryEntry>{run(1), run(2)}));
+    EXPECT_EQ(runs_in(path), (std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}));
 }
 
 // `sudo pyrelite-cli run` in a user's folder: the saves of root must leave a history that its user
@@ -229,7 +227,7 @@ TEST(HistoryOwnership, ASaveByRootKeepsTheOwnerGroupAndModeOfTheFile) {
         }
         HistoryStore store(path);
         store.load();
-        store.add(run(2));
+        store.add(recorded_single_run(2));
         ASSERT_FALSE(store.save_failed()) << c.name << ": " << store.save_error();
         struct stat saved {};
         ASSERT_EQ(::stat(path.c_str(), &saved), 0);
@@ -261,7 +259,7 @@ TEST(HistoryOwnership, ASaveRefusedForItsOwnerNamesTheOwnerAndTheFix) {
         const std::string path = dir.file("history.json");
         {
             HistoryStore by_root(path);
-            by_root.add(run(1));  // leaves the lock file, which any user may open to lock
+            by_root.add(recorded_single_run(1));  // leaves the lock file, which any user may open to lock
         }
         ASSERT_EQ(::chmod((path + ".lock").c_str(), 0644), 0);
         ASSERT_EQ(::chown(path.c_str(), c.file_owner, c.file_owner), 0);
@@ -270,7 +268,7 @@ TEST(HistoryOwnership, ASaveRefusedForItsOwnerNamesTheOwnerAndTheFix) {
         const std::optional<std::string> said = testing::as_user(nobody, [&] {
             HistoryStore store(path);
             store.load();
-            store.add(run(2));
+            store.add(recorded_single_run(2));
             return store.save_failed() ? store.save_error() : std::string("saved");
         });
         ASSERT_TRUE(said) << c.name;

@@ -8,7 +8,7 @@
 namespace pyrelite {
 namespace {
 
-HistoryEntry run(RunType type, std::int32_t threads, const char* date, const char* cpu = "Test CPU") {
+HistoryEntry past_run(RunType type, std::int32_t threads, const char* date, const char* cpu = "Test CPU") {
     HistoryEntry entry = testing::recorded_run(type, 200, date);
     entry.threads = threads;
     entry.cpu = cpu;
@@ -16,16 +16,16 @@ HistoryEntry run(RunType type, std::int32_t threads, const char* date, const cha
 }
 
 TEST(LatestRunLike, TheNewestRunOfTheSameKindOnTheSameProcessor) {
-    HistoryEntry other_image = run(RunType::multi, 16, "5");
+    HistoryEntry other_image = past_run(RunType::multi, 16, "5");
     other_image.resolution_w = 3840;
-    HistoryEntry not_timed = run(RunType::multi, 16, "6");
+    HistoryEntry not_timed = past_run(RunType::multi, 16, "6");
     not_timed.time_seconds = 0.0;
-    HistoryEntry older_version = run(RunType::multi, 16, "8");  // may have measured other work
+    HistoryEntry older_version = past_run(RunType::multi, 16, "8");  // may have measured other work
     older_version.version = "";
     const std::vector<HistoryEntry> entries = {
-        run(RunType::multi, 16, "1"), run(RunType::multi, 16, "2"), run(RunType::single, 1, "3"),
-        run(RunType::multi, 8, "4"),  other_image,                  not_timed,
-        run(RunType::multi, 16, "7", "Other CPU"), older_version,
+        past_run(RunType::multi, 16, "1"), past_run(RunType::multi, 16, "2"), past_run(RunType::single, 1, "3"),
+        past_run(RunType::multi, 8, "4"),  other_image,                  not_timed,
+        past_run(RunType::multi, 16, "7", "Other CPU"), older_version,
     };
     const struct {
         RunType type;

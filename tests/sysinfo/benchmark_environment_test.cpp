@@ -7,12 +7,8 @@
 namespace pyrelite {
 namespace {
 
-std::filesystem::path machine(const std::string& name) {
-    return testing::test_data_dir() / "sysinfo" / name;
-}
-
 TEST(BenchmarkEnvironment, ReadsGovernorsAndLoadAverage) {
-    const BenchmarkEnvironment desktop = read_benchmark_environment(machine("desktop-smt"), 16);
+    const BenchmarkEnvironment desktop = read_benchmark_environment(testing::sample_machine("desktop-smt"), 16);
     EXPECT_EQ(desktop.governors, std::vector<std::string>{"powersave"});  // 16 processors, one governor
     ASSERT_TRUE(desktop.load_average.has_value());
     EXPECT_DOUBLE_EQ((*desktop.load_average)[0], 0.52);
@@ -20,7 +16,7 @@ TEST(BenchmarkEnvironment, ReadsGovernorsAndLoadAverage) {
     EXPECT_EQ(governors_text(desktop.governors), "powersave");
     EXPECT_EQ(load_average_text(desktop.load_average), "0.52, 0.58, 0.59");
 
-    const BenchmarkEnvironment broken = read_benchmark_environment(machine("broken"), 4);
+    const BenchmarkEnvironment broken = read_benchmark_environment(testing::sample_machine("broken"), 4);
     EXPECT_TRUE(broken.governors.empty());  // its only governor file is empty
     EXPECT_FALSE(broken.load_average.has_value());
     EXPECT_EQ(governors_text(broken.governors), "N/A");
@@ -29,20 +25,20 @@ TEST(BenchmarkEnvironment, ReadsGovernorsAndLoadAverage) {
 
 TEST(BenchmarkEnvironment, WarnsOnGovernorButNotOnTheLoadAverage) {
     // A powersave governor on a quiet desktop.
-    const auto desktop = environment_warnings(read_benchmark_environment(machine("desktop-smt"), 16));
+    const auto desktop = environment_warnings(read_benchmark_environment(testing::sample_machine("desktop-smt"), 16));
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_NE(desktop[0].find("\"powersave\""), std::string::npos);
     EXPECT_NE(desktop[0].find("scores vary"), std::string::npos);
 
     // A load average of 3.10 on 3 logical processors: it counts this program's own run that has just
     // finished as much as other work, so it is no sign of a busy machine.
-    const BenchmarkEnvironment vm = read_benchmark_environment(machine("vm-no-cpufreq"), 3);
+    const BenchmarkEnvironment vm = read_benchmark_environment(testing::sample_machine("vm-no-cpufreq"), 3);
     ASSERT_TRUE(vm.load_average.has_value());
     EXPECT_TRUE(environment_warnings(vm).empty());
 
     // The performance governor on an idle machine, and a machine that tells nothing.
-    EXPECT_TRUE(environment_warnings(read_benchmark_environment(machine("hybrid-two-l2"), 20)).empty());
-    EXPECT_TRUE(environment_warnings(read_benchmark_environment(machine("broken"), 4)).empty());
+    EXPECT_TRUE(environment_warnings(read_benchmark_environment(testing::sample_machine("hybrid-two-l2"), 20)).empty());
+    EXPECT_TRUE(environment_warnings(read_benchmark_environment(testing::sample_machine("broken"), 4)).empty());
 }
 
 TEST(BenchmarkEnvironment, BusyWhenOtherProgramsUseHalfTheMachine) {

@@ -11,10 +11,6 @@
 namespace pyrelite {
 namespace {
 
-std::filesystem::path machine(const std::string& name) {
-    return testing::test_data_dir() / "sysinfo" / name;
-}
-
 HostFacts host(std::optional<std::string> brand, std::int32_t threads, std::string name) {
     return HostFacts{std::move(brand), threads, std::move(name)};
 }
@@ -90,13 +86,13 @@ TEST(SystemProbe, MachinesOfEveryKind) {
     };
     for (const MachineCase& c : cases) {
         SCOPED_TRACE(c.folder);
-        expect_same(probe_system(machine(c.folder), c.host), c.expected);
+        expect_same(probe_system(testing::sample_machine(c.folder), c.host), c.expected);
     }
 }
 
 // Missing and malformed files: each field falls back on its own, and what can be read still is.
 TEST(SystemProbe, MissingAndMalformedFilesFallBack) {
-    const SystemInfo info = probe_system(machine("broken"), host(std::nullopt, 4, ""));
+    const SystemInfo info = probe_system(testing::sample_machine("broken"), host(std::nullopt, 4, ""));
     SystemInfo expected;
     expected.cpu_name = "ARM Cortex-A72";  // its cpuinfo, that of a Raspberry Pi 4, is sound
     expected.logical_threads = 4;
@@ -105,11 +101,11 @@ TEST(SystemProbe, MissingAndMalformedFilesFallBack) {
     expected.l3_cache = "N/A";     // its size file is missing
     expected.os_name = "";         // no os-release, although the kernel release is known
     expect_same(info, expected);
-    EXPECT_FALSE(read_processor_times(machine("broken")).has_value());
+    EXPECT_FALSE(read_processor_times(testing::sample_machine("broken")).has_value());
 }
 
 TEST(SystemProbe, NonexistentRootGivesDefaults) {
-    const SystemInfo info = probe_system(machine("no-such-machine"), host(std::nullopt, 0, ""));
+    const SystemInfo info = probe_system(testing::sample_machine("no-such-machine"), host(std::nullopt, 0, ""));
     SystemInfo expected;
     expected.l1_cache = expected.l2_cache = expected.l3_cache = "N/A";
     expect_same(info, expected);
