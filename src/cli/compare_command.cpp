@@ -253,7 +253,9 @@ struct LookAt {
     std::string why;
 };
 
-std::string signed_percent_text(double fraction) { return number_text(100.0 * fraction, "%+.1f %%"); }
+std::string signed_percent_text(double fraction) {
+    return number_text(100.0 * fraction, "%+.1f %%");
+}
 
 std::string slow_text(const MachineInGroup& m) {
     return "slow for its group: " + number_text(-100.0 * m.against_group, "%.1f %%") + " below the group's median";

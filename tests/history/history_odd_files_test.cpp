@@ -163,7 +163,8 @@ TEST_P(HistoryLink, IsWrittenThroughToItsTarget) {
 
     for (const auto& [name, text] : c.links) EXPECT_EQ(file_type(dir.file(name)), S_IFLNK) << name;
     const std::vector<HistoryEntry> expected =
-        c.target_exists ? std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)} : std::vector<HistoryEntry>{recorded_single_run(2)};
+        c.target_exists ? std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}
+                        : std::vector<HistoryEntry>{recorded_single_run(2)};
     EXPECT_EQ(runs_in(target), expected);
     EXPECT_EQ(runs_in(path), expected);
     // The lock beside the file itself, which every link to it shares; no temporary file left.

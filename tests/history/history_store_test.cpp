@@ -55,19 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BestScore,
     ::testing::Values(
         BestCase{"empty", {}, 0, 0},
-        BestCase{"mixed", {saved_run(RunType::single, 790), saved_run(RunType::multi, 905), saved_run(RunType::single, 812)}, 812, 905},
+        BestCase{"mixed",
+                 {saved_run(RunType::single, 790), saved_run(RunType::multi, 905), saved_run(RunType::single, 812)},
+                 812,
+                 905},
         BestCase{"best recorded first", {saved_run(RunType::single, 812), saved_run(RunType::single, 790)}, 812, 0},
         BestCase{"only negative", {saved_run(RunType::single, -5), saved_run(RunType::multi, -1)}, 0, 0},
         BestCase{"runs of a type this version does not know", {of_unknown_type(900), of_unknown_type(800)}, 0, 0},
-        BestCase{"largest int", {saved_run(RunType::multi, 2147483647), saved_run(RunType::multi, -2147483647 - 1)}, 0, 2147483647},
+        BestCase{"largest int",
+                 {saved_run(RunType::multi, 2147483647), saved_run(RunType::multi, -2147483647 - 1)},
+                 0,
+                 2147483647},
         // Another version may measure other work: a 1.1 score says nothing of 1.2's.
         BestCase{"only runs recorded before versions were",
                  {saved_run(RunType::single, 812, ""), saved_run(RunType::multi, 905, "")},
                  0,
                  0},
         BestCase{"other versions, older and newer",
-                 {saved_run(RunType::single, 900, "1.1.0"), saved_run(RunType::single, 700), saved_run(RunType::multi, 990, "99.0.0"),
-                  saved_run(RunType::multi, 950, "1.2"), saved_run(RunType::single, 990, "1.2.0 ")},
+                 {saved_run(RunType::single, 900, "1.1.0"), saved_run(RunType::single, 700),
+                  saved_run(RunType::multi, 990, "99.0.0"), saved_run(RunType::multi, 950, "1.2"),
+                  saved_run(RunType::single, 990, "1.2.0 ")},
                  700,
                  0}));
 
@@ -141,9 +148,11 @@ TEST(HistoryStoreSharing, RunsAddedByTwoStoresAreAllKept) {
     window.add(saved_run(RunType::single, 1));
     runner.add(saved_run(RunType::multi, 2));  // written over the file the window just wrote
     window.add(saved_run(RunType::single, 3));
-    const std::vector<HistoryEntry> all{saved_run(RunType::single, 1), saved_run(RunType::multi, 2), saved_run(RunType::single, 3)};
+    const std::vector<HistoryEntry> all{saved_run(RunType::single, 1), saved_run(RunType::multi, 2),
+                                        saved_run(RunType::single, 3)};
     EXPECT_EQ(window.entries(), all);
-    EXPECT_EQ(runner.entries(), (std::vector<HistoryEntry>{saved_run(RunType::single, 1), saved_run(RunType::multi, 2)}));
+    EXPECT_EQ(runner.entries(),
+              (std::vector<HistoryEntry>{saved_run(RunType::single, 1), saved_run(RunType::multi, 2)}));
     HistoryStore reader(window.path());
     reader.load();
     EXPECT_EQ(reader.entries(), all);

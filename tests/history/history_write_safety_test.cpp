@@ -47,7 +47,8 @@ TEST(HistoryFailedWrite, LeavesThePreviousFileWholeAndRetriesOnTheNextSave) {
         store.add(recorded_single_run(2));
         EXPECT_TRUE(store.save_failed());
         EXPECT_EQ(testing::read_text(store.path()), before);
-        EXPECT_EQ(store.entries(), (std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}));  // shown all the same
+        EXPECT_EQ(store.entries(),
+                  (std::vector<HistoryEntry>{recorded_single_run(1), recorded_single_run(2)}));  // shown all the same
         EXPECT_EQ(store.save_error(), "File too large");  // the system's words, for the user
         EXPECT_EQ(store.unsaved_runs(), std::vector<HistoryEntry>{recorded_single_run(2)});
         // No temporary file is left behind.
@@ -95,7 +96,8 @@ TEST(HistoryRestore, PutsADeletedRunBackOrWithdrawsAnUnsavedDeletion) {
     store.remove(1);
     other.add(recorded_single_run(4));
     store.restore(recorded_single_run(2), 1);
-    const std::vector<HistoryEntry> all{recorded_single_run(1), recorded_single_run(2), recorded_single_run(3), recorded_single_run(4)};
+    const std::vector<HistoryEntry> all{recorded_single_run(1), recorded_single_run(2), recorded_single_run(3),
+                                        recorded_single_run(4)};
     EXPECT_EQ(store.entries(), all);
     EXPECT_EQ(runs_in(store.path()), all);
     {

@@ -23,9 +23,14 @@ TEST(LatestRunLike, TheNewestRunOfTheSameKindOnTheSameProcessor) {
     HistoryEntry older_version = past_run(RunType::multi, 16, "8");  // may have measured other work
     older_version.version = "";
     const std::vector<HistoryEntry> entries = {
-        past_run(RunType::multi, 16, "1"), past_run(RunType::multi, 16, "2"), past_run(RunType::single, 1, "3"),
-        past_run(RunType::multi, 8, "4"),  other_image,                  not_timed,
-        past_run(RunType::multi, 16, "7", "Other CPU"), older_version,
+        past_run(RunType::multi, 16, "1"),
+        past_run(RunType::multi, 16, "2"),
+        past_run(RunType::single, 1, "3"),
+        past_run(RunType::multi, 8, "4"),
+        other_image,
+        not_timed,
+        past_run(RunType::multi, 16, "7", "Other CPU"),
+        older_version,
     };
     const struct {
         RunType type;

@@ -78,27 +78,29 @@ TEST(Golden, SmallImagesMatchTheReferenceDigests) {
     EXPECT_EQ(checked, 2);
 }
 
-TEST(Golden, FullQualityTilesOfTheStandardImage) {
-    // A sky tile from the top, one from the centre (glass, metal and the light) and one of the ground.
-    const std::vector<int> wanted = {0, 990, 1990};
+// A sky tile from the top, one from the centre (glass, metal and the light) and one of the ground, each
+// a case of its own so that they render side by side.
+class GoldenTile : public ::testing::TestWithParam<int> {};
+
+TEST_P(GoldenTile, FullQualityTileOfTheStandardImage) {
+    const int wanted = GetParam();
     std::ifstream in(testing::golden_data_dir() / "standard-tiles.txt");
     ASSERT_TRUE(in) << "missing standard-tiles.txt";
-    const Scene scene = build_benchmark_scene();  // its camera is prepared for 1920 x 1080
-    std::vector<std::uint8_t> frame(1920 * 1080 * 4);
     int index, x, y, w, h;
     std::string digest;
-    int checked = 0;
-    while (in >> index >> x >> y >> w >> h >> digest) {
-        if (std::find(wanted.begin(), wanted.end(), index) == wanted.end()) continue;
-        render_tile(frame.data(), 1920, 1080, x, y, w, h, 128, 50, scene.camera, scene.world,
-                    42u + 7919u * static_cast<std::uint32_t>(index));
-        Sha256 hash;
-        for (int row = y; row < y + h; ++row) hash.update(std::span(&frame[4 * (row * 1920 + x)], 4 * w));
-        EXPECT_EQ(to_hex(hash.finish()), digest) << "tile " << index;
-        ++checked;
-    }
-    EXPECT_EQ(checked, 3);
+    bool found = false;
+    while (!found && in >> index >> x >> y >> w >> h >> digest) found = index == wanted;
+    ASSERT_TRUE(found) << "standard-tiles.txt has no tile " << wanted;
+    const Scene scene = build_benchmark_scene();  // its camera is prepared for 1920 x 1080
+    std::vector<std::uint8_t> frame(1920 * 1080 * 4);
+    render_tile(frame.data(), 1920, 1080, x, y, w, h, 128, 50, scene.camera, scene.world,
+                42u + 7919u * static_cast<std::uint32_t>(index));
+    Sha256 hash;
+    for (int row = y; row < y + h; ++row) hash.update(std::span(&frame[4 * (row * 1920 + x)], 4 * w));
+    EXPECT_EQ(to_hex(hash.finish()), digest);
 }
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTile, ::testing::Values(0, 990, 1990));
 
 }  // namespace
 }  // namespace pyrelite

@@ -27,6 +27,8 @@ inline HistoryEntry recorded_run(RunType type, std::int32_t score, std::string d
 }
 
 // A single-core run, for the tests where only the score tells runs apart.
-inline HistoryEntry recorded_single_run(std::int32_t score) { return recorded_run(RunType::single, score); }
+inline HistoryEntry recorded_single_run(std::int32_t score) {
+    return recorded_run(RunType::single, score);
+}
 
 }  // namespace pyrelite::testing

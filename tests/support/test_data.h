@@ -12,6 +12,8 @@ std::filesystem::path test_data_dir();    // tests/data
 std::filesystem::path golden_data_dir();  // data/golden
 
 // tests/data/sysinfo/NAME: a sample machine's /proc and /sys, as the system probes read them.
-inline std::filesystem::path sample_machine(const std::string& name) { return test_data_dir() / "sysinfo" / name; }
+inline std::filesystem::path sample_machine(const std::string& name) {
+    return test_data_dir() / "sysinfo" / name;
+}
 
 }  // namespace pyrelite::testing
