@@ -56,7 +56,10 @@ cat > history.json <<JSON
 JSON
 
 gui_start_xvfb "$work" || exit 1
-stability_seconds=20
+# Long enough for both workers to check tiles: a few seconds in the build users run, many more in a
+# sanitizer build, whose tiles take ten times as long.
+stability_seconds=8
+[ "$timing" = timing ] || stability_seconds=20
 PYRELITE_TEST_STABILITY_SECONDS=$stability_seconds "$work/pyrelite" >stdout.txt 2>stderr.txt &
 app_pid=$!
 window=$(gui_wait_window "$title" 30) || { fail "no window"; cat stderr.txt >&2; exit 1; }
