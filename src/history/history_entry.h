@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/run_type.h"
+#include "bench/standard_image.h"
 
 namespace pyrelite {
 
@@ -24,10 +25,10 @@ struct HistoryEntry {
     std::int32_t score = 0;
     double time_seconds = 0.0;
     std::int32_t threads = 0;
-    // The benchmark's fixed image size and sample count; the engine's result does not carry them.
-    std::int32_t resolution_w = 1920;
-    std::int32_t resolution_h = 1080;
-    std::int32_t samples = 128;
+    // The image the run rendered; a file that leaves them out means the standard one.
+    std::int32_t resolution_w = standard_benchmark.width;
+    std::int32_t resolution_h = standard_benchmark.height;
+    std::int32_t samples = standard_benchmark.samples;
     // The version of the program that measured the run ("1.2.0"). Empty for a run recorded before 1.2,
     // when runs did not record it.
     std::string version{};
