@@ -84,10 +84,13 @@ gui_screenshot() {
   import -silent -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 
-# The pixels of the rectangle X Y WIDTH HEIGHT of image $1, one "x y r g b" line each.
+# The pixels of the rectangle X Y WIDTH HEIGHT of image $1, one "x y r g b" line each, x and y from the
+# rectangle's corner; the part of the rectangle outside the image has none. Read as raw bytes: the image
+# is opaque and what lies outside is made transparent, then left out. (ImageMagick's text format would
+# take seconds for a rectangle of a few hundred pixels square.)
 gui_pixels() {
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -depth 8 txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3 \4 \5/p'
+  convert "$1" -alpha off -alpha set -background none -extent "${4}x${5}+${2}+${3}" -depth 8 rgba:- |
+    od -An -v -tu1 -w4 | awk -v w="$4" '$4 > 0 {print (NR - 1) % w, int((NR - 1) / w), $1, $2, $3}'
 }
 
 # "r g b" of pixel X Y of image $1.

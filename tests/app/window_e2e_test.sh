@@ -77,18 +77,17 @@ for i in $(seq 60); do
   sleep 0.5
 done
 
-# The delete buttons are dark red (0.4, 0.1, 0.1): their rows, top first, found down every column
-# of the right third until one crosses them.
+# The delete buttons are dark red (0.4, 0.1, 0.1): the first of every fourth column of the right
+# third that crosses them, then their rows down it, top first.
 delete_rows() {
-  local x rows
-  for x in $(seq 1100 4 1590); do
-    rows=$(gui_colour_runs "$1" "$x" 40 500 102 25 25)
-    if [ -n "$rows" ]; then
-      echo "$x"
-      echo "$rows"
-      return
-    fi
-  done
+  local x
+  x=$(gui_pixels "$1" 1100 40 491 460 | awk '
+    function near(a, c) { return a - c <= 3 && c - a <= 3 }
+    $1 % 4 == 0 && near($3, 102) && near($4, 25) && near($5, 25) && (first == "" || $1 < first) { first = $1 }
+    END { if (first != "") print first + 1100 }')
+  [ -n "$x" ] || return 0
+  echo "$x"
+  gui_colour_runs "$1" "$x" 40 500 102 25 25
 }
 # The colour of the type column's text on row Y: teal (SC) or orange (MC), searched in the right
 # column left of the scores.
