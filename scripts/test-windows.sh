@@ -16,7 +16,13 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 wineboot -i >/dev/null 2>&1
 
+# The first program that needs Wine's desktop starts its process (explorer /desktop), which keeps that
+# program's output open until it ends, half a minute after its last user: ctest waited that long
+# before it called the program finished. A command prompt kept open through the tests (it reads
+# commands until fd 3 closes) holds the desktop instead.
+exec 3> >(wine cmd.exe >/dev/null 2>&1)
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
+exec 3>&-
 
 wine "$cli" verify
 # File names outside the ANSI code page and paths from the drive's root, in both programs' arguments.
