@@ -24,6 +24,7 @@
 
 #include "cli/compare_command.h"
 #include "cli/pseudonym.h"
+#include "program_paths.h"
 #include "pyrelite_version.h"
 #include "support/logind_mock.h"
 #include "support/result_lines.h"
@@ -48,7 +49,7 @@ std::string read_file(const fs::path& path) {
 
 class CliProcess : public ::testing::Test {
 protected:
-    void SetUp() override { fs::copy_file(PYRELITE_CLI_PATH, exe_); }
+    void SetUp() override { fs::copy_file(pyrelite::testing::cli_program_path(), exe_); }
 
     // Starts the runner; `after_start` may signal it while it runs.
     Outcome run(std::vector<std::string> args, const std::function<void(pid_t)>& after_start = {}) {
@@ -663,10 +664,9 @@ TEST_F(CliProcess, WithoutASystemBusEveryRunCompletesAfterOneNote) {
 }
 
 TEST_F(CliProcess, ARunTheMachineSleptThroughIsNotScoredTheNextRunGoesOnAndTheStatusIsOne) {
-#ifndef PYRELITE_SUSPEND_SHIM_PATH
-    GTEST_SKIP() << "a statically linked runner cannot be given other clocks";
-#else
-    pyrelite::testing::ScopedEnvironment preload("LD_PRELOAD", PYRELITE_SUSPEND_SHIM_PATH);
+    const fs::path shim = pyrelite::testing::suspend_shim_path();
+    if (shim.empty()) GTEST_SKIP() << "a statically linked runner cannot be given other clocks";
+    pyrelite::testing::ScopedEnvironment preload("LD_PRELOAD", shim.string());
     // In a build with AddressSanitizer, its runtime would otherwise insist on being loaded first.
     const char* asan = std::getenv("ASAN_OPTIONS");
     pyrelite::testing::ScopedEnvironment asan_order(
@@ -682,7 +682,6 @@ TEST_F(CliProcess, ARunTheMachineSleptThroughIsNotScoredTheNextRunGoesOnAndTheSt
         EXPECT_NEAR(j["suspended_seconds"].get<double>(), 30.0, 0.01);  // the two clocks are read a moment apart
     }
     EXPECT_FALSE(history_written());
-#endif
 }
 
 TEST_F(CliProcess, InterruptedStressTestPrintsItsSummaryAndExits130) {
