@@ -15,7 +15,8 @@
 #include "cli/exit_status.h"
 #include "cli/machine_groups.h"
 #include "cli/pseudonym.h"
-#include "cli/terminal_text.h"
+#include "text/display_width.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 
@@ -137,8 +138,8 @@ private:
 };
 
 std::string shown(const std::string& text, std::size_t width) {
-    const std::string printable = printable_text(text);
-    return printable.empty() ? "-" : truncated_text(printable, width);
+    const std::string safe = printable(text);
+    return safe.empty() ? "-" : truncated_text(safe, width);
 }
 
 std::string flags_cell(const FoundRun& r) { return environment_flags_text(environment_flags(r)); }
@@ -194,7 +195,7 @@ void print_ranking(RunType type, const std::string& version, const std::vector<R
         }
         row.insert(row.end(), {shown(r.run.computer_name, max_machine_width), flags_cell(r.run),
                                shown(r.run.cpu, max_processor_width), std::to_string(r.run.threads),
-                               shown(r.run.os, max_os_width), shown(r.run.date, 19), printable_text(r.run.source)});
+                               shown(r.run.os, max_os_width), shown(r.run.date, 19), printable(r.run.source)});
         table.add(std::move(row));
     }
     table.print(out);
@@ -206,9 +207,9 @@ void print_version_not_recorded(const std::vector<FoundRun>& runs, std::ostream&
     TextTable table({"Type", "Score", "Machine", "Flags", "Processor", "Threads", "OS", "Date", "Source"},
                     {false, true, false, false, false, true, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({stored_name(r.type), std::to_string(*r.score), shown(r.computer_name, max_machine_width), flags_cell(r),
-                   shown(r.cpu, max_processor_width), std::to_string(r.threads), shown(r.os, max_os_width),
-                   shown(r.date, 19), printable_text(r.source)});
+        table.add({stored_name(r.type), std::to_string(*r.score), shown(r.computer_name, max_machine_width),
+                   flags_cell(r), shown(r.cpu, max_processor_width), std::to_string(r.threads),
+                   shown(r.os, max_os_width), shown(r.date, 19), printable(r.source)});
     }
     table.print(out);
     print_legend(flags_of(runs, [](const FoundRun& r) -> const FoundRun& { return r; }), out);
@@ -222,12 +223,14 @@ void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs
                      "Why", "Source"},
                     {false, true, false, false, false, true, false, false, false, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({stored_name(r.type), r.score ? std::to_string(*r.score) : "-", shown(r.computer_name, max_machine_width),
-                   flags_cell(r), shown(r.cpu, max_processor_width), std::to_string(r.threads),
-                   shown(r.os, max_os_width), shown(r.date, 19), shown(r.version, max_version_width),
-                   verified_text(r.verified),
-                   !reason.empty() ? reason : failed_checks ? r.failed_check : r.not_ranked_because,
-                   printable_text(r.source)});
+        table.add({stored_name(r.type), r.score ? std::to_string(*r.score) : "-",
+                   shown(r.computer_name, max_machine_width), flags_cell(r), shown(r.cpu, max_processor_width),
+                   std::to_string(r.threads), shown(r.os, max_os_width), shown(r.date, 19),
+                   shown(r.version, max_version_width), verified_text(r.verified),
+                   !reason.empty() ? reason
+                   : failed_checks ? r.failed_check
+                                   : r.not_ranked_because,
+                   printable(r.source)});
     }
     table.print(out);
     print_legend(flags_of(runs, [](const FoundRun& r) -> const FoundRun& { return r; }), out);
@@ -343,7 +346,7 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
 }
 
 void print_baseline(const FleetFindings& fleet, std::ostream& out) {
-    out << "Against the baseline " << printable_text(fleet.baseline_file)
+    out << "Against the baseline " << printable(fleet.baseline_file)
         << ": each machine's median against the baseline's for its version, type, processor and thread count";
     if (fleet.fail_below_percent) out << "; more than " << number_text(*fleet.fail_below_percent, "%g %%") << " below fails";
     out << " (" << fleet.checks.size() << ")\n";
@@ -516,7 +519,7 @@ void print_json(const Comparison& c, const FleetFindings& fleet, const std::vect
 // Control characters (bidirectional overrides included) become '?'; a cell that would begin a formula
 // ('=', '+', '-', '@', tab, carriage return) is prefixed with a single quote, as spreadsheets expect.
 std::string csv_field(const std::string& text) {
-    std::string cell = printable_text(text);
+    std::string cell = printable(text);
     if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
         cell.insert(0, 1, '\'');
     }
@@ -767,12 +770,12 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     if (options.anonymize) {
         salt = pseudonym_salt(options.salt);
         if (!salt.error.empty()) {
-            err << "pyrelite-cli: " << printable_text(salt.error) << "; give a salt with --salt\n";
+            err << "pyrelite-cli: " << printable(salt.error) << "; give a salt with --salt\n";
             return exit_status::failure;
         }
         if (options.salt.empty()) {
             err << "note: machine names are replaced by pseudonyms salted with the salt kept in "
-                << printable_text(salt.origin) << " (--salt gives another)\n";
+                << printable(salt.origin) << " (--salt gives another)\n";
         }
     }
     std::vector<FoundRun> runs;
@@ -780,7 +783,7 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     for (std::size_t i = 0; i < options.files.size(); ++i) {
         ResultsReading reading = read_results_file(options.files[i], standard_input);
         if (!reading.error.empty()) {
-            err << "pyrelite-cli: " << printable_text(reading.error) << '\n';
+            err << "pyrelite-cli: " << printable(reading.error) << '\n';
             all_read = false;
         }
         if (options.anonymize) anonymize(reading.runs, salt.salt, i + 1);
@@ -800,7 +803,7 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     if (!options.baseline.empty()) {
         ResultsReading reading = read_results_file(options.baseline, standard_input);
         if (!reading.error.empty()) {
-            err << "pyrelite-cli: " << printable_text(reading.error) << '\n';
+            err << "pyrelite-cli: " << printable(reading.error) << '\n';
             all_read = false;
         }
         baseline = compare_runs(std::move(reading.runs), options.type);
@@ -837,7 +840,7 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
                                       [](const BaselineCheck& c) { return c.baseline_median.has_value(); });
     if (options.fail_below_percent && !compared) {
         // A check that compared nothing must not pass as one that found every machine fast enough.
-        err << "pyrelite-cli: no machine could be held against the baseline " << printable_text(options.baseline)
+        err << "pyrelite-cli: no machine could be held against the baseline " << printable(options.baseline)
             << ": it has no verified standard run of the same version, type, processor and thread count\n";
         return exit_status::failure;
     }

@@ -1,11 +1,11 @@
 #include "cli/history_command.h"
 
 #include "cli/exit_status.h"
-#include "cli/printable_text.h"
-#include "cli/terminal_text.h"
 #include "history/history.h"
 #include "history/history_json.h"
 #include "pyrelite_version.h"
+#include "text/display_width.h"
+#include "text/printable_text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/printable_text.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 

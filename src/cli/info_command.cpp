@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/printable_text.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 

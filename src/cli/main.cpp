@@ -13,13 +13,13 @@
 #include "cli/exit_status.h"
 #include "cli/history_command.h"
 #include "cli/info_command.h"
-#include "cli/printable_text.h"
 #include "cli/report_command.h"
 #include "cli/run_command.h"
 #include "cli/scaling_command.h"
 #include "cli/stress_command.h"
 #include "platform/command_line.h"
 #include "pyrelite_version.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/record_run.h"
 
-#include "cli/printable_text.h"
 #include "history/history_store.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 

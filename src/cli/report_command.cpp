@@ -12,10 +12,11 @@
 #include "cli/exit_status.h"
 #include "cli/html_writer.h"
 #include "cli/machine_groups.h"
-#include "cli/printable_text.h"
 #include "cli/report_page.h"
 #include "history/history_entry.h"
 #include "platform/file_io.h"
+#include "text/count_text.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 
@@ -302,7 +303,7 @@ public:
         std::string line = first_problem_;
         if (problem_count_ > 1) {
             const int more = problem_count_ - 1;
-            line += " (and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s") + ")";
+            line += " (and " + count_text(more, "more bad line") + ")";
         }
         return line;
     }

@@ -10,10 +10,10 @@
 #include "cli/compare_command.h"
 #include "cli/html_writer.h"
 #include "cli/machine_groups.h"
-#include "cli/printable_text.h"
 #include "cli/run_statistics.h"
-#include "cli/terminal_text.h"
 #include "pyrelite_version.h"
+#include "text/display_width.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 

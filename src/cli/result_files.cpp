@@ -11,6 +11,8 @@
 #include "history/history_json.h"
 #include "platform/file_io.h"
 #include "sysinfo/run_conditions.h"
+#include "text/count_text.h"
+#include "text/utf16_decoder.h"
 
 namespace pyrelite {
 
@@ -49,8 +51,7 @@ std::string figures_problem(const FoundRun& run) {
         return "an impossible thread count (" + std::to_string(run.threads) + ")";
     }
     if (run.type != run_type_for(run.threads)) {
-        return std::string("a ") + display_name(run.type) + " run on " + std::to_string(run.threads) + " thread" +
-               (run.threads == 1 ? "" : "s");
+        return std::string("a ") + display_name(run.type) + " run on " + count_text(run.threads, "thread");
     }
     if (!(run.time_seconds > 0.0) || !std::isfinite(run.time_seconds)) return "its time is not a positive number";
     if (run.score) {
@@ -206,71 +207,6 @@ std::optional<json> parsed(std::string_view text, std::string& problem) {
 }
 
 }  // namespace
-
-// The code units of UTF-16 text, as UTF-8. Units arrive in any pieces; a pair split across pieces is
-// joined, and a lone half of a pair becomes U+FFFD. Outside the unnamed namespace: the reader's state,
-// a member of a class with linkage, holds one.
-class Utf16Decoder {
-public:
-    explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
-
-    void decode(std::string_view bytes, std::string& utf8) {
-        for (char byte : bytes) {
-            if (!odd_byte_) {
-                odd_byte_ = static_cast<unsigned char>(byte);
-                continue;
-            }
-            const char16_t first = *odd_byte_, second = static_cast<unsigned char>(byte);
-            odd_byte_.reset();
-            unit(static_cast<char16_t>(big_endian_ ? first << 8 | second : second << 8 | first), utf8);
-        }
-    }
-
-    void finish(std::string& utf8) {
-        if (high_ != 0 || odd_byte_) append(0xFFFD, utf8);
-        high_ = 0;
-        odd_byte_.reset();
-    }
-
-private:
-    void unit(char16_t u, std::string& utf8) {
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (high_ != 0) append(0xFFFD, utf8);
-            high_ = u;
-            return;
-        }
-        if (u >= 0xDC00 && u <= 0xDFFF) {
-            append(high_ != 0 ? 0x10000 + ((char32_t{high_} - 0xD800) << 10) + (u - 0xDC00) : 0xFFFD, utf8);
-            high_ = 0;
-            return;
-        }
-        if (high_ != 0) append(0xFFFD, utf8);
-        high_ = 0;
-        append(u, utf8);
-    }
-
-    static void append(char32_t c, std::string& utf8) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | c >> 6);
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | c >> 12);
-            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | c >> 18);
-            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
-    bool big_endian_;
-    std::optional<unsigned char> odd_byte_;
-    char16_t high_ = 0;
-};
 
 EnvironmentFlags& EnvironmentFlags::operator|=(const EnvironmentFlags& other) {
     virtual_machine = virtual_machine || other.virtual_machine;
@@ -511,7 +447,7 @@ struct ResultsReader::State {
             reading.error = first_problem;
             if (problem_count > 1) {
                 const int more = problem_count - 1;
-                reading.error += " (and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s") + ")";
+                reading.error += " (and " + count_text(more, "more bad line") + ")";
             }
         } else if (reading.runs.empty() && !(sink && records_found)) {
             reading.error = file_name + (saw_text ? ": no runs in it" : ": empty, no runs in it");

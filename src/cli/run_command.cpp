@@ -16,7 +16,6 @@
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
 #include "cli/png_file.h"
-#include "cli/printable_text.h"
 #include "cli/progress.h"
 #include "cli/pseudonym.h"
 #include "cli/record_run.h"
@@ -33,6 +32,8 @@
 #include "sysinfo/run_conditions.h"
 #include "sysinfo/system_info_text.h"
 #include "sysinfo/system_probe.h"
+#include "text/count_text.h"
+#include "text/printable_text.h"
 
 namespace pyrelite {
 
@@ -61,8 +62,9 @@ RunEnd run_and_watch(BenchmarkEngine& engine, const BenchmarkConfig& config, con
             engine.cancel();
             cancelling = true;
             progress.finish();
-            progress_out << "Cancelling: waiting for the " << tiles_text(engine.tiles_in_progress())
-                         << " in progress; Ctrl-C again quits at once.\n" << std::flush;
+            progress_out << "Cancelling: waiting for the " << count_text(engine.tiles_in_progress(), "tile")
+                         << " in progress; Ctrl-C again quits at once.\n"
+                         << std::flush;
         }
         if (!cancelling) {
             // Until the run thread has begun its timed interval, run_started_at() still holds the last run's.

@@ -6,6 +6,7 @@
 #include "cli/progress.h"
 #include "history/past_runs.h"
 #include "pyrelite_version.h"
+#include "text/count_text.h"
 
 namespace pyrelite {
 
@@ -17,11 +18,9 @@ std::string run_title(const BenchmarkConfig& c, std::size_t tiles_rendered, bool
                   c.samples, c.max_depth);
     std::string title = text;
     if (partial) title += std::to_string(tiles_rendered) + " of ";
-    title += std::to_string(image_tiles) + (image_tiles == 1 ? " tile" : " tiles");
+    title += count_text(image_tiles, "tile");
     return title;
 }
-
-std::string tiles_text(std::int64_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
 
 void print_report(const RunReport& r, std::ostream& human) {
     const RunVerdict& v = r.verdict;

@@ -37,9 +37,6 @@ struct RunReport {
 // "Multi-core run: 2 threads, 1920 x 1080, 128 samples, depth 50, 2 of 2040 tiles".
 std::string run_title(const BenchmarkConfig& config, std::size_t tiles_rendered, bool partial);
 
-// "1 tile", "5 tiles".
-std::string tiles_text(std::int64_t count);
-
 // The report of one run for people: type, threads, time, score or why there is none, the image's check,
 // then the energy and what disturbed the run.
 void print_report(const RunReport& report, std::ostream& human);

@@ -18,6 +18,7 @@
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
 #include "sysinfo/system_probe.h"
+#include "text/count_text.h"
 
 namespace pyrelite {
 
@@ -118,9 +119,9 @@ std::string scaling_options_error(const ScalingOptions& options) {
 }
 
 void print_scaling_start(std::ostream& human, const ScalingPlan& plan, const MachineShape& machine, double seconds) {
-    human << "Scaling: " << plan.points.size() << (plan.points.size() == 1 ? " point" : " points") << " of about " << format_duration(seconds)
-          << " each, standard tiles checked against the reference (" << machine.usable << " usable processor"
-          << (machine.usable == 1 ? "" : "s") << ", "
+    human << "Scaling: " << count_text(static_cast<std::int64_t>(plan.points.size()), "point") << " of about "
+          << format_duration(seconds) << " each, standard tiles checked against the reference (" << machine.usable
+          << " usable processor" << (machine.usable == 1 ? "" : "s") << ", "
           << (machine.physical_cores > 0 ? std::to_string(machine.physical_cores) : std::string("unknown"))
           << " cores)."
           << " A profile, not a score.\n"

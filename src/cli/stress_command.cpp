@@ -20,6 +20,7 @@
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
+#include "text/count_text.h"
 
 namespace pyrelite {
 
@@ -185,7 +186,7 @@ std::function<CpuSensors()> sensor_reader(const StressOptions& options) {
 }
 
 void print_stress_start(std::ostream& human, std::int32_t workers, double minutes) {
-    human << "Stress test: " << workers << " worker" << (workers == 1 ? "" : "s") << " rendering standard tiles for "
+    human << "Stress test: " << count_text(workers, "worker") << " rendering standard tiles for "
           << format_duration(60.0 * minutes)
           << ", each checked against the reference as it is finished. Ctrl-C stops it.\n"
           << std::flush;
@@ -200,7 +201,7 @@ void warn_of_taking_turns(std::ostream& human, std::ostream& err, std::int32_t w
     err << "warning: " << workers << " worker threads on the " << usable << " logical processor"
         << (usable == 1 ? "" : "s") << " this process may use"
         << (processors.limited() ? " (" + processors.limit + ")" : std::string()) << ": they take turns, "
-        << tiles_text(usable) << " at a time, which loads the machine no more than " << usable << " worker"
+        << count_text(usable, "tile") << " at a time, which loads the machine no more than " << usable << " worker"
         << (usable == 1 ? "" : "s") << " would\n"
         << std::flush;
 }
@@ -264,7 +265,7 @@ StressEnd finish_tiles_in_progress(StressSession& s, StressEnd end) {
             if (end == StressEnd::time_up || end == StressEnd::tile_limit) end = StressEnd::cancelled;
             told_cancelling = true;
             if (const std::int32_t waiting = s.test.tiles_in_progress(); waiting > 0) {
-                s.human << "Cancelling: waiting for the " << tiles_text(waiting)
+                s.human << "Cancelling: waiting for the " << count_text(waiting, "tile")
                         << " in progress; Ctrl-C again quits at once.\n"
                         << std::flush;
             }

@@ -17,10 +17,10 @@
 #include "cli/machine_groups.h"
 #include "cli/pseudonym.h"
 #include "cli/result_files.h"
-#include "cli/terminal_text.h"
 #include "platform/file_io.h"
 #include "support/result_lines.h"
 #include "support/scratch_directory.h"
+#include "text/display_width.h"
 
 namespace pyrelite {
 namespace {
@@ -532,38 +532,6 @@ TEST(CompareRuns, VersionsCompareByTheirNumbers) {
         EXPECT_EQ(compare_versions(c.a, c.b), c.order) << c.a << " " << c.b;
         EXPECT_EQ(compare_versions(c.b, c.a), -c.order) << c.b << " " << c.a;
     }
-}
-
-TEST(TerminalText, ColumnsAreCountedAsTerminalsDrawThem) {
-    const struct {
-        const char* text;
-        std::size_t width;
-    } cases[] = {
-        {"Ryzen 9", 7},
-        {"caf\xc3\xa9", 4},                   // é precomposed
-        {"cafe\xcc\x81", 4},                  // e and a combining acute accent
-        {"\xe4\xb8\xad\xe6\x96\x87 CPU", 8},  // two CJK ideographs, 2 columns each
-        {"\xef\xbc\xa1\xef\xbc\xa2", 4},      // fullwidth Latin
-        {"\xea\xb0\x80", 2},                  // Hangul syllable
-        {"\xf0\x9f\x94\xa5", 2},              // emoji
-        {"\xe2\x9c\x93", 1},                  // check mark: narrow
-        {"a\xe2\x80\x8b"
-         "b",
-         2},                              // zero-width space
-        {"\xd7\xa9\xd6\xb8\xd7\x9c", 2},  // Hebrew with a point
-    };
-    for (const auto& c : cases) EXPECT_EQ(display_width(c.text), c.width) << c.text;
-    EXPECT_EQ(truncated_text("\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87", 7), "\xe4\xb8\xad\xe6\x96\x87...");
-    EXPECT_EQ(truncated_text("abcde\xcc\x81"
-                             "fgh",
-                             9),
-              "abcde\xcc\x81"
-              "fgh");
-    EXPECT_EQ(truncated_text("abcde\xcc\x81"
-                             "fghij",
-                             9),
-              "abcde\xcc\x81"
-              "f...");
 }
 
 // A group's median is its machines' medians' median; its noise the larger of 5 % of that and three

@@ -1,5 +1,5 @@
-// Text from files, shown on a terminal. A results file may come from anywhere, and a control
-// character in a processor name could move the cursor, rewrite a row or retitle the terminal.
+// How wide text is on a terminal, for the tables that line up names from files of other machines
+// (print them through printable() first: a control character would move the cursor).
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,6 @@
 #include <string_view>
 
 namespace pyrelite {
-
-// `text` as printable() makes it: control characters, bidirectional overrides and broken UTF-8
-// replaced by '?'.
-std::string printable_text(std::string_view text);
 
 // The columns a terminal gives one character: 2 for the wide characters of East Asian scripts and
 // for emoji, 0 for combining marks and other zero-width characters, 1 for the rest.

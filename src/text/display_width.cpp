@@ -1,9 +1,9 @@
-#include "cli/terminal_text.h"
+#include "text/display_width.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "cli/printable_text.h"
+#include "text/utf8.h"
 
 namespace pyrelite {
 
@@ -48,31 +48,13 @@ bool in(const Range (&ranges)[N], char32_t c) {
 }
 
 // The character at the start of `text` and its length in bytes; a byte that begins no character of
-// UTF-8 is taken alone.
+// UTF-8 is taken alone, as a character of its own.
 std::size_t next_character(std::string_view text, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || length > text.size()) {
-        c = lead;
-        return 1;
-    }
-    c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80) {
-            c = lead;
-            return 1;
-        }
-        c = (c << 6) | (byte & 0x3F);
-    }
-    return length;
+    const std::size_t length = decode_utf8(text, c);
+    return length == 0 ? 1 : length;
 }
 
 }  // namespace
-
-std::string printable_text(std::string_view text) {
-    return printable(text);
-}
 
 int character_width(char32_t c) {
     if (in(zero_width_ranges, c)) return 0;

@@ -1,4 +1,4 @@
-#include "cli/printable_text.h"
+#include "text/printable_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,26 @@ TEST(Printable, ReplacesControlCharactersAndBrokenUtf8AndKeepsTheRest) {
     } cases[] = {
         {"2024-05-01T10:00:00", "2024-05-01T10:00:00"},
         {"Ryzen\xe2\x84\xa2 caf\xc3\xa9 \xf0\x9f\x94\xa5", "Ryzen\xe2\x84\xa2 caf\xc3\xa9 \xf0\x9f\x94\xa5"},
-        {"\x1b]0;owned\x07title", "?]0;owned?title"},       // sets the terminal title
-        {"\x1b[1A\x1b[2K 99999", "?[1A?[2K 99999"},         // rewrites the line above
-        {"a\rb\nc\td\x7f" "e", "a?b?c?d?e"},
+        {"\x1b]0;owned\x07title", "?]0;owned?title"},  // sets the terminal title
+        {"\x1b[1A\x1b[2K 99999", "?[1A?[2K 99999"},    // rewrites the line above
+        {"a\rb\nc\td\x7f"
+         "e",
+         "a?b?c?d?e"},
         {std::string_view("nul\0!", 5), "nul?!"},
-        {"\xc2\x9b" "31m\xc2\x85", "?31m?"},                 // C1 controls in UTF-8: CSI, NEL
-        {"\x9b" "31m", "?31m"},                              // an 8-bit CSI on its own
-        {"\xc2\xa0\xc2\x9f\xc2\xa0", "\xc2\xa0?\xc2\xa0"},  // the edges of the C1 range
+        {"\xc2\x9b"
+         "31m\xc2\x85",
+         "?31m?"},  // C1 controls in UTF-8: CSI, NEL
+        {"\x9b"
+         "31m",
+         "?31m"},                                                                    // an 8-bit CSI on its own
+        {"\xc2\xa0\xc2\x9f\xc2\xa0", "\xc2\xa0?\xc2\xa0"},                           // the edges of the C1 range
         {"\xc0\x9b \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "?? ??? ??? ????"},  // overlong, surrogate, too high
         {"cut \xe2\x84", "cut ??"},
         // Bidirectional overrides and isolates reorder what follows them: "9 ,001" could show as "100, 9".
-        {"a\xe2\x80\xaa\xe2\x80\xae" "b\xe2\x81\xa6\xe2\x81\xa9" "c", "a??b??c"},
+        {"a\xe2\x80\xaa\xe2\x80\xae"
+         "b\xe2\x81\xa6\xe2\x81\xa9"
+         "c",
+         "a??b??c"},
         // Their neighbours stay: paragraph separator, narrow no-break space, invisible plus, inhibit swapping.
         {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa4\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa4\xe2\x81\xaa"},
     };
