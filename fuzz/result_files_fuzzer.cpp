@@ -3,7 +3,7 @@
 // `compare` relies on: the error is one line, every run read has a known type and names where it was
 // found, and the reading does not depend on how the bytes arrive (the first byte of the input chooses
 // where a second reading splits them; a pipe delivers pieces of any size).
-#include "cli/result_files.h"
+#include "results/result_files.h"
 
 #include <cstddef>
 #include <cstdint>

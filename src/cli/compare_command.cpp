@@ -14,7 +14,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/machine_groups.h"
-#include "cli/pseudonym.h"
+#include "results/pseudonym.h"
 #include "text/display_width.h"
 #include "text/printable_text.h"
 

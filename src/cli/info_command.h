@@ -23,14 +23,6 @@ int run_info_command(bool json, std::ostream& out);
 void write_info(const SystemInfo& info, const BenchmarkEnvironment& environment, const UsableProcessors& processors,
                 bool json, std::ostream& out);
 
-// The fields of SystemInfo under their own names. Texts that are not valid UTF-8 (a host name or an
-// os-release value can be any bytes) have the bad bytes replaced by U+FFFD, so the object can
-// always be serialised.
-nlohmann::json system_info_json(const SystemInfo& info);
-
-// `text` as a JSON string, any invalid UTF-8 in it replaced by U+FFFD.
-nlohmann::json utf8_text(const std::string& text);
-
 // Warnings for a benchmark about to start: governor not "performance", other programs already keeping
 // the machine busy, as `meter` measures them over a short window (waiting for the rest of it). Only a
 // `scored` run is said to have a score. Empty when all is well.

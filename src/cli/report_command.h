@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/run_type.h"
-#include "cli/result_files.h"
+#include "results/result_files.h"
 
 namespace pyrelite {
 

@@ -11,9 +11,9 @@
 
 #include "bench/records.h"
 #include "bench/run_verdict.h"
-#include "cli/run_result.h"
 #include "history/history_entry.h"
 #include "platform/processor_count.h"
+#include "results/run_result.h"
 #include "sysinfo/emulation.h"
 #include "sysinfo/run_conditions.h"
 #include "sysinfo/virtual_machine.h"

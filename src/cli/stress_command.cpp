@@ -16,10 +16,10 @@
 #include "cli/progress.h"
 #include "cli/run_command.h"
 #include "cli/run_report.h"
-#include "cli/run_result.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
+#include "results/run_result.h"
 #include "text/count_text.h"
 
 namespace pyrelite {

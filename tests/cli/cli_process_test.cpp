@@ -23,9 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/compare_command.h"
-#include "cli/pseudonym.h"
 #include "program_paths.h"
 #include "pyrelite_version.h"
+#include "results/pseudonym.h"
 #include "support/logind_mock.h"
 #include "support/result_lines.h"
 #include "support/scratch_directory.h"

@@ -1,4 +1,5 @@
 #include "cli/info_command.h"
+#include "results/system_info_json.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -11,7 +11,7 @@
 
 #include "cli/history_command.h"
 #include "cli/info_command.h"
-#include "cli/result_files.h"
+#include "results/result_files.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 

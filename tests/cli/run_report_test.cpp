@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/run_result.h"
+#include "results/run_result.h"
 
 namespace pyrelite {
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/run_type.h"
-#include "cli/run_result.h"
+#include "results/run_result.h"
 
 namespace pyrelite::testing {
 

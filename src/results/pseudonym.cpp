@@ -1,8 +1,8 @@
-#include "cli/pseudonym.h"
+#include "results/pseudonym.h"
 
-#include <filesystem>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <span>
 #include <system_error>

@@ -1,11 +1,12 @@
-#include "cli/run_result.h"
+#include "results/run_result.h"
 
 #include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/info_command.h"
+#include "results/json_members.h"
+#include "results/system_info_json.h"
 
 namespace pyrelite {
 
@@ -31,17 +32,6 @@ std::string kind_problem(const json& object, const char* key, bool (json::*is_ki
     if (member == object.end()) return required ? std::string("'") + key + "' is missing" : std::string();
     if (((*member).*is_kind)() || (null_allowed && member->is_null())) return {};
     return std::string("'") + key + "' is not " + kind;
-}
-
-std::string text_member(const json& object, const char* key) {
-    const auto member = object.find(key);
-    return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
-}
-
-std::optional<double> number_member(const json& object, const char* key) {
-    const auto member = object.find(key);
-    if (member == object.end() || !member->is_number()) return std::nullopt;
-    return member->get<double>();
 }
 
 // A number as a 32-bit count, saturated at the ends of the range (the reader's checks then reject it).

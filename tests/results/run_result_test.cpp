@@ -1,5 +1,5 @@
 // The runner's JSON line, as written for a finished run and read back by what reads results files.
-#include "cli/run_result.h"
+#include "results/run_result.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,16 @@ SystemInfo machine_facts() {
 std::vector<RunReport> finished_runs() {
     RunReport scored;
     scored.config = standard_config(8);
-    scored.result = BenchmarkResult{
-        .type = RunType::multi, .score = 1233, .time_seconds = 97.25, .threads = 8, .date = "2026-12-17T10:00:00", .clocks = {}};
+    scored.result = BenchmarkResult{.type = RunType::multi,
+                                    .score = 1233,
+                                    .time_seconds = 97.25,
+                                    .threads = 8,
+                                    .date = "2026-12-17T10:00:00",
+                                    .clocks = {}};
     scored.tiles_rendered = 2040;
     scored.verdict.compared = true;
-    scored.verdict.image = ImageCheck{.image_sha256 = std::string(standard_image_digest()), .checked_tiles = {0}, .mismatched_tiles = {}};
+    scored.verdict.image =
+        ImageCheck{.image_sha256 = std::string(standard_image_digest()), .checked_tiles = {0}, .mismatched_tiles = {}};
     scored.kept_awake = true;
     scored.virtual_machine = VirtualMachine{true, "KVM"};
     scored.emulation = Emulation{true, false, "x86-64"};
@@ -47,8 +52,12 @@ std::vector<RunReport> finished_runs() {
 
     RunReport wrong;
     wrong.config = BenchmarkConfig{8, 5, 16, 1, 320, 180};
-    wrong.result = BenchmarkResult{
-        .type = RunType::single, .score = 48000, .time_seconds = 2.5, .threads = 1, .date = "2026-12-17T11:00:00", .clocks = {}};
+    wrong.result = BenchmarkResult{.type = RunType::single,
+                                   .score = 48000,
+                                   .time_seconds = 2.5,
+                                   .threads = 1,
+                                   .date = "2026-12-17T11:00:00",
+                                   .clocks = {}};
     wrong.partial = true;
     wrong.tiles_rendered = 3;
     wrong.verdict.no_score = NoScoreReason::wrong_image;

@@ -47,8 +47,8 @@ struct FoundRun {
     std::string computer_name;
     // Where the run happened and what disturbed it, as `run --json` records it. Lines written before
     // these were recorded, and history files, say nothing: the defaults.
-    std::string virtual_machine;  // the hypervisor named ("KVM"); empty on bare metal or where not said
-    bool emulated = false;        // an emulator translated the program: the time is the emulator's
+    std::string virtual_machine;        // the hypervisor named ("KVM"); empty on bare metal or where not said
+    bool emulated = false;              // an emulator translated the program: the time is the emulator's
     std::optional<double> steal_share;  // of the processor time, given by the hypervisor to other guests
     std::optional<double> throttle_events;
     std::optional<double> energy_joules;  // the processor packages' energy over the run: one image's
@@ -108,8 +108,7 @@ using ReadValueSink = std::function<void(const ReadValue&)>;
 // A report page (`pyrelite-cli report`) carries the values it was made from between a line that is this
 // opening tag and a line "</script>", as one JSON array, so that the readers here read the page as
 // they read the files it was made from. The rest of the page is not read.
-inline constexpr std::string_view report_results_opening =
-    "<script type=\"application/json\" id=\"pyrelite-results\">";
+inline constexpr std::string_view report_results_opening = "<script type=\"application/json\" id=\"pyrelite-results\">";
 inline constexpr std::string_view report_results_closing = "</script>";
 
 // In a page's results, the members most runs share (the standard configuration, the reference digest)

@@ -1,4 +1,4 @@
-#include "cli/result_files.h"
+#include "results/result_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,10 @@
 
 #include "bench/records.h"
 #include "bench/standard_image.h"
-#include "cli/run_result.h"
 #include "history/history_json.h"
 #include "platform/file_io.h"
+#include "results/json_members.h"
+#include "results/run_result.h"
 #include "sysinfo/run_conditions.h"
 #include "text/count_text.h"
 #include "text/utf16_decoder.h"
@@ -38,11 +39,6 @@ const char* const not_a_run_line = "not a run of 'pyrelite-cli run --json'";
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string text_member(const json& object, const char* key) {
-    const auto member = object.find(key);
-    return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
 }
 
 // What every run claims, against what can be worked out from its own figures.
@@ -394,8 +390,10 @@ struct ResultsReader::State {
     bool page_line(std::string_view text) {
         const std::size_t first = text.find_first_not_of(" \t");
         const std::size_t last = text.find_last_not_of(" \t");
-        const std::string_view trimmed = first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
-        if (page == Page::unknown && !trimmed.empty()) page = trimmed[0] == '<' ? Page::before_results : Page::not_a_page;
+        const std::string_view trimmed =
+            first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+        if (page == Page::unknown && !trimmed.empty())
+            page = trimmed[0] == '<' ? Page::before_results : Page::not_a_page;
         switch (page) {
             case Page::unknown:
             case Page::not_a_page:
@@ -765,7 +763,8 @@ struct ResultsReader::State {
         }
         const std::size_t count = reading.runs.size();
         add_found(std::move(run), at_line);
-        if (sink && reading.runs.size() > count) sink(ReadValue{value_read, &reading.runs.back(), history_run, at_line});
+        if (sink && reading.runs.size() > count)
+            sink(ReadValue{value_read, &reading.runs.back(), history_run, at_line});
     }
 };
 
