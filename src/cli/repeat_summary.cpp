@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/run_statistics.h"
+#include "analysis/run_statistics.h"
 #include "pyrelite_version.h"
 
 namespace pyrelite {

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/machine_groups.h"
 #include "cli/exit_status.h"
 #include "cli/html_writer.h"
-#include "cli/machine_groups.h"
 #include "cli/report_page.h"
 #include "history/history_entry.h"
 #include "platform/file_io.h"

@@ -6,11 +6,11 @@
 #include <map>
 #include <tuple>
 
+#include "analysis/machine_groups.h"
+#include "analysis/run_statistics.h"
 #include "bench/time_estimate.h"
 #include "cli/compare_command.h"
 #include "cli/html_writer.h"
-#include "cli/machine_groups.h"
-#include "cli/run_statistics.h"
 #include "pyrelite_version.h"
 #include "text/display_width.h"
 #include "text/printable_text.h"
@@ -226,9 +226,11 @@ std::vector<RankedMachine> ranked_machines(const std::vector<RankedRun>& ranking
     // Machines of equal medians stay in the order of their names.
     std::stable_sort(machines.begin(), machines.end(),
                      [](const RankedMachine& a, const RankedMachine& b) { return a.median > b.median; });
+    std::vector<double> medians;
+    for (const RankedMachine& m : machines) medians.push_back(m.median);
+    const std::vector<std::int32_t> ranks = competition_ranks(medians);
     for (std::size_t i = 0; i < machines.size(); ++i) {
-        const bool tied = i > 0 && machines[i].median == machines[i - 1].median;
-        machines[i].rank = tied ? machines[i - 1].rank : static_cast<std::int32_t>(i + 1);
+        machines[i].rank = ranks[i];
         machines[i].relative = machines[i].median / machines.front().median;
     }
     return machines;

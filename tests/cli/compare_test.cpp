@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/machine_groups.h"
 #include "bench/standard_image.h"
 #include "cli/compare_command.h"
 #include "cli/exit_status.h"
-#include "cli/machine_groups.h"
 #include "platform/file_io.h"
 #include "results/pseudonym.h"
 #include "results/result_files.h"

@@ -1,4 +1,4 @@
-#include "cli/machine_groups.h"
+#include "analysis/machine_groups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,23 +23,10 @@ using GroupKey = std::tuple<std::string, std::int32_t>;  // processor, threads
 
 }  // namespace
 
-double median_of(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
-    const double upper = values[middle];
-    if (values.size() % 2 == 1) return upper;
-    const double lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
-    return (lower + upper) / 2.0;
-}
-
 GroupSpread group_spread(const std::vector<double>& machine_medians) {
     GroupSpread spread;
     spread.median = median_of(machine_medians);
-    std::vector<double> deviations;
-    deviations.reserve(machine_medians.size());
-    for (double m : machine_medians) deviations.push_back(std::abs(m - spread.median));
-    spread.mad = median_of(std::move(deviations));
+    spread.mad = median_absolute_deviation(machine_medians, spread.median);
     spread.noise = std::max(least_noise * spread.median, deviations_of_noise * spread.mad);
     return spread;
 }
@@ -94,8 +81,8 @@ bool machines_share_hardware(const std::vector<MachineGroup>& groups) {
     return std::any_of(groups.begin(), groups.end(), [](const MachineGroup& g) { return g.machines.size() > 1; });
 }
 
-std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups,
-                                                  const Comparison& baseline, double fail_below_percent) {
+std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups, const Comparison& baseline,
+                                                  double fail_below_percent) {
     // The baseline's scores by version, type, processor and thread count.
     std::map<std::tuple<std::string, RunType, std::string, std::int32_t>, std::vector<double>> baseline_scores;
     for (const VersionRankings& version : baseline.versions) {
@@ -112,8 +99,8 @@ std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup
         std::optional<double> baseline_median;
         if (found != baseline_scores.end()) baseline_median = median_of(found->second);
         for (const MachineInGroup& m : group.machines) {
-            BaselineCheck check{m.machine, group.version, group.type, group.cpu, group.threads, m.median,
-                                baseline_median};
+            BaselineCheck check{m.machine,     group.version, group.type,     group.cpu,
+                                group.threads, m.median,      baseline_median};
             if (baseline_median && *baseline_median > 0) {
                 check.against_baseline = m.median / *baseline_median - 1.0;
                 check.below = -check.against_baseline * 100.0 > fail_below_percent;

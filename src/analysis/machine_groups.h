@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/compare_command.h"
+#include "analysis/comparison.h"
+#include "analysis/run_statistics.h"
 #include "results/result_files.h"
 
 namespace pyrelite {
-
-// The median of `values` (the mean of the middle two for an even count); 0 for none.
-double median_of(std::vector<double> values);
 
 // Where a group of machines stands and how far its machines spread around it.
 struct GroupSpread {
@@ -74,7 +72,7 @@ struct BaselineCheck {
 
 // Each machine of `groups` against `baseline`'s ranked runs; below when its median is lower than the
 // baseline's by more than `fail_below_percent` percent.
-std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups,
-                                                  const Comparison& baseline, double fail_below_percent);
+std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups, const Comparison& baseline,
+                                                  double fail_below_percent);
 
 }  // namespace pyrelite

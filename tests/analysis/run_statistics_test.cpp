@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cli/run_statistics.h"
+#include "analysis/run_statistics.h"
 
 namespace pyrelite {
 namespace {

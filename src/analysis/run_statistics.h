@@ -1,11 +1,12 @@
-// The statistics of repeated runs: where the results lie and how far they spread. A single run on a
-// busy or throttling machine can be off by tens of percent, so a repeated measurement is judged by
-// its median and by how much the runs disagree.
+// The statistics of repeated runs and of machines: where the results lie and how far they spread. A
+// single run on a busy or throttling machine can be off by tens of percent, so a repeated measurement
+// is judged by its median and by how much the runs disagree.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pyrelite {
 
@@ -23,6 +24,12 @@ struct RunStatistics {
 // Above this relative range the runs disagree by more than a benchmark figure may: something other
 // than the processor's speed changed between them.
 inline constexpr double spread_warning_limit = 0.03;
+
+// The median of `values` (the mean of the middle two for an even count); 0 for none.
+double median_of(std::vector<double> values);
+
+// The median absolute deviation of `values` from `center`: robust against one odd value.
+double median_absolute_deviation(std::span<const double> values, double center);
 
 // The statistics of `values` (count 0 and zeros for none). A median of 0 makes the relative figures
 // 0 when every value is 0 and infinite otherwise.
