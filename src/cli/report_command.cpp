@@ -15,6 +15,7 @@
 #include "cli/report_page.h"
 #include "history/history_entry.h"
 #include "platform/file_io.h"
+#include "results/json_members.h"
 #include "text/count_text.h"
 #include "text/printable_text.h"
 
@@ -34,27 +35,6 @@ const std::initializer_list<const char*> run_line_members = {
 const std::initializer_list<const char*> system_members = {"cpu_name", "os_name", "computer_name"};
 const std::initializer_list<const char*> history_run_members = {
     "cpu", "date", "type", "score", "time_seconds", "threads", "resolution_w", "resolution_h", "samples", "version"};
-const std::initializer_list<const char*> status_members = {
-    "event",  "elapsed_seconds",   "tiles_checked",      "tiles_per_second",
-    "relative_rate", "errors", "average_clock_mhz", "hottest_cpu_celsius"};
-const std::initializer_list<const char*> mismatch_members = {
-    "event", "elapsed_seconds", "tile", "worker", "logical_processor", "logical_processor_at_start"};
-const std::initializer_list<const char*> stress_summary_members = {
-    "event", "version", "result", "elapsed_seconds", "workers", "tiles_checked", "tiles_per_second", "errors",
-    "virtual_machine", "emulated", "steal_share", "throttle_events", "average_mhz"};
-const std::initializer_list<const char*> point_members = {
-    "event", "workers", "core_type", "tiles_checked", "weighted_tiles", "weighted_tiles_per_second",
-    "speed_up", "efficiency", "seconds", "setup_seconds"};
-const std::initializer_list<const char*> scaling_summary_members = {
-    "event", "version", "usable_processors", "logical_processors", "physical_cores", "smt_uplift", "result"};
-const std::initializer_list<const char*> repeat_summary_members = {"event", "version", "cancelled", "types"};
-const std::initializer_list<const char*> repeat_type_members = {
-    "type", "runs", "of", "times_seconds", "median", "minimum", "maximum", "relative_mad", "relative_range",
-    "spread_warning", "scores"};
-
-// A --repeat series has at most 100 runs; a status line comes once a minute for at most a year.
-constexpr std::size_t max_series_values = 1000;
-
 json kept_members(const json& object, std::initializer_list<const char*> keys) {
     json kept = json::object();
     for (const char* key : keys) {
@@ -173,111 +153,6 @@ json slim_history_run(const json& run) {
     return slim;
 }
 
-json slim_repeat_summary(const json& summary) {
-    json slim = kept_members(summary, repeat_summary_members);
-    json types = json::array();
-    for (const json& type : summary["types"]) types.push_back(kept_members(type, repeat_type_members));
-    slim["types"] = std::move(types);
-    return slim;
-}
-
-std::string text_of(const json& object, const char* key) {
-    const auto member = object.find(key);
-    return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
-}
-
-// A member that must be a finite number from `minimum` to `maximum`.
-std::optional<double> number_of(const json& object, const char* key, double minimum = 0.0, double maximum = 1e15) {
-    const auto member = object.find(key);
-    if (member == object.end() || !member->is_number()) return std::nullopt;
-    const double value = member->get<double>();
-    if (!std::isfinite(value) || value < minimum || value > maximum) return std::nullopt;
-    return value;
-}
-
-// A time in a record: no test lasts longer than a few decades (`stress` runs a year at most), and a
-// larger figure would overflow the counts it is shown in.
-std::optional<double> seconds_of(const json& object, const char* key) { return number_of(object, key, 0.0, 1e9); }
-
-std::optional<std::int64_t> count_of(const json& object, const char* key) {
-    const auto member = object.find(key);
-    if (member == object.end() || !member->is_number_integer()) return std::nullopt;
-    const std::int64_t value = member->get<std::int64_t>();
-    if (value < 0) return std::nullopt;
-    return value;
-}
-
-// A member that may be absent or null; false when it is there and not a fitting number.
-bool optional_number_of(const json& object, const char* key, std::optional<double>& value, double minimum) {
-    const auto member = object.find(key);
-    if (member == object.end() || member->is_null()) return true;
-    value = number_of(object, key, minimum);
-    return value.has_value();
-}
-
-std::optional<StressStatusRecord> status_record(const json& o) {
-    StressStatusRecord s;
-    const auto elapsed = seconds_of(o, "elapsed_seconds"), rate = number_of(o, "tiles_per_second");
-    const auto tiles = count_of(o, "tiles_checked"), errors = count_of(o, "errors");
-    if (!elapsed || !rate || !tiles || !errors) return std::nullopt;
-    s.elapsed_seconds = *elapsed;
-    s.tiles_per_second = *rate;
-    s.tiles_checked = *tiles;
-    s.errors = *errors;
-    if (!optional_number_of(o, "relative_rate", s.relative_rate, 0.0) ||
-        !optional_number_of(o, "average_clock_mhz", s.clock_mhz, 0.0) ||
-        !optional_number_of(o, "hottest_cpu_celsius", s.hottest_celsius, -273.15)) {
-        return std::nullopt;
-    }
-    return s;
-}
-
-std::optional<WrongTileRecord> wrong_tile_record(const json& o) {
-    const auto elapsed = seconds_of(o, "elapsed_seconds");
-    const auto tile = count_of(o, "tile"), worker = count_of(o, "worker");
-    if (!elapsed || !tile || !worker) return std::nullopt;
-    WrongTileRecord w{*elapsed, *tile, *worker, count_of(o, "logical_processor")};
-    return w;
-}
-
-std::optional<SweepPointRecord> sweep_point_record(const json& o) {
-    SweepPointRecord p;
-    const auto workers = count_of(o, "workers"), tiles = count_of(o, "tiles_checked");
-    const auto rate = number_of(o, "weighted_tiles_per_second"), speed_up = number_of(o, "speed_up");
-    const auto efficiency = number_of(o, "efficiency"), seconds = seconds_of(o, "seconds");
-    if (!workers || *workers < 1 || !tiles || !rate || !speed_up || !efficiency || !seconds) return std::nullopt;
-    p.workers = *workers;
-    p.core_type = text_of(o, "core_type");
-    p.tiles_checked = *tiles;
-    p.weighted_tiles_per_second = *rate;
-    p.speed_up = *speed_up;
-    p.efficiency = *efficiency;
-    p.seconds = *seconds;
-    return p;
-}
-
-// The series of one type in a --repeat summary.
-std::optional<RepeatSeries> repeat_series(const json& type) {
-    if (!type.is_object()) return std::nullopt;
-    RepeatSeries s;
-    const std::optional<RunType> run_type = parse_run_type(text_of(type, "type"));
-    const std::string of = text_of(type, "of");
-    if (!run_type || (of != "score" && of != "time_seconds")) return std::nullopt;
-    s.type = *run_type;
-    s.scores = of == "score";
-    const auto values = type.find(s.scores ? "scores" : "times_seconds");
-    if (values == type.end() || !values->is_array() || values->empty() || values->size() > max_series_values) {
-        return std::nullopt;
-    }
-    for (const json& value : *values) {
-        if (!value.is_number() || !std::isfinite(value.get<double>()) || !(value.get<double>() > 0.0)) {
-            return std::nullopt;
-        }
-        s.values.push_back(value.get<double>());
-    }
-    return s;
-}
-
 // Gathers what one file after another holds, in the order read: runs with their machine, and the
 // records of stress tests, sweeps and series, each checked before it is believed.
 class InputCollector {
@@ -331,7 +206,7 @@ private:
     }
 
     void take_record(const json& record, int line) {
-        const std::string event = text_of(record, "event");
+        const std::string event = text_member(record, "event");
         if (event == "status") {
             take_status(record, line);
         } else if (event == "mismatch") {
@@ -345,28 +220,28 @@ private:
     }
 
     void take_status(const json& record, int line) {
-        const std::optional<StressStatusRecord> status = status_record(record);
+        const std::optional<StressStatus> status = read_stress_status(record);
         if (!status) return bad(line, "a status line of 'stress --json' whose figures are missing or impossible");
         // A test's time only grows: an earlier time begins another test (files joined, a summary lost).
         if (stress_ && !stress_->statuses.empty() && status->elapsed_seconds < stress_->statuses.back().elapsed_seconds) {
             close_stress_test();
         }
         open_stress_test(line).statuses.push_back(*status);
-        keep(kept_members(record, status_members));
+        keep(stress_status_json(*status));
     }
 
     void take_mismatch(const json& record, int line) {
-        const std::optional<WrongTileRecord> wrong = wrong_tile_record(record);
+        const std::optional<TileMismatch> wrong = read_tile_mismatch(record);
         if (!wrong) return bad(line, "a wrong tile of 'stress --json' whose figures are missing or impossible");
         open_stress_test(line).wrong_tiles.push_back(*wrong);
-        keep(kept_members(record, mismatch_members));
+        keep(tile_mismatch_json(*wrong));
     }
 
     void take_point(const json& record, int line) {
-        const std::optional<SweepPointRecord> point = sweep_point_record(record);
+        const std::optional<ScalingPointRecord> point = read_scaling_point(record);
         if (!point) return bad(line, "a point of 'scaling --json' whose figures are missing or impossible");
         open_sweep(line).points.push_back(*point);
-        keep(kept_members(record, point_members));
+        keep(scaling_point_json(*point));
     }
 
     void take_summary(const json& record, int line) {
@@ -377,52 +252,28 @@ private:
 
     void take_repeat_summary(const json& record, int line) {
         const json& types = record["types"];
-        std::vector<RepeatSeries> found;
-        for (const json& type : types.is_array() ? types : json::array()) {
-            std::optional<RepeatSeries> series = repeat_series(type);
-            if (!series) return bad(line, "a summary of 'run --repeat' whose figures are missing or impossible");
-            found.push_back(std::move(*series));
+        if (!types.is_array() || types.empty()) return bad(line, "a summary of 'run --repeat' without a run type");
+        const std::optional<RepeatSummary> summary = read_repeat_summary(record);
+        if (!summary) return bad(line, "a summary of 'run --repeat' whose figures are missing or impossible");
+        for (const RepeatedRuns& runs : summary->types) {
+            input_.series.push_back({last_machine_, source(line), summary->version, summary->cancelled, runs});
         }
-        if (found.empty()) return bad(line, "a summary of 'run --repeat' without a run type");
-        const auto cancelled = record.find("cancelled");
-        for (RepeatSeries& series : found) {
-            series.machine = last_machine_;
-            series.cancelled = cancelled != record.end() && cancelled->is_boolean() && cancelled->get<bool>();
-            series.version = text_of(record, "version");
-            series.source = source(line);
-            input_.series.push_back(std::move(series));
-        }
-        keep(slim_repeat_summary(record));
+        keep(repeat_summary_json(*summary));
     }
 
     void take_stress_summary(const json& record, int line) {
-        const auto workers = count_of(record, "workers"), tiles = count_of(record, "tiles_checked");
-        const auto errors = count_of(record, "errors");
-        const auto elapsed = seconds_of(record, "elapsed_seconds");
-        if (!workers || !tiles || !errors || !elapsed) {
-            return bad(line, "a summary of 'stress --json' whose figures are missing or impossible");
-        }
-        StressTest& test = open_stress_test(line);
-        test.result = text_of(record, "result");
-        test.workers = *workers;
-        test.tiles_checked = *tiles;
-        test.errors = *errors;
-        test.elapsed_seconds = *elapsed;
-        test.version = text_of(record, "version");
-        keep(kept_members(record, stress_summary_members));
+        const std::optional<StressSummary> summary = read_stress_summary(record);
+        if (!summary) return bad(line, "a summary of 'stress --json' whose figures are missing or impossible");
+        open_stress_test(line).summary = *summary;
+        keep(stress_summary_json(*summary));
         close_stress_test();
     }
 
     void take_scaling_summary(const json& record, int line) {
-        const auto usable = count_of(record, "usable_processors");
-        if (!usable) return bad(line, "a summary of 'scaling --json' whose figures are missing or impossible");
-        ScalingSweep& sweep = open_sweep(line);
-        sweep.usable_processors = *usable;
-        sweep.physical_cores = count_of(record, "physical_cores").value_or(0);
-        sweep.smt_uplift = number_of(record, "smt_uplift", -1.0);
-        sweep.result = text_of(record, "result");
-        sweep.version = text_of(record, "version");
-        keep(kept_members(record, scaling_summary_members));
+        const std::optional<ScalingSummary> summary = read_scaling_summary(record);
+        if (!summary) return bad(line, "a summary of 'scaling --json' whose figures are missing or impossible");
+        open_sweep(line).summary = *summary;
+        keep(scaling_summary_json(*summary));
         close_sweep();
     }
 

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "bench/run_type.h"
+#include "results/repeat_records.h"
 #include "results/result_files.h"
+#include "results/scaling_records.h"
+#include "results/stress_records.h"
 
 namespace pyrelite {
 
@@ -23,66 +26,28 @@ struct ReportOptions {
     std::string output = "report.html";  // "-" is standard output
 };
 
-// The summary of `run --repeat N` for one run type.
+// The runs of one type in the summary of `run --repeat N`.
 struct RepeatSeries {
     std::string machine;  // that of the runs before it in its file; empty where there were none
-    RunType type = RunType::single;
-    bool scores = true;   // the values are scores; otherwise times in seconds
-    std::vector<double> values;  // in running order
-    bool cancelled = false;
+    std::string source;   // "FILE:LINE" of the summary
     std::string version;
-    std::string source;  // "FILE:LINE" of the summary
+    bool cancelled = false;
+    RepeatedRuns runs;
 };
 
-// One status line of `stress --json`.
-struct StressStatusRecord {
-    double elapsed_seconds = 0.0;
-    std::int64_t tiles_checked = 0;
-    double tiles_per_second = 0.0;
-    std::optional<double> relative_rate;  // against the first minute's rate
-    std::int64_t errors = 0;
-    std::optional<double> clock_mhz;
-    std::optional<double> hottest_celsius;
-};
-
-struct WrongTileRecord {
-    double elapsed_seconds = 0.0;
-    std::int64_t tile = 0;
-    std::int64_t worker = 0;
-    std::optional<std::int64_t> logical_processor;
-};
-
+// The lines of one `stress --json`, in the order of its file.
 struct StressTest {
     std::string source;  // "FILE:LINE" of its first line
-    std::vector<StressStatusRecord> statuses;
-    std::vector<WrongTileRecord> wrong_tiles;
-    std::string result;  // the summary's ("pass", "fail", ...); empty where the test has none
-    std::int64_t workers = 0;
-    double elapsed_seconds = 0.0;
-    std::int64_t tiles_checked = 0;
-    std::int64_t errors = 0;
-    std::string version;
+    std::vector<StressStatus> statuses;
+    std::vector<TileMismatch> wrong_tiles;
+    std::optional<StressSummary> summary;  // none where the test was cut short before its end
 };
 
-// One point of `scaling --json`.
-struct SweepPointRecord {
-    std::int64_t workers = 0;
-    std::string core_type;  // for a worker held to one core type; empty otherwise
-    std::int64_t tiles_checked = 0;
-    double weighted_tiles_per_second = 0.0;
-    double speed_up = 0.0;
-    double efficiency = 0.0;
-    double seconds = 0.0;
-};
-
+// The lines of one `scaling --json`.
 struct ScalingSweep {
     std::string source;  // "FILE:LINE" of its first point
-    std::vector<SweepPointRecord> points;
-    std::string result;  // the summary's ("complete", "fail", ...); empty where the sweep has none
-    std::int64_t usable_processors = 0;
-    std::int64_t physical_cores = 0;
-    std::optional<double> smt_uplift;
-    std::string version;
+    std::vector<ScalingPointRecord> points;
+    std::optional<ScalingSummary> summary;  // none where the sweep was cut short before its end
 };
 
 struct ReportInput {

@@ -498,9 +498,9 @@ std::string spread_chart(Page& page, const std::string& title, const RepeatSerie
     constexpr double left = 40, right = chart_width - 40, axis = 70, height = 100;
     const double pad = std::max((stats.maximum - stats.minimum) * 0.1, stats.median * 0.005);
     const LinearScale x{stats.minimum - pad, stats.maximum + pad, left, right};
-    const int decimals = s.scores ? 0 : 2;
-    const std::string unit = s.scores ? "" : " s";
-    const std::string description = std::to_string(s.values.size()) + " runs from " +
+    const int decimals = judged_by_score(s.runs) ? 0 : 2;
+    const std::string unit = judged_by_score(s.runs) ? "" : " s";
+    const std::string description = std::to_string(judged_values(s.runs).size()) + " runs from " +
                                     figure_text(stats.minimum, decimals) + unit + " to " +
                                     figure_text(stats.maximum, decimals) + unit + ", median " +
                                     figure_text(stats.median, decimals) + unit + ".";
@@ -514,7 +514,7 @@ std::string spread_chart(Page& page, const std::string& title, const RepeatSerie
     chart.line(x(stats.median), 20, x(stats.median), axis, "median");
     chart.text(x(stats.median), 14, "median " + figure_text(stats.median, decimals) + unit, "median-label",
                Anchor::middle);
-    for (double value : s.values) chart.circle(x(value), 46, 6, "s0");
+    for (double value : judged_values(s.runs)) chart.circle(x(value), 46, 6, "s0");
     return chart.finish();
 }
 
@@ -522,13 +522,13 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
     if (all_series.empty()) return;
     page.open_section("Repeated runs");
     for (const RepeatSeries& s : all_series) {
-        const RunStatistics stats = run_statistics(s.values);
-        const int decimals = s.scores ? 0 : 2;
-        const std::string what = s.scores ? "scores" : "times";
-        const std::string title = std::string(title_name(s.type)) + " " + what + " of " +
-                                  (s.machine.empty() ? s.source : s.machine) + ", " + std::to_string(s.values.size()) +
-                                  " runs" + (s.version.empty() ? "" : ", version " + s.version) +
-                                  (s.cancelled ? " (cancelled)" : "");
+        const RunStatistics stats = run_statistics(judged_values(s.runs));
+        const int decimals = judged_by_score(s.runs) ? 0 : 2;
+        const std::string what = judged_by_score(s.runs) ? "scores" : "times";
+        const std::string title =
+            std::string(title_name(s.runs.type)) + " " + what + " of " + (s.machine.empty() ? s.source : s.machine) +
+            ", " + std::to_string(judged_values(s.runs).size()) + " runs" +
+            (s.version.empty() ? "" : ", version " + s.version) + (s.cancelled ? " (cancelled)" : "");
         page.html += "<h3>" + html_text(title) + "</h3>\n";
         page.html += figure(spread_chart(page, title, s, stats),
                             "Each run is a point; the red line is the median. Spread: " +
@@ -537,9 +537,9 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
                                 (stats.relative_range > spread_warning_limit
                                      ? ", more than 3 %: something besides the processor changed between the runs."
                                      : "."));
-        Table table("spread", title, {"Run", s.scores ? "Score" : "Time (s)"}, 0);
-        for (std::size_t i = 0; i < s.values.size(); ++i) {
-            table.row({std::to_string(i + 1), figure_text(s.values[i], decimals)});
+        Table table("spread", title, {"Run", judged_by_score(s.runs) ? "Score" : "Time (s)"}, 0);
+        for (std::size_t i = 0; i < judged_values(s.runs).size(); ++i) {
+            table.row({std::to_string(i + 1), figure_text(judged_values(s.runs)[i], decimals)});
         }
         table.row({"Median", figure_text(stats.median, decimals)});
         page.html += table.finish();
@@ -556,15 +556,15 @@ struct StressPanel {
 
 std::vector<StressPanel> stress_panels(const StressTest& t) {
     const bool relative = std::any_of(t.statuses.begin(), t.statuses.end(),
-                                      [](const StressStatusRecord& s) { return s.relative_rate.has_value(); });
+                                      [](const StressStatus& s) { return s.relative_rate.has_value(); });
     StressPanel rate{relative ? "Tile rate, % of the first minute's" : "Tile rate, tiles/s", {}};
     StressPanel clock{"Clock, MHz", {}}, heat{"Hottest processor temperature, \u00b0C", {}};
-    for (const StressStatusRecord& s : t.statuses) {
+    for (const StressStatus& s : t.statuses) {
         const double minutes = s.elapsed_seconds / 60.0;
         if (!relative) rate.points.push_back({minutes, s.tiles_per_second});
         if (s.relative_rate) rate.points.push_back({minutes, 100.0 * *s.relative_rate});
-        if (s.clock_mhz) clock.points.push_back({minutes, *s.clock_mhz});
-        if (s.hottest_celsius) heat.points.push_back({minutes, *s.hottest_celsius});
+        if (s.sensors.average_clock_mhz) clock.points.push_back({minutes, *s.sensors.average_clock_mhz});
+        if (s.sensors.hottest_celsius) heat.points.push_back({minutes, *s.sensors.hottest_celsius});
     }
     std::vector<StressPanel> panels;
     for (StressPanel* panel : {&rate, &clock, &heat}) {
@@ -607,7 +607,7 @@ std::string stress_chart(Page& page, const std::string& title, const StressTest&
     const std::vector<StressPanel> panels = stress_panels(t);
     const double bottom = panels.size() * (panel_height + gap), height = bottom + 40;
     double end = t.statuses.back().elapsed_seconds / 60.0;
-    for (const WrongTileRecord& w : t.wrong_tiles) end = std::max(end, w.elapsed_seconds / 60.0);
+    for (const TileMismatch& w : t.wrong_tiles) end = std::max(end, w.seconds / 60.0);
     SvgChart chart(page.next_id("c"), chart_width, height, title, stress_description(t, panels));
     const LinearScale x{0.0, end, left, right};
     double top = 0;
@@ -619,11 +619,11 @@ std::string stress_chart(Page& page, const std::string& title, const StressTest&
         chart.text(x(tick), bottom + 4, figure_text(tick, tick == std::round(tick) ? 0 : 1), "dim", Anchor::middle);
     }
     chart.text((left + right) / 2, bottom + 30, "minutes", "dim", Anchor::middle);
-    for (const WrongTileRecord& w : t.wrong_tiles) {
-        chart.line(x(w.elapsed_seconds / 60.0), 0, x(w.elapsed_seconds / 60.0), bottom - gap, "wrong");
+    for (const TileMismatch& w : t.wrong_tiles) {
+        chart.line(x(w.seconds / 60.0), 0, x(w.seconds / 60.0), bottom - gap, "wrong");
     }
     if (!t.wrong_tiles.empty()) {
-        chart.text(x(t.wrong_tiles.front().elapsed_seconds / 60.0) + 4, bottom - gap - 4, "wrong tile", "wrong-label");
+        chart.text(x(t.wrong_tiles.front().seconds / 60.0) + 4, bottom - gap - 4, "wrong tile", "wrong-label");
     }
     return chart.finish();
 }
@@ -632,23 +632,24 @@ std::string optional_figure(const std::optional<double>& value, int decimals, do
     return value ? figure_text(*value * factor, decimals) : "-";
 }
 
-std::string stress_result_text(const StressTest& t) {
-    if (t.result.empty()) return "no summary: the test was cut short before it ended";
-    if (t.result == "pass") return "PASS: every tile matched the reference bit for bit";
-    if (t.result == "fail") return "FAIL: wrong results under load";
-    if (t.result == "cancelled") return "cancelled";
-    if (t.result == "nothing_checked") return "nothing checked";
-    return t.result;
+std::string stress_result_text(const std::string& result) {
+    if (result.empty()) return "no summary: the test was cut short before it ended";
+    if (result == "pass") return "PASS: every tile matched the reference bit for bit";
+    if (result == "fail") return "FAIL: wrong results under load";
+    if (result == "cancelled") return "cancelled";
+    if (result == "nothing_checked") return "nothing checked";
+    return result;
 }
 
 void stress_test_part(Page& page, const StressTest& t) {
+    const StressSummary summary = t.summary.value_or(StressSummary{});
     std::string title = "Stress test from " + t.source;
-    if (t.workers > 0) title += ", " + std::to_string(t.workers) + " workers";
-    page.html += "<h3>" + html_text(title) + "</h3>\n<p>" + html_text(stress_result_text(t));
-    if (!t.result.empty()) {
-        page.html += html_text(". " + std::to_string(t.tiles_checked) + " tiles checked in " +
-                               format_duration(t.elapsed_seconds) + ", " + std::to_string(t.errors) + " wrong" +
-                               (t.version.empty() ? "" : "; version " + t.version) + ".");
+    if (summary.workers > 0) title += ", " + std::to_string(summary.workers) + " workers";
+    page.html += "<h3>" + html_text(title) + "</h3>\n<p>" + html_text(stress_result_text(summary.result));
+    if (!summary.result.empty()) {
+        page.html += html_text(". " + std::to_string(summary.tiles_checked) + " tiles checked in " +
+                               format_duration(summary.elapsed_seconds) + ", " + std::to_string(summary.errors) +
+                               " wrong" + (summary.version.empty() ? "" : "; version " + summary.version) + ".");
     }
     page.html += "</p>\n";
     if (!t.statuses.empty()) {
@@ -659,18 +660,19 @@ void stress_test_part(Page& page, const StressTest& t) {
         Table table("stress", title + ": status lines",
                     {"Time", "Tiles checked", "Tiles/s", "% of first minute", "Errors", "Clock (MHz)", "Hottest (\u00b0C)"},
                     0);
-        for (const StressStatusRecord& s : t.statuses) {
+        for (const StressStatus& s : t.statuses) {
             table.row({format_duration(s.elapsed_seconds), std::to_string(s.tiles_checked),
                        figure_text(s.tiles_per_second, 2), optional_figure(s.relative_rate, 1, 100.0),
-                       std::to_string(s.errors), optional_figure(s.clock_mhz, 0), optional_figure(s.hottest_celsius, 0)});
+                       std::to_string(s.errors), optional_figure(s.sensors.average_clock_mhz, 0),
+                       optional_figure(s.sensors.hottest_celsius, 0)});
         }
         page.html += table.finish();
     }
     if (!t.wrong_tiles.empty()) {
         Table table("wrong-tiles", title + ": wrong tiles", {"Time", "Tile", "Worker", "Logical processor"}, 0);
-        for (const WrongTileRecord& w : t.wrong_tiles) {
-            table.row({format_duration(w.elapsed_seconds), std::to_string(w.tile), std::to_string(w.worker),
-                       w.logical_processor ? std::to_string(*w.logical_processor) : "unknown"});
+        for (const TileMismatch& w : t.wrong_tiles) {
+            table.row({format_duration(w.seconds), std::to_string(w.tile), std::to_string(w.worker),
+                       w.processor_at_end >= 0 ? std::to_string(w.processor_at_end) : "unknown"});
         }
         page.html += table.finish();
     }
@@ -687,15 +689,15 @@ void stress_section(Page& page, const std::vector<StressTest>& tests) {
 
 std::string scaling_chart(Page& page, const std::string& title, const ScalingSweep& s) {
     constexpr double width = 560, left = 56, right = width - 20, top = 14, bottom = 300, height = 344;
-    std::vector<SweepPointRecord> free_points;
+    std::vector<ScalingPointRecord> free_points;
     double most_workers = 1, highest = 1;
-    for (const SweepPointRecord& p : s.points) {
+    for (const ScalingPointRecord& p : s.points) {
         most_workers = std::max(most_workers, static_cast<double>(p.workers));
         highest = std::max(highest, p.speed_up);
         if (p.core_type.empty()) free_points.push_back(p);
     }
     std::sort(free_points.begin(), free_points.end(),
-              [](const SweepPointRecord& a, const SweepPointRecord& b) { return a.workers < b.workers; });
+              [](const ScalingPointRecord& a, const ScalingPointRecord& b) { return a.workers < b.workers; });
     highest = std::max(highest, most_workers) * 1.05;
     std::string description = "Speed-up over one worker at " + std::to_string(free_points.size()) + " worker counts";
     if (!free_points.empty()) {
@@ -715,10 +717,10 @@ std::string scaling_chart(Page& page, const std::string& title, const ScalingSwe
     chart.line(x(1), y(1), x(most_workers), y(most_workers), "ideal");
     chart.text(x(most_workers) - 4, y(most_workers) + 16, "ideal", "dim", Anchor::end);
     std::vector<Point> drawn;
-    for (const SweepPointRecord& p : free_points) drawn.push_back({x(static_cast<double>(p.workers)), y(p.speed_up)});
+    for (const ScalingPointRecord& p : free_points) drawn.push_back({x(static_cast<double>(p.workers)), y(p.speed_up)});
     chart.polyline(drawn, "s0");
     for (const Point& p : drawn) chart.circle(p.first, p.second, 4, "s0");
-    for (const SweepPointRecord& p : s.points) {
+    for (const ScalingPointRecord& p : s.points) {
         if (p.core_type.empty()) continue;
         chart.circle(x(static_cast<double>(p.workers)), y(p.speed_up), 5, "pinned");
         chart.text(x(static_cast<double>(p.workers)) + 8, y(p.speed_up) + 4, p.core_type, "");
@@ -729,12 +731,14 @@ std::string scaling_chart(Page& page, const std::string& title, const ScalingSwe
 void scaling_sweep_part(Page& page, const ScalingSweep& s) {
     const std::string title = "Scaling sweep from " + s.source;
     page.html += "<h3>" + html_text(title) + "</h3>\n";
-    std::string facts = s.result.empty() ? "No summary: the sweep was cut short." : "Result: " + s.result + ".";
-    if (s.usable_processors > 0) facts += " " + std::to_string(s.usable_processors) + " usable processors";
-    if (s.physical_cores > 0) facts += ", " + std::to_string(s.physical_cores) + " cores";
-    if (s.usable_processors > 0) facts += ".";
-    if (s.smt_uplift) facts += " Multithreading uplift: " + percent_figure(*s.smt_uplift) + ".";
-    if (!s.version.empty()) facts += " Version " + s.version + ".";
+    const ScalingSummary summary = s.summary.value_or(ScalingSummary{});
+    std::string facts =
+        summary.result.empty() ? "No summary: the sweep was cut short." : "Result: " + summary.result + ".";
+    if (summary.usable_processors > 0) facts += " " + std::to_string(summary.usable_processors) + " usable processors";
+    if (summary.physical_cores > 0) facts += ", " + std::to_string(summary.physical_cores) + " cores";
+    if (summary.usable_processors > 0) facts += ".";
+    if (summary.smt_uplift) facts += " Multithreading uplift: " + percent_figure(*summary.smt_uplift) + ".";
+    if (!summary.version.empty()) facts += " Version " + summary.version + ".";
     page.html += "<p>" + html_text(facts) + "</p>\n";
     if (s.points.empty()) return;
     page.html += figure(scaling_chart(page, title, s),
@@ -743,7 +747,7 @@ void scaling_sweep_part(Page& page, const ScalingSweep& s) {
                         "worker held to one core type. The table below gives every figure.");
     Table table("scaling", title + ": points",
                 {"Workers", "Held to", "Tiles checked", "Weighted tiles/s", "Speed-up", "Efficiency", "Time (s)"}, 0);
-    for (const SweepPointRecord& p : s.points) {
+    for (const ScalingPointRecord& p : s.points) {
         table.row({std::to_string(p.workers), p.core_type.empty() ? "-" : p.core_type + " cores",
                    std::to_string(p.tiles_checked), figure_text(p.weighted_tiles_per_second, 3),
                    figure_text(p.speed_up, 2), percent_figure(p.efficiency), figure_text(p.seconds, 1)});

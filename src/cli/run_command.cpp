@@ -26,6 +26,7 @@
 #include "platform/keep_awake.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
+#include "pyrelite_version.h"
 #include "results/pseudonym.h"
 #include "results/run_result.h"
 #include "results/system_info_json.h"
@@ -171,10 +172,12 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         if (series.repeat() < 2 || completed.empty()) return;
         c.human << repeat_summary_text(completed, cancelled) << std::flush;
         if (!options.json) return;
-        nlohmann::json summary = repeat_summary_json(completed, cancelled);
-        write_environment(summary,
-                          run_environment(c.virtual_machine, c.emulation, combined_conditions(completed_conditions)));
-        c.out << summary.dump() << '\n' << std::flush;
+        const RepeatSummary summary{
+            .version = program_version,
+            .cancelled = cancelled,
+            .types = completed,
+            .environment = run_environment(c.virtual_machine, c.emulation, combined_conditions(completed_conditions))};
+        c.out << repeat_summary_json(summary).dump() << '\n' << std::flush;
     };
     int status = exit_status::success;
     while (!series.done()) {

@@ -7,8 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "bench/stress_loop.h"
 #include "bench/time_estimate.h"
 #include "cli/exit_status.h"
@@ -17,6 +15,7 @@
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
+#include "results/scaling_records.h"
 #include "sysinfo/system_probe.h"
 #include "text/count_text.h"
 
@@ -27,15 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double max_seconds = 3600.0;
-
-struct PointResult {
-    ScalingPoint point;
-    std::int64_t tiles = 0;
-    double weighted_tiles = 0.0;
-    double seconds = 0.0;        // from starting the workers to the last one ending
-    double setup_seconds = 0.0;  // building the scene and starting the workers, before the first tile
-    double rate() const { return seconds > 0.0 ? weighted_tiles / seconds : 0.0; }
-};
 
 enum class PointEnd { measured, wrong_tile, cancelled, failed };
 
@@ -130,7 +120,7 @@ void print_scaling_start(std::ostream& human, const ScalingPlan& plan, const Mac
 
 // The points measured, and why the sweep stopped where it did.
 struct Sweep {
-    std::vector<PointResult> results;
+    std::vector<ScalingPointRecord> results;  // their speed-ups once the sweep is over
     PointEnd end = PointEnd::measured;
     std::string failure;  // why a worker failed, for PointEnd::failed
 };
@@ -181,15 +171,16 @@ void measure_point(const ScalingPoint& point, const ScalingOptions& options, Swe
         err << '\n' << std::flush;  // ends the point's line of progress before the failure is said
         return;
     }
-    PointResult result{point};
+    ScalingPointRecord result{.workers = point.workers, .core_type = point.core_type};
     result.setup_seconds = seconds_between(setup_start, loop->started_at());
     sweep.end = wait_for_point_time(*loop, point_duration(options));
     // The tiles in progress finish and count: the point's time runs until the last worker ends.
     loop->stop();
     loop->wait();
     result.seconds = seconds_between(loop->started_at(), Clock::now());
-    result.tiles = loop->tiles_checked();
+    result.tiles_checked = loop->tiles_checked();
     result.weighted_tiles = loop->weighted_tiles_checked();
+    result.weighted_tiles_per_second = result.seconds > 0.0 ? result.weighted_tiles / result.seconds : 0.0;
     sweep.end = end_after_the_last_tiles(*loop, sweep.end);
     if (sweep.end == PointEnd::failed) sweep.failure = loop->failure();
     err << (sweep.end == PointEnd::measured ? " done\n" : "\n") << std::flush;
@@ -208,63 +199,46 @@ Sweep run_sweep(const ScalingPlan& plan, const ScalingOptions& options, std::ost
 }
 
 // The rate of the unheld point with `workers` workers, if the sweep measured it.
-std::optional<double> unpinned_rate(const std::vector<PointResult>& results, std::int32_t workers) {
-    for (const PointResult& r : results) {
-        if (r.point.workers == workers && r.point.core_type.empty()) return r.rate();
+std::optional<double> unpinned_rate(const std::vector<ScalingPointRecord>& results, std::int64_t workers) {
+    for (const ScalingPointRecord& r : results) {
+        if (r.workers == workers && r.core_type.empty()) return r.weighted_tiles_per_second;
     }
     return std::nullopt;
 }
 
-// The base of the speed-up: one worker that may run anywhere (1 is always in the plan); 0 when it
+// Each point's speed-up over one worker that may run anywhere (1 is always in the plan); 0 when that
 // was not measured.
-double base_rate(const std::vector<PointResult>& results) {
-    double base = 0.0;
-    for (const PointResult& r : results) {
-        if (r.point.workers == 1 && r.point.core_type.empty()) base = r.rate();
+void add_speed_ups(std::vector<ScalingPointRecord>& results) {
+    const double base = unpinned_rate(results, 1).value_or(0.0);
+    for (ScalingPointRecord& r : results) {
+        r.speed_up = base > 0.0 ? r.weighted_tiles_per_second / base : 0.0;
+        r.efficiency = r.speed_up / static_cast<double>(r.workers);
     }
-    return base;
 }
 
-double speed_up(const PointResult& r, double base) {
-    return base > 0.0 ? r.rate() / base : 0.0;
-}
-
-std::string point_row(const PointResult& r, double base) {
-    const double efficiency = speed_up(r, base) / r.point.workers;
+std::string point_row(const ScalingPointRecord& r) {
     char line[256];
-    std::snprintf(line, sizeof line, "  %7d  %6lld  %19.3f  %8.2fx  %9.1f %%  %7.1f s", r.point.workers,
-                  static_cast<long long>(r.tiles), r.rate(), speed_up(r, base), 100.0 * efficiency, r.seconds);
-    return line + (r.point.core_type.empty() ? "" : "  (held to the " + r.point.core_type + " cores)");
-}
-
-nlohmann::json point_json(const PointResult& r, double base) {
-    return {{"event", "point"},
-            {"workers", r.point.workers},
-            {"core_type", r.point.core_type.empty() ? nlohmann::json() : nlohmann::json(r.point.core_type)},
-            {"tiles_checked", r.tiles},
-            {"weighted_tiles", r.weighted_tiles},
-            {"weighted_tiles_per_second", r.rate()},
-            {"speed_up", speed_up(r, base)},
-            {"efficiency", speed_up(r, base) / r.point.workers},
-            {"seconds", r.seconds},
-            {"setup_seconds", r.setup_seconds}};
+    std::snprintf(line, sizeof line, "  %7lld  %6lld  %19.3f  %8.2fx  %9.1f %%  %7.1f s",
+                  static_cast<long long>(r.workers), static_cast<long long>(r.tiles_checked),
+                  r.weighted_tiles_per_second, r.speed_up, 100.0 * r.efficiency, r.seconds);
+    return line + (r.core_type.empty() ? "" : "  (held to the " + r.core_type + " cores)");
 }
 
 // The table of the points measured, and with --json one object per point on `out`.
-void print_points(const std::vector<PointResult>& results, double base, const ScalingOptions& options,
-                  std::ostream& out, std::ostream& human) {
+void print_points(const std::vector<ScalingPointRecord>& results, const ScalingOptions& options, std::ostream& out,
+                  std::ostream& human) {
     if (!results.empty()) {
         human << "\n  workers   tiles   tiles/s (weighted)   speed-up   efficiency     time\n";
     }
-    for (const PointResult& r : results) {
-        human << point_row(r, base) << '\n';
-        if (options.json) out << point_json(r, base).dump() << '\n';
+    for (const ScalingPointRecord& r : results) {
+        human << point_row(r) << '\n';
+        if (options.json) out << scaling_point_json(r).dump() << '\n';
     }
 }
 
 // What every logical processor gives over one worker per core, where the sweep measured both.
-void add_smt_uplift(const std::vector<PointResult>& results, const MachineShape& machine, std::ostream& human,
-                    nlohmann::json& summary) {
+void add_smt_uplift(const std::vector<ScalingPointRecord>& results, const MachineShape& machine, std::ostream& human,
+                    ScalingSummary& summary) {
     const std::optional<double> cores = unpinned_rate(results, machine.physical_cores),
                                 all = unpinned_rate(results, machine.logical);
     if (!cores || !all || *cores <= 0.0) return;
@@ -272,19 +246,19 @@ void add_smt_uplift(const std::vector<PointResult>& results, const MachineShape&
     std::snprintf(line, sizeof line, "Multithreading uplift: %+.1f %% (%d workers against %d, one per core)",
                   100.0 * (*all / *cores - 1.0), machine.logical, machine.physical_cores);
     human << line << '\n';
-    summary["smt_uplift"] = *all / *cores - 1.0;
+    summary.smt_uplift = *all / *cores - 1.0;
 }
 
 // One worker held to each core type of a hybrid processor, against one unheld worker.
-void add_core_type_rates(const std::vector<PointResult>& results, double base, std::ostream& human,
-                         nlohmann::json& summary) {
-    for (const PointResult& r : results) {
-        if (r.point.core_type.empty() || base <= 0.0) continue;
+void add_core_type_rates(const std::vector<ScalingPointRecord>& results, std::ostream& human, ScalingSummary& summary) {
+    const double base = unpinned_rate(results, 1).value_or(0.0);
+    for (const ScalingPointRecord& r : results) {
+        if (r.core_type.empty() || base <= 0.0) continue;
         char line[256];
         std::snprintf(line, sizeof line, "One worker on a %s core: %.3f weighted tiles/s (%.2fx one unheld worker)",
-                      r.point.core_type.c_str(), r.rate(), r.rate() / base);
+                      r.core_type.c_str(), r.weighted_tiles_per_second, r.weighted_tiles_per_second / base);
         human << line << '\n';
-        summary[r.point.core_type + "_core_tiles_per_second"] = r.rate();
+        summary.core_type_rates.push_back({r.core_type, r.weighted_tiles_per_second});
     }
 }
 
@@ -324,19 +298,19 @@ int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::o
     const ScalingPlan plan = scaling_plan(machine, options.threads);
     install_cancel_handlers();
     print_scaling_start(human, plan, machine, options.seconds);
-    const Sweep sweep = run_sweep(plan, options, err);
-
-    const double base = base_rate(sweep.results);
-    print_points(sweep.results, base, options, out, human);
-    nlohmann::json summary = {{"event", "summary"},
-                              {"version", program_version},
-                              {"usable_processors", machine.usable},
-                              {"logical_processors", machine.logical},
-                              {"physical_cores", machine.physical_cores},
-                              {"result", scaling_result(sweep.end)}};
+    Sweep sweep = run_sweep(plan, options, err);
+    add_speed_ups(sweep.results);
+    print_points(sweep.results, options, out, human);
+    ScalingSummary summary{.version = program_version,
+                           .usable_processors = machine.usable,
+                           .logical_processors = machine.logical,
+                           .physical_cores = machine.physical_cores,
+                           .result = scaling_result(sweep.end),
+                           .smt_uplift = std::nullopt,
+                           .core_type_rates = {}};
     if (plan.smt_uplift && sweep.end == PointEnd::measured) add_smt_uplift(sweep.results, machine, human, summary);
-    add_core_type_rates(sweep.results, base, human, summary);
-    if (options.json) out << summary.dump() << '\n';
+    add_core_type_rates(sweep.results, human, summary);
+    if (options.json) out << scaling_summary_json(summary).dump() << '\n';
     print_scaling_verdict(sweep, err, human);
     out << std::flush;
     human << std::flush;

@@ -30,31 +30,6 @@ constexpr double max_minutes = 525'600.0;  // a year
 
 using Clock = std::chrono::steady_clock;
 
-nlohmann::json optional_number(const std::optional<double>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-nlohmann::json status_json(const StressStatus& s) {
-    return {{"event", "status"},
-            {"elapsed_seconds", s.elapsed_seconds},
-            {"tiles_checked", s.tiles_checked},
-            {"tiles_per_second", s.tiles_per_second},
-            {"relative_rate", optional_number(s.relative_rate)},
-            {"errors", s.errors},
-            {"average_clock_mhz", optional_number(s.sensors.average_clock_mhz)},
-            {"hottest_cpu_celsius", optional_number(s.sensors.hottest_celsius)}};
-}
-
-nlohmann::json mismatch_json(const TileMismatch& m) {
-    return {{"event", "mismatch"},
-            {"elapsed_seconds", m.seconds},
-            {"tile", m.tile},
-            {"worker", m.worker},
-            {"logical_processor", m.processor_at_end >= 0 ? nlohmann::json(m.processor_at_end) : nlohmann::json()},
-            {"logical_processor_at_start",
-             m.processor_at_start >= 0 ? nlohmann::json(m.processor_at_start) : nlohmann::json()}};
-}
-
 std::string processor_text(const TileMismatch& m) {
     if (m.processor_at_end < 0) return "an unknown logical processor";
     if (m.processor_at_start >= 0 && m.processor_at_start != m.processor_at_end) {
@@ -219,14 +194,14 @@ std::optional<StressLoop> start_stress_loop(StressConfig config, std::ostream& e
 void report_new_mismatches(StressSession& s) {
     for (const TileMismatch& m : s.test.take_new_mismatches()) {
         s.human << mismatch_text(m) << '\n' << std::flush;
-        if (s.options.json) s.out << mismatch_json(m).dump() << '\n' << std::flush;
+        if (s.options.json) s.out << tile_mismatch_json(m).dump() << '\n' << std::flush;
     }
 }
 
 void print_status(StressSession& s, Clock::time_point now) {
     const StressStatus status = s.book.next(now, s.test.tiles_checked(), s.test.mismatch_count(), s.read_sensors());
     s.human << format_stress_status(status) << '\n' << std::flush;
-    if (s.options.json) s.out << status_json(status).dump() << '\n' << std::flush;
+    if (s.options.json) s.out << stress_status_json(status).dump() << '\n' << std::flush;
 }
 
 // Why the test ends now, if it does.
@@ -327,16 +302,16 @@ void print_stress_verdict(StressSession& s, const StressOutcome& o) {
 
 void print_summary_json(std::ostream& out, std::int32_t workers, const StressOutcome& o,
                         RunConditionsMeter& conditions) {
-    nlohmann::json summary{{"event", "summary"},
-                           {"version", program_version},
-                           {"result", stress_result(o)},
-                           {"elapsed_seconds", o.elapsed},
-                           {"workers", workers},
-                           {"tiles_checked", o.tiles},
-                           {"tiles_per_second", o.average_rate},
-                           {"errors", o.errors}};
-    write_environment(summary, run_environment(read_virtual_machine(), read_emulation(), conditions.finish(o.elapsed)));
-    out << summary.dump() << '\n';
+    const StressSummary summary{
+        .version = program_version,
+        .result = stress_result(o),
+        .elapsed_seconds = o.elapsed,
+        .workers = workers,
+        .tiles_checked = o.tiles,
+        .tiles_per_second = o.average_rate,
+        .errors = o.errors,
+        .environment = run_environment(read_virtual_machine(), read_emulation(), conditions.finish(o.elapsed))};
+    out << stress_summary_json(summary).dump() << '\n';
 }
 
 int stress_exit_status(const StressOutcome& o) {

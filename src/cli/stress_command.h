@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/stress_loop.h"
+#include "results/stress_records.h"
 #include "sysinfo/cpu_sensors.h"
 
 namespace pyrelite {
@@ -40,14 +41,6 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
 
 // "  2 min 00 s  1,204 tiles  10.1 tiles/s  98.7 % of the first minute's rate  0 errors  2600 MHz  78 °C":
 // one status line; the relative rate, the clock and the temperature only where known.
-struct StressStatus {
-    double elapsed_seconds = 0.0;
-    std::int64_t tiles_checked = 0;
-    double tiles_per_second = 0.0;           // over the interval since the previous status line
-    std::optional<double> relative_rate;     // that rate over the first full interval's
-    std::int64_t errors = 0;
-    CpuSensors sensors;
-};
 std::string format_stress_status(const StressStatus& status);
 
 // "WRONG TILE at 12.4 s: tile 1433 (row 23, column 53) differs from the reference; worker 2 rendered

@@ -63,22 +63,6 @@ std::optional<BenchmarkConfig> config_of(const json& object) {
     return config;
 }
 
-RunEnvironment environment_of(const json& line) {
-    RunEnvironment e;
-    if (const auto member = line.find("virtual_machine"); member != line.end()) {
-        e.virtual_machine = member->is_string() ? member->get<std::string>() : std::string();
-    }
-    if (const auto member = line.find("emulated"); member != line.end() && member->is_boolean()) {
-        e.emulated = member->get<bool>();
-    }
-    e.steal_share = number_member(line, "steal_share");
-    e.throttle_events = number_member(line, "throttle_events");
-    e.average_mhz = number_member(line, "average_mhz");
-    e.energy_joules = number_member(line, "energy_joules");
-    e.average_watts = number_member(line, "average_watts");
-    return e;
-}
-
 // The members that say what a run's figures mean: a line without them, or with one of another kind,
 // is no run's line.
 std::string line_problem(const json& line) {
@@ -118,6 +102,22 @@ RunEnvironment run_environment(const VirtualMachine& machine, const Emulation& e
     e.average_mhz = conditions.average_mhz;
     e.energy_joules = conditions.energy_joules;
     e.average_watts = conditions.average_watts;
+    return e;
+}
+
+RunEnvironment read_environment(const json& line) {
+    RunEnvironment e;
+    if (const auto member = line.find("virtual_machine"); member != line.end()) {
+        e.virtual_machine = member->is_string() ? member->get<std::string>() : std::string();
+    }
+    if (const auto member = line.find("emulated"); member != line.end() && member->is_boolean()) {
+        e.emulated = member->get<bool>();
+    }
+    e.steal_share = number_member(line, "steal_share");
+    e.throttle_events = number_member(line, "throttle_events");
+    e.average_mhz = number_member(line, "average_mhz");
+    e.energy_joules = number_member(line, "energy_joules");
+    e.average_watts = number_member(line, "average_watts");
     return e;
 }
 
@@ -195,7 +195,7 @@ std::string read_run_result(const json& line, RunResult& r) {
         r.system.os_name = text_member(*system, "os_name");
         r.system.computer_name = text_member(*system, "computer_name");
     }
-    r.environment = environment_of(line);
+    r.environment = read_environment(line);
     return {};
 }
 

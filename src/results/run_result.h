@@ -38,6 +38,8 @@ RunEnvironment run_environment(const VirtualMachine& machine, const Emulation& e
 
 // Adds the members of `environment` that are known to `object`.
 void write_environment(nlohmann::json& object, const RunEnvironment& environment);
+// The members write_environment writes, as `object` has them: a member of another kind is unknown.
+RunEnvironment read_environment(const nlohmann::json& object);
 
 struct RunResult {
     std::string version;  // of the program that measured it; empty in lines written before 1.2

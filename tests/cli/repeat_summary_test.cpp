@@ -55,7 +55,10 @@ TEST(RepeatSummary, UnscoredSeriesIsJudgedByItsTimes) {
     EXPECT_EQ(text.find("warning: the multi-core"), std::string::npos) << text;
     EXPECT_EQ(text.find("score"), std::string::npos) << text;
 
-    const nlohmann::json json = repeat_summary_json(runs, true);
+    RepeatSummary summary;
+    summary.cancelled = true;
+    summary.types = runs;
+    const nlohmann::json json = repeat_summary_json(summary);
     EXPECT_EQ(json["event"], "summary");
     EXPECT_EQ(json["cancelled"], true);
     ASSERT_EQ(json["types"].size(), 2u);
@@ -67,7 +70,9 @@ TEST(RepeatSummary, UnscoredSeriesIsJudgedByItsTimes) {
 }
 
 TEST(RepeatSummary, JsonOfAScoredSeriesCarriesScoresAndStatistics) {
-    const nlohmann::json json = repeat_summary_json(series(RunType::single, {1000, 1010, 990}, true), false);
+    RepeatSummary summary;
+    summary.types = series(RunType::single, {1000, 1010, 990}, true);
+    const nlohmann::json json = repeat_summary_json(summary);
     const nlohmann::json& single = json["types"][0];
     EXPECT_EQ(single["type"], "single");
     EXPECT_EQ(single["runs"], 3);

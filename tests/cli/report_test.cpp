@@ -34,29 +34,55 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
+// `stress --json` of a test that found a wrong tile, written by the command's own writers.
 std::vector<json> stress_lines() {
     return {
-        {{"event", "status"}, {"elapsed_seconds", 60.0}, {"tiles_checked", 600}, {"tiles_per_second", 10.0},
-         {"relative_rate", 1.0}, {"errors", 0}, {"average_clock_mhz", 3600.0}, {"hottest_cpu_celsius", 71.0}},
-        {{"event", "mismatch"}, {"elapsed_seconds", 75.5}, {"tile", 1433}, {"worker", 2}, {"logical_processor", 5},
-         {"logical_processor_at_start", 5}},
-        {{"event", "status"}, {"elapsed_seconds", 120.0}, {"tiles_checked", 1170}, {"tiles_per_second", 9.5},
-         {"relative_rate", 0.95}, {"errors", 1}, {"average_clock_mhz", 3400.0}, {"hottest_cpu_celsius", 88.0}},
-        {{"event", "summary"}, {"version", "1.2.0"}, {"result", "fail"}, {"elapsed_seconds", 120.2},
-         {"workers", 8}, {"tiles_checked", 1171}, {"tiles_per_second", 9.74}, {"errors", 1}},
+        stress_status_json({.elapsed_seconds = 60.0,
+                            .tiles_checked = 600,
+                            .tiles_per_second = 10.0,
+                            .relative_rate = 1.0,
+                            .errors = 0,
+                            .sensors = {3600.0, 71.0}}),
+        tile_mismatch_json(
+            {.tile = 1433, .worker = 2, .processor_at_start = 5, .processor_at_end = 5, .seconds = 75.5}),
+        stress_status_json({.elapsed_seconds = 120.0,
+                            .tiles_checked = 1170,
+                            .tiles_per_second = 9.5,
+                            .relative_rate = 0.95,
+                            .errors = 1,
+                            .sensors = {3400.0, 88.0}}),
+        stress_summary_json({.version = "1.2.0",
+                             .result = "fail",
+                             .elapsed_seconds = 120.2,
+                             .workers = 8,
+                             .tiles_checked = 1171,
+                             .tiles_per_second = 9.74,
+                             .errors = 1,
+                             .environment = testing::bare_metal()}),
     };
 }
 
+// `scaling --json` of a hybrid machine, written by the command's own writers.
 std::vector<json> scaling_lines() {
     const auto point = [](int workers, double speed_up, const char* core_type) {
-        return json{{"event", "point"}, {"workers", workers}, {"core_type", core_type ? json(core_type) : json()},
-                    {"tiles_checked", 100 * workers}, {"weighted_tiles", 100.0 * workers},
-                    {"weighted_tiles_per_second", 10.0 * speed_up}, {"speed_up", speed_up},
-                    {"efficiency", speed_up / workers}, {"seconds", 10.2}, {"setup_seconds", 0.01}};
+        return scaling_point_json({.workers = workers,
+                                   .core_type = core_type ? core_type : "",
+                                   .tiles_checked = 100 * workers,
+                                   .weighted_tiles = 100.0 * workers,
+                                   .weighted_tiles_per_second = 10.0 * speed_up,
+                                   .speed_up = speed_up,
+                                   .efficiency = speed_up / workers,
+                                   .seconds = 10.2,
+                                   .setup_seconds = 0.01});
     };
     return {point(1, 1.0, nullptr), point(2, 1.9, nullptr), point(4, 3.1, nullptr), point(1, 0.6, "efficiency"),
-            {{"event", "summary"}, {"version", "1.2.0"}, {"usable_processors", 4}, {"logical_processors", 4},
-             {"physical_cores", 2}, {"smt_uplift", 0.21}, {"result", "complete"}}};
+            scaling_summary_json({.version = "1.2.0",
+                                  .usable_processors = 4,
+                                  .logical_processors = 4,
+                                  .physical_cores = 2,
+                                  .result = "complete",
+                                  .smt_uplift = 0.21,
+                                  .core_type_rates = {{"efficiency", 6.0}}})};
 }
 
 // `run --repeat 3 --json`: the three runs, then the summary.
@@ -67,9 +93,10 @@ std::vector<json> repeat_lines() {
         lines.push_back(testing::run_line(RunLine{.score = score, .cpu = "Bench Processor", .computer_name = "bench-box",
                                                   .date = "2026-12-01T" + std::to_string(hour++) + ":00:00"}));
     }
-    lines.push_back({{"event", "summary"}, {"version", "1.2.0"}, {"cancelled", false},
-                     {"types", {{{"type", "multi"}, {"runs", 3}, {"of", "score"}, {"scores", {1000, 1012, 990}},
-                                 {"times_seconds", {119.9, 118.5, 121.1}}, {"median", 1000.0}}}}});
+    RepeatSummary summary;
+    summary.version = "1.2.0";
+    summary.types = {{RunType::multi, {1000, 1012, 990}, {119.9, 118.5, 121.1}, true}};
+    lines.push_back(repeat_summary_json(summary));
     return lines;
 }
 
@@ -259,21 +286,23 @@ TEST(ReportInput, StressScalingAndRepeatOutputBecomeTheirRecords) {
     const StressTest& stress = input.stress_tests[0];
     ASSERT_EQ(stress.statuses.size(), 2u);
     EXPECT_EQ(stress.statuses[1].relative_rate, 0.95);
-    EXPECT_EQ(stress.statuses[1].hottest_celsius, 88.0);
+    EXPECT_EQ(stress.statuses[1].sensors.hottest_celsius, 88.0);
     ASSERT_EQ(stress.wrong_tiles.size(), 1u);
     EXPECT_EQ(stress.wrong_tiles[0].tile, 1433);
-    EXPECT_EQ(stress.result, "fail");
-    EXPECT_EQ(stress.workers, 8);
+    ASSERT_TRUE(stress.summary);
+    EXPECT_EQ(stress.summary->result, "fail");
+    EXPECT_EQ(stress.summary->workers, 8);
     EXPECT_EQ(stress.source, dir.file("stress.jsonl") + ":1");
 
     ASSERT_EQ(input.sweeps.size(), 1u);
     ASSERT_EQ(input.sweeps[0].points.size(), 4u);
     EXPECT_EQ(input.sweeps[0].points[3].core_type, "efficiency");
-    EXPECT_EQ(input.sweeps[0].smt_uplift, 0.21);
+    ASSERT_TRUE(input.sweeps[0].summary);
+    EXPECT_EQ(input.sweeps[0].summary->smt_uplift, 0.21);
 
     ASSERT_EQ(input.series.size(), 1u);
     EXPECT_EQ(input.series[0].machine, "bench-box");
-    EXPECT_EQ(input.series[0].values, (std::vector<double>{1000, 1012, 990}));
+    EXPECT_EQ(judged_values(input.series[0].runs), (std::vector<double>{1000, 1012, 990}));
     EXPECT_EQ(input.runs.size(), 3u);
 
     const std::string page = report_page(input);
@@ -339,8 +368,9 @@ TEST(ReportInput, JoinedStressFilesAreTwoTests) {
     std::istringstream in;
     const ReportInput input = read_report_input({dir.file("joined.jsonl")}, in);
     ASSERT_EQ(input.stress_tests.size(), 2u);
-    EXPECT_EQ(input.stress_tests[0].result, "");
-    EXPECT_EQ(input.stress_tests[1].result, "fail");
+    EXPECT_FALSE(input.stress_tests[0].summary);
+    ASSERT_TRUE(input.stress_tests[1].summary);
+    EXPECT_EQ(input.stress_tests[1].summary->result, "fail");
     EXPECT_EQ(input.stress_tests[1].statuses.size(), 2u);
 }
 

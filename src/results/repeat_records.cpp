@@ -1,0 +1,118 @@
+#include "results/repeat_records.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/run_statistics.h"
+#include "results/json_members.h"
+
+namespace pyrelite {
+
+using nlohmann::json;
+
+namespace {
+
+// A --repeat series has at most 100 runs.
+constexpr std::size_t max_series_values = 1000;
+
+// The values of a type's list, when it is one of positive, finite numbers.
+std::optional<std::vector<double>> values_of(const json& type, const char* key) {
+    const auto values = type.find(key);
+    if (values == type.end() || !values->is_array() || values->size() > max_series_values) return std::nullopt;
+    std::vector<double> read;
+    for (const json& value : *values) {
+        if (!value.is_number() || !std::isfinite(value.get<double>()) || !(value.get<double>() > 0.0)) {
+            return std::nullopt;
+        }
+        read.push_back(value.get<double>());
+    }
+    return read;
+}
+
+json repeated_type_json(const RepeatedRuns& r) {
+    const RunStatistics s = run_statistics(judged_values(r));
+    json type = {{"type", stored_name(r.type)},
+                 {"runs", s.count},
+                 {"of", judged_by_score(r) ? "score" : "time_seconds"},
+                 {"times_seconds", r.times_seconds},
+                 {"median", s.median},
+                 {"minimum", s.minimum},
+                 {"maximum", s.maximum},
+                 {"relative_mad", s.relative_mad},
+                 {"relative_range", s.relative_range},
+                 {"spread_warning", s.relative_range > spread_warning_limit}};
+    if (judged_by_score(r)) type["scores"] = r.scores;
+    return type;
+}
+
+std::optional<RepeatedRuns> read_repeated_type(const json& type) {
+    if (!type.is_object()) return std::nullopt;
+    const std::optional<RunType> run_type = parse_run_type(text_member(type, "type"));
+    const std::string of = text_member(type, "of");
+    if (!run_type || (of != "score" && of != "time_seconds")) return std::nullopt;
+    RepeatedRuns r;
+    r.type = *run_type;
+    r.all_scored = of == "score";
+    std::optional<std::vector<double>> judged = values_of(type, of == "score" ? "scores" : "times_seconds");
+    if (!judged || judged->empty()) return std::nullopt;
+    if (r.all_scored) {
+        r.scores = std::move(*judged);
+        r.times_seconds = values_of(type, "times_seconds").value_or(std::vector<double>{});
+    } else {
+        r.times_seconds = std::move(*judged);
+    }
+    return r;
+}
+
+}  // namespace
+
+void add_repeated_run(std::vector<RepeatedRuns>& runs, RunType type, bool scored, double score, double time_seconds) {
+    auto it = std::find_if(runs.begin(), runs.end(), [&](const RepeatedRuns& r) { return r.type == type; });
+    if (it == runs.end()) {
+        runs.push_back(RepeatedRuns{type, {}, {}, true});
+        it = runs.end() - 1;
+    }
+    if (scored) it->scores.push_back(score);
+    it->times_seconds.push_back(time_seconds);
+    it->all_scored = it->all_scored && scored;
+}
+
+bool judged_by_score(const RepeatedRuns& r) {
+    return r.all_scored && !r.scores.empty();
+}
+
+const std::vector<double>& judged_values(const RepeatedRuns& r) {
+    return judged_by_score(r) ? r.scores : r.times_seconds;
+}
+
+json repeat_summary_json(const RepeatSummary& summary) {
+    json types = json::array();
+    for (const RepeatedRuns& r : summary.types) types.push_back(repeated_type_json(r));
+    json line = {{"event", "summary"},
+                 {"version", summary.version},
+                 {"cancelled", summary.cancelled},
+                 {"types", std::move(types)}};
+    write_environment(line, summary.environment);
+    return line;
+}
+
+std::optional<RepeatSummary> read_repeat_summary(const json& line) {
+    const auto types = line.find("types");
+    if (types == line.end() || !types->is_array() || types->empty()) return std::nullopt;
+    RepeatSummary summary;
+    summary.version = text_member(line, "version");
+    summary.environment = read_environment(line);
+    if (const auto cancelled = line.find("cancelled"); cancelled != line.end() && cancelled->is_boolean()) {
+        summary.cancelled = cancelled->get<bool>();
+    }
+    for (const json& type : *types) {
+        std::optional<RepeatedRuns> runs = read_repeated_type(type);
+        if (!runs) return std::nullopt;
+        summary.types.push_back(std::move(*runs));
+    }
+    return summary;
+}
+
+}  // namespace pyrelite
