@@ -11,10 +11,10 @@
 
 #include "cli/compare_command.h"
 #include "cli/report_command.h"
-#include "cli/report_page.h"
 #include "cli/run_command.h"
 #include "cli/scaling_command.h"
 #include "cli/stress_command.h"
+#include "report/report_page.h"
 #include "support/scratch_directory.h"
 
 namespace pyrelite {

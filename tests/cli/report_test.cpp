@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/compare_command.h"
-#include "cli/html_writer.h"
 #include "cli/report_command.h"
-#include "cli/report_page.h"
+#include "report/html_writer.h"
+#include "report/report_page.h"
 #include "support/result_lines.h"
 #include "support/scratch_directory.h"
 

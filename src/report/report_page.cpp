@@ -1,4 +1,4 @@
-#include "cli/report_page.h"
+#include "report/report_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <map>
 #include <tuple>
 
+#include "analysis/comparison.h"
 #include "analysis/machine_groups.h"
 #include "analysis/run_statistics.h"
 #include "bench/time_estimate.h"
-#include "cli/compare_command.h"
-#include "cli/html_writer.h"
 #include "pyrelite_version.h"
+#include "report/html_writer.h"
 #include "text/display_width.h"
 #include "text/printable_text.h"
 
@@ -68,7 +68,9 @@ nav ul{columns:2;padding-left:1.2rem}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}nav{display:none}}
 )";
 
-std::string percent_figure(double fraction, int decimals = 1) { return figure_text(100.0 * fraction, decimals) + " %"; }
+std::string percent_figure(double fraction, int decimals = 1) {
+    return figure_text(100.0 * fraction, decimals) + " %";
+}
 
 // A name cut to fit a chart's label column; the table beside the chart has it whole. A file's name
 // (which stands for a machine whose runs recorded none) keeps its end, where its name is.
@@ -108,7 +110,8 @@ public:
 
     std::string contents() const {
         std::string nav = "<nav aria-label=\"Contents\"><ul>\n";
-        for (const auto& [id, title] : contents_) nav += "<li><a href=\"#" + id + "\">" + html_text(title) + "</a></li>\n";
+        for (const auto& [id, title] : contents_)
+            nav += "<li><a href=\"#" + id + "\">" + html_text(title) + "</a></li>\n";
         return nav + "</ul></nav>\n";
     }
 
@@ -257,8 +260,8 @@ std::string ranking_chart(Page& page, const std::string& title, const std::vecto
         " of the best.";
     SvgChart chart(page.next_id("c"), chart_width, height, title, description);
     const LinearScale x{0.0, 1.0, bar_left, bar_left + bar_width};
-    top_axis(chart, LinearScale{0.0, 100.0, bar_left, bar_left + bar_width}, {0, 25, 50, 75, 100}, top - 4,
-             height - 4, " %");
+    top_axis(chart, LinearScale{0.0, 100.0, bar_left, bar_left + bar_width}, {0, 25, 50, 75, 100}, top - 4, height - 4,
+             " %");
     // The names in a column of their own; each bar with its figures at its end in another.
     chart.open_group(label_right, Anchor::end);
     for (std::size_t i = 0; i < machines.size(); ++i) {
@@ -447,8 +450,7 @@ std::string over_time_chart(Page& page, const std::string& title, const std::vec
     return chart.finish();
 }
 
-void over_time_section(Page& page, const std::string& version, RunType type,
-                       const std::vector<RankedRun>& ranking) {
+void over_time_section(Page& page, const std::string& version, RunType type, const std::vector<RankedRun>& ranking) {
     const std::vector<MachineTimeline> timelines = timelines_of(ranking);
     if (timelines.empty()) return;
     const std::string title = std::string(title_name(type)) + " scores over time, version " + version;
@@ -476,8 +478,8 @@ void over_time_section(Page& page, const std::string& version, RunType type,
 
 // ---- Runs set apart.
 
-void set_apart_section(Page& page, const std::string& title,
-                       const std::vector<FoundRun>& runs, std::string FoundRun::*reason, const std::string& why_all) {
+void set_apart_section(Page& page, const std::string& title, const std::vector<FoundRun>& runs,
+                       std::string FoundRun::*reason, const std::string& why_all) {
     if (runs.empty()) return;
     page.open_section(title);
     if (!why_all.empty()) page.html += "<p class=\"note\">" + html_text(why_all) + "</p>\n";
@@ -530,13 +532,13 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
             ", " + std::to_string(judged_values(s.runs).size()) + " runs" +
             (s.version.empty() ? "" : ", version " + s.version) + (s.cancelled ? " (cancelled)" : "");
         page.html += "<h3>" + html_text(title) + "</h3>\n";
-        page.html += figure(spread_chart(page, title, s, stats),
-                            "Each run is a point; the red line is the median. Spread: " +
-                                percent_text(stats.relative_mad) + " (median absolute deviation), " +
-                                percent_text(stats.relative_range) + " (maximum - minimum)" +
-                                (stats.relative_range > spread_warning_limit
-                                     ? ", more than 3 %: something besides the processor changed between the runs."
-                                     : "."));
+        page.html +=
+            figure(spread_chart(page, title, s, stats),
+                   "Each run is a point; the red line is the median. Spread: " + percent_text(stats.relative_mad) +
+                       " (median absolute deviation), " + percent_text(stats.relative_range) + " (maximum - minimum)" +
+                       (stats.relative_range > spread_warning_limit
+                            ? ", more than 3 %: something besides the processor changed between the runs."
+                            : "."));
         Table table("spread", title, {"Run", judged_by_score(s.runs) ? "Score" : "Time (s)"}, 0);
         for (std::size_t i = 0; i < judged_values(s.runs).size(); ++i) {
             table.row({std::to_string(i + 1), figure_text(judged_values(s.runs)[i], decimals)});
@@ -598,7 +600,8 @@ std::string stress_description(const StressTest& t, const std::vector<StressPane
         for (const Point& p : panel.points) low = std::min(low, p.second), high = std::max(high, p.second);
         text += " " + panel.name + ": from " + figure_text(low, 1) + " to " + figure_text(high, 1) + ".";
     }
-    text += t.wrong_tiles.empty() ? " No wrong tile." : " " + std::to_string(t.wrong_tiles.size()) + " wrong tiles, marked.";
+    text += t.wrong_tiles.empty() ? " No wrong tile."
+                                  : " " + std::to_string(t.wrong_tiles.size()) + " wrong tiles, marked.";
     return text;
 }
 
@@ -653,13 +656,14 @@ void stress_test_part(Page& page, const StressTest& t) {
     }
     page.html += "</p>\n";
     if (!t.statuses.empty()) {
-        page.html += figure(stress_chart(page, title, t),
-                            "A point for each status line (once a minute): the tile rate over the minute before it, and "
-                            "where recorded the mean clock and the hottest temperature. A falling rate is throttling; "
-                            "dashed red lines mark wrong tiles. The table below gives every figure.");
-        Table table("stress", title + ": status lines",
-                    {"Time", "Tiles checked", "Tiles/s", "% of first minute", "Errors", "Clock (MHz)", "Hottest (\u00b0C)"},
-                    0);
+        page.html +=
+            figure(stress_chart(page, title, t),
+                   "A point for each status line (once a minute): the tile rate over the minute before it, and "
+                   "where recorded the mean clock and the hottest temperature. A falling rate is throttling; "
+                   "dashed red lines mark wrong tiles. The table below gives every figure.");
+        Table table(
+            "stress", title + ": status lines",
+            {"Time", "Tiles checked", "Tiles/s", "% of first minute", "Errors", "Clock (MHz)", "Hottest (\u00b0C)"}, 0);
         for (const StressStatus& s : t.statuses) {
             table.row({format_duration(s.elapsed_seconds), std::to_string(s.tiles_checked),
                        figure_text(s.tiles_per_second, 2), optional_figure(s.relative_rate, 1, 100.0),
@@ -799,8 +803,8 @@ std::string header(const ReportInput& input) {
 std::optional<double> date_in_days(const std::string& date) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char tail = 0;
-    if (date.size() != 19 || std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour,
-                                         &minute, &second, &tail) != 6) {
+    if (date.size() != 19 || std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                                         &second, &tail) != 6) {
         return std::nullopt;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
@@ -848,15 +852,16 @@ std::string report_page(const ReportInput& input) {
                       "Scores compare only within one version, and these runs do not say which measured them.");
     set_apart_section(page, "Not ranked: custom, partial or unverified runs", comparison.not_ranked,
                       &FoundRun::not_ranked_because, "");
-    set_apart_section(page, "Not ranked: figures that do not add up", comparison.failed_checks,
-                      &FoundRun::failed_check, "");
+    set_apart_section(page, "Not ranked: figures that do not add up", comparison.failed_checks, &FoundRun::failed_check,
+                      "");
     problems_section(page, input.problems);
 
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        html_text("Pyrelite results: " + report_summary(input)) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
+        html_text("Pyrelite results: " + report_summary(input)) + "</title>\n<style>" + page_style +
+        "</style>\n</head>\n<body>\n";
     html += header(input);
     html += "<main>\n" + page.contents() + page.html + "</main>\n";
     html += embedded_values(input);

@@ -1,4 +1,4 @@
-#include "cli/html_writer.h"
+#include "report/html_writer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,12 +15,23 @@ std::string html_text(std::string_view text) {
     escaped.reserve(shown.size());
     for (char c : shown) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -34,10 +45,17 @@ std::string script_json(const nlohmann::json& value) {
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '<': escaped += "\\u003c"; break;
-            case '>': escaped += "\\u003e"; break;
-            case '&': escaped += "\\u0026"; break;
-            default: escaped += c;
+            case '<':
+                escaped += "\\u003c";
+                break;
+            case '>':
+                escaped += "\\u003e";
+                break;
+            case '&':
+                escaped += "\\u0026";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -87,9 +105,12 @@ namespace {
 // The page's classes for text anchored at its middle or its end ("m", "e"): a thousand labels stay short.
 const char* anchor_class(SvgChart::Anchor anchor) {
     switch (anchor) {
-        case SvgChart::Anchor::middle: return "m";
-        case SvgChart::Anchor::end: return "e";
-        case SvgChart::Anchor::start: break;
+        case SvgChart::Anchor::middle:
+            return "m";
+        case SvgChart::Anchor::end:
+            return "e";
+        case SvgChart::Anchor::start:
+            break;
     }
     return "";
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/report_command.h"
+#include "report/report_input.h"
 
 namespace pyrelite {
 
