@@ -1,5 +1,6 @@
 #include "render/sphere.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace pyrelite {
@@ -19,6 +20,12 @@ bool Sphere::hit(const Ray& ray, HitRange range, HitRecord& record) const {
         if (root <= range.min_t || root >= range.max_t) return false;
     }
 
+    // A fence for the compiler alone: it emits no instruction, but no value loaded before it is reused
+    // after it, so the record below reads the ray and the sphere again. Without it GCC pairs the x and y
+    // loads of the test above with the record's to fill the record with two-lane vector arithmetic, and
+    // the pair loads, their lane shuffles and the registers held for the record weigh on the test,
+    // which almost every call ends in: 49 instructions to a miss instead of 40.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     record.t = root;
     record.point = ray.at(root);
     const Vec3 outward = (record.point - center) / radius;
