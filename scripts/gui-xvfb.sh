@@ -4,8 +4,10 @@
 #
 # Needs: Xvfb, xdotool, xwininfo, xprop (x11-utils), import and convert (imagemagick).
 
-# The window's title, by which the scripts find it.
-gui_window_title="Pyrelite v1.2 - CPU Benchmark"
+# The window's title, by which the scripts find it: it names the version without its patch number,
+# which the top CMakeLists.txt sets.
+gui_version=$(sed -n 's/^project(Pyrelite VERSION \([0-9]*\.[0-9]*\)\..*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+gui_window_title="Pyrelite v$gui_version - CPU Benchmark"
 
 # A test script's checks: a failure is said and counted in `failures`, and the script goes on to
 # report every failure before it exits.
