@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -142,8 +143,9 @@ struct RunContext {
 // The report of one completed run: judged, printed, and recorded when scored. Returns the status
 // it contributes (a run slept through or a record that failed is a failure, a wrong image its own).
 int report_run(const RunContext& c, const BenchmarkConfig& config, const BenchmarkEngine& engine, RunReport& report) {
-    report.verdict = judge_run(FinishedRun{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name,
-                                           c.emulation.emulated ? c.emulation.machine : std::string()});
+    const std::string emulated_on = c.emulation.emulated ? c.emulation.machine : std::string();
+    const FinishedRun run{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name, emulated_on};
+    report.verdict = judge_run(run);
     print_report(report, c.human);
     if (c.options.json) {
         c.out << run_result_json(run_result_of(report, c.processors, c.system_in_lines)).dump() << '\n' << std::flush;
@@ -152,8 +154,8 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
     int status = exit_status::success;
     // The next run may well be measured undisturbed: it goes on, and the status tells the script.
     if (report.verdict.suspended()) status = exit_status::failure;
-    if (report.verdict.entry && c.options.record_history &&
-        !record_run(*report.verdict.entry, default_history_path(), c.human)) {
+    const std::optional<HistoryEntry> entry = history_entry_of(run, report.verdict);
+    if (entry && c.options.record_history && !record_run(*entry, default_history_path(), c.human)) {
         status = exit_status::failure;
     }
     return status;

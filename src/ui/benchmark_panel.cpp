@@ -1,7 +1,9 @@
 // The BENCHMARK panel: the start buttons, Run Both, Cancel, and the taking of finished results.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "history/history_entry.h"
 #include "history/past_runs.h"
 #include "platform/processor_count.h"
 #include "sysinfo/benchmark_environment.h"
@@ -62,12 +64,12 @@ const RunVerdict& AppUi::take_result() {
     const std::span<const std::uint8_t> frame(
         engine.pixels(), std::size_t{4} * static_cast<std::size_t>(engine.frame_width()) * engine.frame_height());
     last_conditions_ = run_conditions_.finish(result.time_seconds);
-    last_verdict_ = judge_run(FinishedRun{started_config_, result, frame, {}, system_info.cpu_name,
-                                          emulation_.emulated ? emulation_.machine : std::string()},
-                              reference_);
-    if (last_verdict_->entry) {
+    const std::string emulated_on = emulation_.emulated ? emulation_.machine : std::string();
+    const FinishedRun run{started_config_, result, frame, {}, system_info.cpu_name, emulated_on};
+    last_verdict_ = judge_run(run, reference_);
+    if (const std::optional<HistoryEntry> entry = history_entry_of(run, *last_verdict_)) {
         (result.type == RunType::single ? single_score : multi_score) = result.score;
-        history.add(*last_verdict_->entry);
+        history.add(*entry);
         deleted_run_.reset();  // the list has changed: an undo now could put the run in the wrong place
     }
     return *last_verdict_;
