@@ -223,11 +223,11 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
 int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err) {
     std::ostream& human = options.json ? err : out;
     const UsableProcessors processors = usable_processors();
-    if (std::string error = run_options_error(options, processors.count); !error.empty()) {
+    if (std::string error = run_options_error(options, processors); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
         return exit_status::usage;
     }
-    const std::vector<BenchmarkConfig> configs = run_configs(options, processors.count);
+    const std::vector<BenchmarkConfig> configs = run_configs(options, processors);
     // Before anything starts: a run whose name could not be hidden must not print it.
     PseudonymSalt salt;
     if (options.anonymize) {

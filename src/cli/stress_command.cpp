@@ -1,6 +1,5 @@
 #include "cli/stress_command.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "bench/standard_image.h"
 #include "bench/stress_loop.h"
 #include "bench/stress_verdict.h"
+#include "bench/worker_count.h"
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
 #include "cli/progress.h"
@@ -87,14 +87,14 @@ std::string format_stress_status(const StressStatus& s) {
     return line;
 }
 
-std::string stress_options_error(const StressOptions& o, std::int32_t logical_processors) {
+std::string stress_options_error(const StressOptions& o, const UsableProcessors& processors) {
     if (!(o.minutes > 0.0 && o.minutes <= max_minutes)) {
         char text[128];
         std::snprintf(text, sizeof text, "--minutes must be more than 0 and at most %.0f (a year), not %g", max_minutes,
                       o.minutes);
         return text;
     }
-    const std::int32_t max_threads = std::max(max_typed_threads, logical_processors);
+    const std::int32_t max_threads = max_typed_workers(processors);
     if (o.threads && (*o.threads < 1 || *o.threads > max_threads)) {
         return "--threads must be between 1 and " + std::to_string(max_threads) + ", not " + std::to_string(*o.threads);
     }
@@ -342,13 +342,13 @@ int stress_exit_status(const StressOutcome& o) {
 }  // namespace
 
 int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err) {
-    if (std::string error = stress_options_error(options, logical_processor_count()); !error.empty()) {
+    const UsableProcessors processors = usable_processors();
+    if (std::string error = stress_options_error(options, processors); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
         return exit_status::usage;
     }
     std::ostream& human = options.json ? err : out;
-    const UsableProcessors processors = usable_processors();
-    const std::int32_t workers = options.threads.value_or(processors.count);
+    const std::int32_t workers = options.threads.value_or(default_workers(processors));
     install_cancel_handlers();
     print_stress_start(human, workers, options.minutes);
     if (workers > processors.count) warn_of_taking_turns(human, err, workers, processors);

@@ -9,6 +9,7 @@
 
 #include "bench/standard_image.h"
 #include "bench/stress_verdict.h"
+#include "bench/worker_count.h"
 #include "ui/app_ui.h"
 #include "ui/cpu_usage_panel.h"
 #include "ui/theme.h"
@@ -170,7 +171,7 @@ void AppUi::draw_stability_panel() {
     if (ImGui::Button("  Stability Test  ", ImVec2(width, compact_buttons_ ? compact : 35 * scale))) start_stability_test();
     ImGui::PopStyleColor(3);
     draw_tooltip(blocked ? std::string()
-                         : "Renders and checks standard tiles on all " + std::to_string(processors.count) +
+                         : "Renders and checks standard tiles on all " + std::to_string(default_workers(processors)) +
                                " logical processors for " + std::to_string(stability_minutes_) +
                                " minutes: a machine that computes a wrong tile under load is not stable. Not a score.");
 
@@ -206,7 +207,7 @@ void AppUi::start_stability_test() {
         preview_copy_.assign(std::size_t{4} * static_cast<std::size_t>(standard.width) * standard.height, 0);
         if (graphics->id()) graphics->upload(preview_copy_.data());
     }
-    stability.start(stability_minutes_, processors.count);
+    stability.start(stability_minutes_, default_workers(processors));
 }
 
 // The tiles checked since the last frame, each copied whole into the texture; they are outlined in
