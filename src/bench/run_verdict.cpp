@@ -3,28 +3,8 @@
 #include <cstdio>
 
 #include "bench/sha256.h"
-#include "pyrelite_version.h"
 
 namespace pyrelite {
-
-namespace {
-
-HistoryEntry history_entry_for(const FinishedRun& run, const BenchmarkConfig& image) {
-    HistoryEntry entry;
-    entry.date = run.result.date;
-    entry.cpu = run.cpu_name;
-    entry.type = run.result.type;
-    entry.score = run.result.score;
-    entry.time_seconds = run.result.time_seconds;
-    entry.threads = run.result.threads;
-    entry.resolution_w = image.width;
-    entry.resolution_h = image.height;
-    entry.samples = image.samples;
-    entry.version = program_version;  // both programs record what this builds
-    return entry;
-}
-
-}  // namespace
 
 std::int64_t suspended_nanoseconds(const IntervalClocks& clocks) {
     // Differences first: each clock's origin is its own, and either may be far from zero.
@@ -57,8 +37,6 @@ RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference) {
         verdict.no_score = NoScoreReason::suspended;
     } else if (!run.only_tiles.empty()) {
         verdict.no_score = NoScoreReason::partial_run;
-    } else {
-        verdict.entry = history_entry_for(run, reference.config);
     }
     return verdict;
 }

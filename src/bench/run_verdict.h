@@ -1,13 +1,13 @@
-// The verdict on a finished run: is its image right, does its time count as a score, and what does
-// the results history record of it. The window and the runner both ask this one function, so that a
-// run is scored and recorded by the same rules whichever program ran it.
+// The verdict on a finished run: is its image right, and does its time count as a score. The window
+// and the runner both ask this one function, so that a run is scored by the same rules whichever
+// program ran it; the results history, which holds scores, records a run by its verdict.
 //
 // A run is scored only when it rendered the whole benchmark image, that image is bit for bit the
 // reference and the machine stayed awake throughout. Anything else has a time but no score, and the
-// history, which holds scores, never sees it: a partial or custom run measured something else, a
-// wrong image means this machine or build computes wrong results, and a run the machine slept
-// through measured its power settings (or, by the clock that stops during a suspend, a time that
-// hides the gap). A program whose instructions an emulator translates measures the emulator.
+// history never sees it: a partial or custom run measured something else, a wrong image means this
+// machine or build computes wrong results, and a run the machine slept through measured its power
+// settings (or, by the clock that stops during a suspend, a time that hides the gap). A program
+// whose instructions an emulator translates measures the emulator.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,6 @@
 
 #include "bench/records.h"
 #include "bench/standard_image.h"
-#include "history/history_entry.h"
 
 namespace pyrelite {
 
@@ -47,7 +46,6 @@ struct RunVerdict {
     std::optional<NoScoreReason> no_score;  // empty: the run is scored
     bool compared = false;                  // the image was compared with a reference
     ImageCheck image;                       // its digest, and the comparison when there was one
-    std::optional<HistoryEntry> entry;      // what the history records; present exactly when scored
     double suspended_seconds = 0.0;         // how long the machine slept during the timed interval
     std::string emulated_on;                // the emulating processor's architecture, from FinishedRun
 
@@ -67,8 +65,7 @@ inline constexpr std::int64_t unnoticed_suspend_nanoseconds = 1'000'000'000;
 std::int64_t suspended_nanoseconds(const IntervalClocks& clocks);
 
 // Judges `run` against `reference` (the benchmark's own unless a test brings one for a tiny image).
-// The image is always digested; it is compared when the run rendered the reference's image. A
-// scored run's history entry is built from the reference's configuration, which the run rendered.
+// The image is always digested; it is compared when the run rendered the reference's image.
 RunVerdict judge_run(const FinishedRun& run, const ImageReference& reference = standard_reference());
 
 // Whether a run of `config` (of the tiles `only_tiles`, or the whole image when empty) is scored when

@@ -1,13 +1,13 @@
 // pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/worker_count.h"
 #include "cli/checked_standard_output.h"
 #include "cli/compare_command.h"
 #include "cli/exit_status.h"
@@ -293,7 +293,9 @@ int start_benchmark(const CLI::App& app, RunArguments& run) {
     if (run.both) options.mode = RunMode::both;
     if (run.tiles->count() > 0) {
         // The image's size first: its tile count decides which tiles exist.
-        if (std::string error = run_options_error(options, 1); !error.empty()) return usage_error(app, error);
+        if (std::string error = run_options_error(options, usable_processors()); !error.empty()) {
+            return usage_error(app, error);
+        }
         std::string error;
         if (!parse_tile_list(run.tiles_text, image_tile_count(options), options.tiles, error)) {
             return usage_error(app, error);
@@ -307,7 +309,7 @@ int start_benchmark(const CLI::App& app, RunArguments& run) {
 int start_scaling(const CLI::App& app, ScalingArguments& scaling) {
     if (scaling.threads->count() > 0) {
         std::string error;
-        const std::int32_t max = std::max(max_typed_threads, logical_processor_count());
+        const std::int32_t max = max_typed_workers(usable_processors());
         if (!parse_thread_list(scaling.threads_text, max, scaling.options.threads, error)) {
             return usage_error(app, error);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -146,8 +147,9 @@ struct RunContext {
 // The report of one completed run: judged, printed, and recorded when scored. Returns the status
 // it contributes (a run slept through or a record that failed is a failure, a wrong image its own).
 int report_run(const RunContext& c, const BenchmarkConfig& config, const BenchmarkEngine& engine, RunReport& report) {
-    report.verdict = judge_run(FinishedRun{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name,
-                                           c.emulation.emulated ? c.emulation.machine : std::string()});
+    const std::string emulated_on = c.emulation.emulated ? c.emulation.machine : std::string();
+    const FinishedRun run{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name, emulated_on};
+    report.verdict = judge_run(run);
     print_report(report, c.human);
     if (c.options.json) {
         c.out << run_result_json(run_result_of(report, c.processors, c.system_in_lines)).dump() << '\n' << std::flush;
@@ -156,8 +158,8 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
     int status = exit_status::success;
     // The next run may well be measured undisturbed: it goes on, and the status tells the script.
     if (report.verdict.suspended()) status = exit_status::failure;
-    if (report.verdict.entry && c.options.record_history &&
-        !record_run(*report.verdict.entry, default_history_path(), c.human)) {
+    const std::optional<HistoryEntry> entry = history_entry_of(run, report.verdict);
+    if (entry && c.options.record_history && !record_run(*entry, default_history_path(), c.human)) {
         status = exit_status::failure;
     }
     return status;
@@ -227,11 +229,11 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
 int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ostream& err) {
     std::ostream& human = options.json ? err : out;
     const UsableProcessors processors = usable_processors();
-    if (std::string error = run_options_error(options, processors.count); !error.empty()) {
+    if (std::string error = run_options_error(options, processors); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
         return exit_status::usage;
     }
-    const std::vector<BenchmarkConfig> configs = run_configs(options, processors.count);
+    const std::vector<BenchmarkConfig> configs = run_configs(options, processors);
     // Before anything starts: a run whose name could not be hidden must not print it.
     PseudonymSalt salt;
     if (options.anonymize) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "bench/standard_image.h"
+#include "bench/worker_count.h"
 
 namespace pyrelite {
 
@@ -16,7 +17,7 @@ constexpr std::int32_t max_tile_size = 4096;
 
 }  // namespace
 
-std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t processor_count) {
+std::vector<BenchmarkConfig> run_configs(const RunOptions& o, const UsableProcessors& processors) {
     BenchmarkConfig base = standard_config(1);
     if (o.width) base.width = *o.width;
     if (o.height) base.height = *o.height;
@@ -24,7 +25,7 @@ std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t proce
     if (o.depth) base.max_depth = *o.depth;
     if (o.tile_size) base.tile_size = *o.tile_size;
     BenchmarkConfig multi = base;
-    multi.threads = o.threads.value_or(std::max(1, processor_count));
+    multi.threads = o.threads.value_or(default_workers(processors));
     switch (o.mode) {
         case RunMode::single: return {base};
         case RunMode::multi: return {multi};
@@ -33,7 +34,7 @@ std::vector<BenchmarkConfig> run_configs(const RunOptions& o, std::int32_t proce
     return {};
 }
 
-std::string run_options_error(const RunOptions& o, std::int32_t processor_count) {
+std::string run_options_error(const RunOptions& o, const UsableProcessors& processors) {
     struct Limit {
         const char* flag;
         const std::optional<std::int32_t>& value;
@@ -42,7 +43,7 @@ std::string run_options_error(const RunOptions& o, std::int32_t processor_count)
         {"--width", o.width, max_image_edge}, {"--height", o.height, max_image_edge},
         {"--samples", o.samples, max_samples}, {"--depth", o.depth, max_bounce_depth},
         {"--tile", o.tile_size, max_tile_size},
-        {"--threads", o.threads, std::max(max_typed_threads, processor_count)},
+        {"--threads", o.threads, max_typed_workers(processors)},
         {"--repeat", o.repeat, max_repeat},
     };
     for (const Limit& l : limits) {
@@ -52,7 +53,7 @@ std::string run_options_error(const RunOptions& o, std::int32_t processor_count)
         }
     }
     if (o.threads && o.mode == RunMode::single) return "--threads cannot be combined with --single (it runs on one worker)";
-    for (const BenchmarkConfig& c : run_configs(o, processor_count)) {
+    for (const BenchmarkConfig& c : run_configs(o, processors)) {
         if (std::string error = config_error(c); !error.empty()) return error;
         const std::int64_t count = tile_count_for(c.width, c.height, c.tile_size);
         for (std::int32_t index : o.tiles) {
@@ -70,8 +71,8 @@ std::int64_t image_tile_count(const RunOptions& options) {
     image_only.width = options.width;
     image_only.height = options.height;
     image_only.tile_size = options.tile_size;
-    if (!run_options_error(image_only, 1).empty()) return 0;
-    const BenchmarkConfig config = run_configs(image_only, 1).front();
+    if (!run_options_error(image_only, UsableProcessors{}).empty()) return 0;
+    const BenchmarkConfig config = run_configs(image_only, UsableProcessors{}).front();
     return tile_count_for(config.width, config.height, config.tile_size);
 }
 

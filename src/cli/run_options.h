@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "bench/records.h"
+#include "platform/processor_count.h"
 
 namespace pyrelite {
-
-// A typed thread count above both this and the machine's processors is a slip of the keyboard: refusing
-// it keeps the runner from starting millions of threads, each with a stack of its own. The default,
-// one worker per processor this process may use, is never limited.
-inline constexpr std::int32_t max_typed_threads = 1024;
 
 enum class RunMode { single, multi, both };
 
@@ -40,11 +36,12 @@ struct RunOptions {
 // The largest --repeat: a hundred standard runs are days of work already.
 inline constexpr std::int32_t max_repeat = 100;
 
-// The configurations the options ask for, in running order (single before multi for `both`).
-std::vector<BenchmarkConfig> run_configs(const RunOptions& options, std::int32_t processor_count);
+// The configurations the options ask for, in running order (single before multi for `both`), on a
+// machine where this process may use `processors`.
+std::vector<BenchmarkConfig> run_configs(const RunOptions& options, const UsableProcessors& processors);
 
-// Why the options cannot run, or empty. Checked before anything starts.
-std::string run_options_error(const RunOptions& options, std::int32_t processor_count);
+// Why the options cannot run there, or empty. Checked before anything starts.
+std::string run_options_error(const RunOptions& options, const UsableProcessors& processors);
 
 // The number of tiles of the image the options ask for (the standard image unless its size or tiling is
 // changed); 0 when those options are out of range.

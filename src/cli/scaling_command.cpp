@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bench/stress_loop.h"
+#include "bench/stress_verdict.h"
 #include "bench/time_estimate.h"
 #include "cli/exit_status.h"
 #include "cli/progress.h"
@@ -151,12 +152,24 @@ PointEnd wait_for_point_time(StressLoop& loop, Clock::duration duration) {
     }
 }
 
-// How a point ended, once its last tiles are checked: one of them may have been wrong, or a worker may
-// have failed on it, and a failure outweighs a wrong tile.
+// How a point ended, once its last tiles are checked: by the stability test's verdict, so that one
+// of them wrong fails the sweep as it fails the test. A point without a wrong tile was measured,
+// whatever its rate.
 PointEnd end_after_the_last_tiles(StressLoop& loop, PointEnd end) {
-    if (loop.mismatch_count() > 0) end = PointEnd::wrong_tile;
-    if (!loop.failure().empty()) end = PointEnd::failed;
-    return end;
+    const FinishedStress point{loop.tiles_checked(), loop.mismatch_count(), end == PointEnd::cancelled,
+                               !loop.failure().empty()};
+    switch (judge_stress(point)) {
+        case StressVerdict::fail:
+            return PointEnd::wrong_tile;
+        case StressVerdict::cancelled:
+            return PointEnd::cancelled;
+        case StressVerdict::error:
+            return PointEnd::failed;
+        case StressVerdict::nothing_checked:
+        case StressVerdict::pass:
+            return PointEnd::measured;
+    }
+    return PointEnd::failed;
 }
 
 // Measures one point into `sweep`; its line of progress ends on `err`, with the wrong tiles it found.

@@ -1,6 +1,5 @@
 #include "cli/stress_command.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +10,8 @@
 #include "bench/records.h"
 #include "bench/standard_image.h"
 #include "bench/stress_loop.h"
+#include "bench/stress_verdict.h"
+#include "bench/worker_count.h"
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
 #include "cli/progress.h"
@@ -30,57 +31,15 @@ constexpr double max_minutes = 525'600.0;  // a year
 
 using Clock = std::chrono::steady_clock;
 
-std::string processor_text(const TileMismatch& m) {
-    if (m.processor_at_end < 0) return "an unknown logical processor";
-    if (m.processor_at_start >= 0 && m.processor_at_start != m.processor_at_end) {
-        return "logical processor " + std::to_string(m.processor_at_end) + " (it began on " +
-               std::to_string(m.processor_at_start) + ")";
-    }
-    return "logical processor " + std::to_string(m.processor_at_end);
-}
-
 enum class StressEnd { time_up, tile_limit, wrong_tile, cancelled, failed };
-
-// The status lines: each reports the tile rate since the one before, against the first full interval's.
-class StatusBook {
-public:
-    StatusBook(Clock::time_point start, std::chrono::milliseconds interval) : start_(start), interval_(interval) {}
-
-    bool due(Clock::time_point now) const { return now - last_time_ >= interval_; }
-
-    StressStatus next(Clock::time_point now, std::int64_t tiles, std::int64_t errors, const CpuSensors& sensors) {
-        StressStatus s;
-        s.elapsed_seconds = seconds_between(start_, now);
-        s.tiles_checked = tiles;
-        const double span = seconds_between(last_time_, now);
-        s.tiles_per_second = span > 0.0 ? static_cast<double>(tiles - last_tiles_) / span : 0.0;
-        const bool full_interval = now - last_time_ >= interval_;
-        if (full_interval && last_time_ == start_) first_rate_ = s.tiles_per_second;
-        if (first_rate_ > 0.0) s.relative_rate = s.tiles_per_second / first_rate_;
-        s.errors = errors;
-        s.sensors = sensors;
-        last_time_ = now;
-        last_tiles_ = tiles;
-        return s;
-    }
-
-    Clock::time_point last_time() const { return last_time_; }
-
-private:
-    Clock::time_point start_;
-    std::chrono::milliseconds interval_;
-    Clock::time_point last_time_ = start_;
-    std::int64_t last_tiles_ = 0;
-    double first_rate_ = 0.0;  // tiles per second of the first full interval; 0 until it has passed
-};
 
 }  // namespace
 
 std::string mismatch_text(const TileMismatch& m) {
     return "WRONG TILE at " + format_duration(m.seconds) + ": tile " + std::to_string(m.tile) + " (row " +
-           std::to_string(m.tile / standard_tile_columns) + ", column " + std::to_string(m.tile % standard_tile_columns) +
-           ") differs from the reference; worker " + std::to_string(m.worker) + " rendered it on " +
-           processor_text(m);
+           std::to_string(m.tile / standard_tile_columns) + ", column " +
+           std::to_string(m.tile % standard_tile_columns) + ") differs from the reference; worker " +
+           std::to_string(m.worker) + " rendered it on " + mismatch_processor_text(m);
 }
 
 std::string format_stress_status(const StressStatus& s) {
@@ -104,14 +63,14 @@ std::string format_stress_status(const StressStatus& s) {
     return line;
 }
 
-std::string stress_options_error(const StressOptions& o, std::int32_t logical_processors) {
+std::string stress_options_error(const StressOptions& o, const UsableProcessors& processors) {
     if (!(o.minutes > 0.0 && o.minutes <= max_minutes)) {
         char text[128];
         std::snprintf(text, sizeof text, "--minutes must be more than 0 and at most %.0f (a year), not %g", max_minutes,
                       o.minutes);
         return text;
     }
-    const std::int32_t max_threads = std::max(max_typed_threads, logical_processors);
+    const std::int32_t max_threads = max_typed_workers(processors);
     if (o.threads && (*o.threads < 1 || *o.threads > max_threads)) {
         return "--threads must be between 1 and " + std::to_string(max_threads) + ", not " + std::to_string(*o.threads);
     }
@@ -127,7 +86,7 @@ struct StressSession {
     std::ostream& err;
     std::ostream& human;  // standard error with --json, else `out`
     StressLoop& test;
-    StatusBook book;
+    TileRateSampler rates;  // the status lines: each the rate since the one before
     std::function<CpuSensors()> read_sensors;
     std::int32_t workers;
 };
@@ -142,6 +101,7 @@ struct StressOutcome {
 
     bool cancelled() const { return end == StressEnd::cancelled; }
     bool failed() const { return end == StressEnd::failed; }
+    StressVerdict verdict() const { return judge_stress({tiles, errors, cancelled(), failed()}); }
 };
 
 StressConfig stress_config(const StressOptions& options, std::int32_t workers, std::int32_t processors) {
@@ -198,8 +158,20 @@ void report_new_mismatches(StressSession& s) {
     }
 }
 
+StressStatus stress_status(const RateSample& rate, std::int64_t errors, const CpuSensors& sensors) {
+    StressStatus status;
+    status.elapsed_seconds = rate.elapsed_seconds;
+    status.tiles_checked = rate.tiles_checked;
+    status.tiles_per_second = rate.tiles_per_second;
+    status.relative_rate = rate.relative_rate;
+    status.errors = errors;
+    status.sensors = sensors;
+    return status;
+}
+
 void print_status(StressSession& s, Clock::time_point now) {
-    const StressStatus status = s.book.next(now, s.test.tiles_checked(), s.test.mismatch_count(), s.read_sensors());
+    const RateSample rate = s.rates.take(now, s.test.tiles_checked());
+    const StressStatus status = stress_status(rate, s.test.mismatch_count(), s.read_sensors());
     s.human << format_stress_status(status) << '\n' << std::flush;
     if (s.options.json) s.out << stress_status_json(status).dump() << '\n' << std::flush;
 }
@@ -223,7 +195,7 @@ StressEnd watch_until_the_end(StressSession& s, RunConditionsMeter& conditions) 
         report_new_mismatches(s);
         const Clock::time_point now = Clock::now();
         if (const std::optional<StressEnd> end = reason_to_end(s)) return *end;
-        if (s.book.due(now)) print_status(s, now);
+        if (s.rates.due(now)) print_status(s, now);
         conditions.sample();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -257,8 +229,8 @@ StressEnd finish_tiles_in_progress(StressSession& s, StressEnd end) {
 // The status line of the end, unless one was printed within the last second; a test that printed
 // none gets one.
 void print_last_status(StressSession& s, Clock::time_point ended_at) {
-    const Clock::time_point last = s.book.last_time();
-    if (ended_at - last >= std::chrono::seconds(1) || last == s.test.started_at()) print_status(s, ended_at);
+    const Clock::time_point last = s.rates.last_sample_at();
+    if (ended_at - last >= std::chrono::seconds(1) || s.rates.samples_taken() == 0) print_status(s, ended_at);
 }
 
 StressOutcome stress_outcome(const StressLoop& test, StressEnd end, Clock::time_point ended_at) {
@@ -271,13 +243,21 @@ StressOutcome stress_outcome(const StressLoop& test, StressEnd end, Clock::time_
     return o;
 }
 
-// The summary's "result": a wrong tile fails the test whatever else happened.
+// The summary's "result".
 const char* stress_result(const StressOutcome& o) {
-    return o.errors > 0    ? "fail"
-           : o.cancelled() ? "cancelled"
-           : o.failed()    ? "error"
-           : o.tiles == 0  ? "nothing_checked"
-                           : "pass";
+    switch (o.verdict()) {
+        case StressVerdict::fail:
+            return "fail";
+        case StressVerdict::cancelled:
+            return "cancelled";
+        case StressVerdict::error:
+            return "error";
+        case StressVerdict::nothing_checked:
+            return "nothing_checked";
+        case StressVerdict::pass:
+            return "pass";
+    }
+    return "error";
 }
 
 void print_stress_verdict(StressSession& s, const StressOutcome& o) {
@@ -285,18 +265,23 @@ void print_stress_verdict(StressSession& s, const StressOutcome& o) {
     std::snprintf(rate, sizeof rate, "%.2f tiles/s", o.average_rate);
     s.human << (o.cancelled() ? "Cancelled after " : "Stress test ended after ") << format_duration(o.elapsed) << ": "
             << o.tiles << " tiles checked (" << rate << " on average), " << o.errors << " wrong.\n";
-    if (o.errors > 0) {
-        s.human << "FAIL: this machine computed wrong results under load. It is not stable at these settings "
-                   "(clock, voltage, cooling); its benchmark scores cannot be trusted.\n";
-    } else if (o.failed()) {
-        s.err << "pyrelite-cli: the stress test stopped: " << s.test.failure() << '\n';
-    } else if (o.cancelled()) {
-        // No verdict: a test cut short proved nothing about the time it was meant to last.
-    } else if (o.tiles == 0) {
-        s.human << "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing. "
-                   "Give it more time with --minutes.\n";
-    } else {
-        s.human << "PASS: every tile matched the reference bit for bit.\n";
+    switch (o.verdict()) {
+        case StressVerdict::fail:
+            s.human << "FAIL: this machine computed wrong results under load. It is not stable at these settings "
+                       "(clock, voltage, cooling); its benchmark scores cannot be trusted.\n";
+            break;
+        case StressVerdict::error:
+            s.err << "pyrelite-cli: the stress test stopped: " << s.test.failure() << '\n';
+            break;
+        case StressVerdict::cancelled:
+            break;  // a test cut short proved nothing about the time it was meant to last
+        case StressVerdict::nothing_checked:
+            s.human << "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing. "
+                       "Give it more time with --minutes.\n";
+            break;
+        case StressVerdict::pass:
+            s.human << "PASS: every tile matched the reference bit for bit.\n";
+            break;
     }
 }
 
@@ -315,23 +300,31 @@ void print_summary_json(std::ostream& out, std::int32_t workers, const StressOut
 }
 
 int stress_exit_status(const StressOutcome& o) {
-    if (o.errors > 0) return exit_status::wrong_image;
-    if (o.failed()) return exit_status::failure;
-    if (o.cancelled()) return exit_status::interrupted;
-    if (o.tiles == 0) return exit_status::failure;  // a test that checked nothing is no pass
-    return exit_status::success;
+    switch (o.verdict()) {
+        case StressVerdict::fail:
+            return exit_status::wrong_image;
+        case StressVerdict::cancelled:
+            return exit_status::interrupted;
+        case StressVerdict::error:
+            return exit_status::failure;
+        case StressVerdict::nothing_checked:
+            return exit_status::failure;  // a test that checked nothing is no pass
+        case StressVerdict::pass:
+            return exit_status::success;
+    }
+    return exit_status::failure;
 }
 
 }  // namespace
 
 int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err) {
-    if (std::string error = stress_options_error(options, logical_processor_count()); !error.empty()) {
+    const UsableProcessors processors = usable_processors();
+    if (std::string error = stress_options_error(options, processors); !error.empty()) {
         err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
         return exit_status::usage;
     }
     std::ostream& human = options.json ? err : out;
-    const UsableProcessors processors = usable_processors();
-    const std::int32_t workers = options.threads.value_or(processors.count);
+    const std::int32_t workers = options.threads.value_or(default_workers(processors));
     install_cancel_handlers();
     print_stress_start(human, workers, options.minutes);
     if (workers > processors.count) warn_of_taking_turns(human, err, workers, processors);
@@ -351,7 +344,7 @@ int run_stress_command(const StressOptions& options, std::ostream& out, std::ost
                           err,
                           human,
                           *test,
-                          StatusBook(test->started_at(), options.status_interval),
+                          TileRateSampler(test->started_at(), options.status_interval),
                           sensor_reader(options),
                           workers};
     const StressEnd end = finish_tiles_in_progress(session, watch_until_the_end(session, conditions));

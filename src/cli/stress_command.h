@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/stress_loop.h"
+#include "platform/processor_count.h"
 #include "results/stress_records.h"
 #include "sysinfo/cpu_sensors.h"
 
@@ -30,8 +31,8 @@ struct StressOptions {
     std::function<CpuSensors()> read_sensors;  // default: this machine's
 };
 
-// Why the options cannot run on a machine with `logical_processors`, or empty.
-std::string stress_options_error(const StressOptions& options, std::int32_t logical_processors);
+// Why the options cannot run where this process may use `processors`, or empty.
+std::string stress_options_error(const StressOptions& options, const UsableProcessors& processors);
 
 // Runs the stability test. Human text goes to `err` with --json and to `out` otherwise. Returns 0 when
 // every tile matched, 3 when any differed, 130 when cancelled with none differing, 1 when a worker failed

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/run_type.h"
+#include "bench/run_verdict.h"
 #include "bench/standard_image.h"
 
 namespace pyrelite {
@@ -48,6 +49,10 @@ std::string version_label(const HistoryEntry& entry);
 // "SC" or "MC", the run's type in the history's narrow column. A type this version does not know shows
 // as "MC", which is what every run on more than one worker is.
 const char* short_type_name(const HistoryEntry& entry);
+
+// What the history records of a judged run: its entry when the verdict scored it, nothing otherwise.
+// Both programs record what this version builds.
+std::optional<HistoryEntry> history_entry_of(const FinishedRun& run, const RunVerdict& verdict);
 
 // What version_label() of a run without a version means, in words for people.
 inline constexpr const char* unrecorded_version_meaning = "<1.2: recorded before version 1.2, which did not record it";

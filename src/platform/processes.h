@@ -6,8 +6,6 @@
 
 namespace pyrelite {
 
-std::uint64_t current_process_id();
-
 // False once the process has ended (and for an id that no process of this system can have). A
 // process of another user counts as running.
 bool process_is_running(std::uint64_t id);

@@ -1,7 +1,10 @@
 // The BENCHMARK panel: the start buttons, Run Both, Cancel, and the taking of finished results.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "bench/worker_count.h"
+#include "history/history_entry.h"
 #include "history/past_runs.h"
 #include "platform/processor_count.h"
 #include "sysinfo/benchmark_environment.h"
@@ -62,12 +65,12 @@ const RunVerdict& AppUi::take_result() {
     const std::span<const std::uint8_t> frame(
         engine.pixels(), std::size_t{4} * static_cast<std::size_t>(engine.frame_width()) * engine.frame_height());
     last_conditions_ = run_conditions_.finish(result.time_seconds);
-    last_verdict_ = judge_run(FinishedRun{started_config_, result, frame, {}, system_info.cpu_name,
-                                          emulation_.emulated ? emulation_.machine : std::string()},
-                              reference_);
-    if (last_verdict_->entry) {
+    const std::string emulated_on = emulation_.emulated ? emulation_.machine : std::string();
+    const FinishedRun run{started_config_, result, frame, {}, system_info.cpu_name, emulated_on};
+    last_verdict_ = judge_run(run, reference_);
+    if (const std::optional<HistoryEntry> entry = history_entry_of(run, *last_verdict_)) {
         (result.type == RunType::single ? single_score : multi_score) = result.score;
-        history.add(*last_verdict_->entry);
+        history.add(*entry);
         deleted_run_.reset();  // the list has changed: an undo now could put the run in the wrong place
     }
     return *last_verdict_;
@@ -90,7 +93,7 @@ std::string AppUi::start_button_tooltip(StartButton button) const {
         }
     };
     if (single) add(RunType::single, 1);
-    if (multi) add(RunType::multi, processors.count);
+    if (multi) add(RunType::multi, default_workers(processors));
     std::string text = multi ? usable_processors_notice(processors) : std::string();
     if (took.empty()) return text;
     if (!text.empty()) text += '\n';
@@ -134,20 +137,21 @@ void AppUi::draw_benchmark_panel() {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.0f, 0.75f, 0.6f, 1.0f));
     if (ImGui::Button("  Single-Core  ", ImVec2(button_width, start_height)) && !engine.is_running()) start_series({1});
     draw_tooltip(start_button_tooltip(StartButton::single));
+    const std::int32_t workers = default_workers(processors);
     char multi_label[64];
     if (processors.limited()) {
-        std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT of %d)  ", processors.count, processors.machine);
+        std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT of %d)  ", workers, processors.machine);
     } else {
-        std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", processors.count);
+        std::snprintf(multi_label, sizeof multi_label, "  Multi-Core (%dT)  ", workers);
     }
-    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_series({processors.count});
+    if (ImGui::Button(multi_label, ImVec2(button_width, start_height))) start_series({workers});
     draw_tooltip(start_button_tooltip(StartButton::multi));
     ImGui::PopStyleColor(3);
 
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.25f, 0.1f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.75f, 0.32f, 0.12f, 1.0f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.9f, 0.4f, 0.15f, 1.0f));
-    if (ImGui::Button("  Run Both  ", ImVec2(button_width, start_height))) start_series({1, processors.count});
+    if (ImGui::Button("  Run Both  ", ImVec2(button_width, start_height))) start_series({1, workers});
     draw_tooltip(start_button_tooltip(StartButton::both));
     ImGui::PopStyleColor(3);
     ImGui::EndDisabled();

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "bench/standard_image.h"
+#include "bench/stress_verdict.h"
+#include "bench/worker_count.h"
 #include "ui/app_ui.h"
 #include "ui/cpu_usage_panel.h"
 #include "ui/theme.h"
@@ -25,10 +27,8 @@ const ImVec4 pass_green{0.35f, 0.85f, 0.45f, 1.0f};
 const ImVec4 quiet_grey{0.6f, 0.6f, 0.6f, 1.0f};
 
 std::string fail_text(const TileMismatch& m) {
-    const std::string processor =
-        m.processor_at_end >= 0 ? "logical processor " + std::to_string(m.processor_at_end) : "an unknown logical processor";
-    return "FAIL: tile " + std::to_string(m.tile) + " differed on " + processor + " at " + minutes_and_seconds(m.seconds) +
-           " \u2014 this machine computes wrong results under load";
+    return "FAIL: tile " + std::to_string(m.tile) + " differed on " + mismatch_processor_text(m) + " at " +
+           minutes_and_seconds(m.seconds) + " \u2014 this machine computes wrong results under load";
 }
 
 }  // namespace
@@ -49,12 +49,13 @@ std::string minutes_and_seconds(double seconds) {
 void StabilityTest::start(std::int32_t minutes, std::int32_t processors) {
     if (running()) return;
     loop_.reset();
+    rates_.reset();
     state_ = State::running;
     stop_requested_ = cancelled_ = false;
     duration_ = test_duration.count() > 0 ? test_duration : Clock::duration(std::chrono::minutes(minutes));
     sample_interval_ = test_duration.count() > 0 ? test_duration / 10 : Clock::duration(std::chrono::minutes(1));
     ended_after_ = 0;
-    tiles_checked_ = errors_ = tiles_at_last_sample_ = 0;
+    tiles_checked_ = errors_ = 0;
     mismatches_.clear();
     minutes_.clear();
     failure_.clear();
@@ -67,6 +68,7 @@ void StabilityTest::start(std::int32_t minutes, std::int32_t processors) {
     try {
         loop_ = std::make_unique<StressLoop>(std::move(config));
         started_at_ = loop_->started_at();
+        rates_.emplace(started_at_, sample_interval_);
     } catch (const std::exception& error) {
         failure_ = error.what();
         finish();
@@ -95,20 +97,15 @@ void StabilityTest::update() {
     tiles_checked_ = loop_->tiles_checked();
     errors_ = loop_->mismatch_count();
 
-    // One point per full interval: the tiles checked since the last point, over the time since it.
+    // One point per full interval, as many as the chart has room for.
     const auto points = static_cast<std::size_t>(duration_ / sample_interval_);
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point due = started_at_ + sample_interval_ * static_cast<std::int64_t>(minutes_.size() + 1);
-    if (minutes_.size() < points && now >= due) {
-        const Clock::time_point last = started_at_ + sample_interval_ * static_cast<std::int64_t>(minutes_.size());
-        const double span = std::chrono::duration<double>(now - last).count();
+    if (const Clock::time_point now = Clock::now(); minutes_.size() < points && rates_->due(now)) {
+        const RateSample rate = rates_->take(now, tiles_checked_);
         StabilityMinute minute;
-        minute.tiles_per_second = static_cast<double>(tiles_checked_ - tiles_at_last_sample_) / span;
-        const double first = minutes_.empty() ? minute.tiles_per_second : minutes_.front().tiles_per_second;
-        minute.relative_rate = first > 0 ? minute.tiles_per_second / first : 0;
+        minute.tiles_per_second = rate.tiles_per_second;
+        minute.relative_rate = rate.relative_rate.value_or(0);
         if (read_sensors) minute.sensors = read_sensors();
         minutes_.push_back(minute);
-        tiles_at_last_sample_ = tiles_checked_;
     }
 
     if (const std::string failure = loop_->failure(); !failure.empty() && failure_.empty()) failure_ = failure;
@@ -129,22 +126,30 @@ void StabilityTest::finish() {
         ended_after_ = seconds_since(started_at_);
         // The loop stays, stopped, until the next test: the preview still copies its last tiles.
     }
-    if (errors_ > 0 && !mismatches_.empty()) {
-        state_ = State::failed;
-        verdict_ = fail_text(mismatches_.front());
-    } else if (!failure_.empty()) {
-        state_ = State::stopped;
-        verdict_ = std::string(loop_ ? "The stability test stopped: " : "The stability test could not start: ") + failure_ + ".";
-    } else if (cancelled_) {
-        state_ = State::cancelled;
-        verdict_ = "Cancelled after " + group_thousands(tiles_checked_) +
-                   " tiles, none wrong so far. A test cut short is no pass.";
-    } else if (tiles_checked_ == 0) {
-        state_ = State::stopped;
-        verdict_ = "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing.";
-    } else {
-        state_ = State::passed;
-        verdict_ = "PASS: " + group_thousands(tiles_checked_) + " tiles, every one matched the reference bit for bit";
+    switch (judge_stress({tiles_checked_, errors_, cancelled_, !failure_.empty()})) {
+        case StressVerdict::fail:
+            state_ = State::failed;
+            verdict_ = fail_text(mismatches_.front());  // every wrong tile counted has been taken
+            break;
+        case StressVerdict::cancelled:
+            state_ = State::cancelled;
+            verdict_ = "Cancelled after " + group_thousands(tiles_checked_) +
+                       " tiles, none wrong so far. A test cut short is no pass.";
+            break;
+        case StressVerdict::error:
+            state_ = State::stopped;
+            verdict_ = std::string(loop_ ? "The stability test stopped: " : "The stability test could not start: ") +
+                       failure_ + ".";
+            break;
+        case StressVerdict::nothing_checked:
+            state_ = State::stopped;
+            verdict_ = "NOTHING CHECKED: the test ended before its first tile was finished, so it proves nothing.";
+            break;
+        case StressVerdict::pass:
+            state_ = State::passed;
+            verdict_ =
+                "PASS: " + group_thousands(tiles_checked_) + " tiles, every one matched the reference bit for bit";
+            break;
     }
 }
 
@@ -166,7 +171,7 @@ void AppUi::draw_stability_panel() {
     if (ImGui::Button("  Stability Test  ", ImVec2(width, compact_buttons_ ? compact : 35 * scale))) start_stability_test();
     ImGui::PopStyleColor(3);
     draw_tooltip(blocked ? std::string()
-                         : "Renders and checks standard tiles on all " + std::to_string(processors.count) +
+                         : "Renders and checks standard tiles on all " + std::to_string(default_workers(processors)) +
                                " logical processors for " + std::to_string(stability_minutes_) +
                                " minutes: a machine that computes a wrong tile under load is not stable. Not a score.");
 
@@ -202,7 +207,7 @@ void AppUi::start_stability_test() {
         preview_copy_.assign(std::size_t{4} * static_cast<std::size_t>(standard.width) * standard.height, 0);
         if (graphics->id()) graphics->upload(preview_copy_.data());
     }
-    stability.start(stability_minutes_, processors.count);
+    stability.start(stability_minutes_, default_workers(processors));
 }
 
 // The tiles checked since the last frame, each copied whole into the texture; they are outlined in

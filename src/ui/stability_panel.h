@@ -13,15 +13,16 @@
 #include <vector>
 
 #include "bench/stress_loop.h"
+#include "bench/stress_verdict.h"
 #include "sysinfo/cpu_sensors.h"
 
 namespace pyrelite {
 
-// One minute of the test: its tile rate, against the first minute's, and what the machine's sensors
-// said at its end (nothing where the machine does not expose them).
+// One minute of the test: its tile rate, against the first minute's (TileRateSampler's), and what the
+// machine's sensors said at its end (nothing where the machine does not expose them).
 struct StabilityMinute {
     double tiles_per_second = 0;
-    double relative_rate = 1;  // this minute's rate over the first minute's
+    double relative_rate = 1;  // this minute's rate over the first minute's; 0 when the first had no tile
     CpuSensors sensors;
 };
 
@@ -88,7 +89,7 @@ private:
     std::int64_t errors_ = 0;
     std::vector<TileMismatch> mismatches_;
     std::vector<StabilityMinute> minutes_;
-    std::int64_t tiles_at_last_sample_ = 0;
+    std::optional<TileRateSampler> rates_;  // from the loop's start
     std::string failure_;
     std::string verdict_;
 };

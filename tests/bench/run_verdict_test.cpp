@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "pyrelite_version.h"
 #include "support/reference_image.h"
 
 namespace pyrelite {
@@ -54,7 +53,7 @@ protected:
 std::vector<std::uint8_t>* RunVerdictTest::frame_ = nullptr;
 testing::OwnedReference* RunVerdictTest::reference_ = nullptr;
 
-TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
+TEST_F(RunVerdictTest, TheRightWholeImageIsScored) {
     EXPECT_TRUE(would_be_scored(tiny_config, {}, reference_->view()));
     const RunVerdict verdict = judge_run(run_of(*frame_), reference_->view());
     ASSERT_TRUE(verdict.scored());
@@ -62,23 +61,9 @@ TEST_F(RunVerdictTest, TheRightWholeImageIsScoredAndItsEntryRecordsWhatRan) {
     EXPECT_TRUE(verdict.image.verified());
     EXPECT_EQ(verdict.image.checked_tiles.size(), 12u);
     EXPECT_EQ(no_score_text(verdict), "");
-    ASSERT_TRUE(verdict.entry);
-    HistoryEntry expected;
-    expected.date = "2026-02-03T04:05:06";
-    expected.cpu = "Test CPU 9000";
-    expected.type = RunType::multi;
-    expected.score = 4242;
-    expected.time_seconds = 28.29;
-    expected.threads = 2;
-    // The image that ran, not the benchmark's defaults.
-    expected.resolution_w = 64;
-    expected.resolution_h = 40;
-    expected.samples = 4;
-    expected.version = program_version;
-    EXPECT_EQ(*verdict.entry, expected);
 }
 
-TEST_F(RunVerdictTest, OneChangedByteMakesAWrongImageNamingItsTileAndNoEntry) {
+TEST_F(RunVerdictTest, OneChangedByteMakesAWrongImageNamingItsTile) {
     struct Case {
         std::size_t byte;  // which byte of the frame changes
         std::int32_t tile;
@@ -93,7 +78,6 @@ TEST_F(RunVerdictTest, OneChangedByteMakesAWrongImageNamingItsTileAndNoEntry) {
         const RunVerdict verdict = judge_run(run_of(frame), reference_->view());
         EXPECT_TRUE(verdict.wrong_image()) << c.byte;
         EXPECT_EQ(verdict.image.mismatched_tiles, std::vector<std::int32_t>{c.tile}) << c.byte;
-        EXPECT_FALSE(verdict.entry) << c.byte;
         EXPECT_EQ(no_score_text(verdict), "this machine or build computed a wrong image (1 tile differs from the reference)");
     }
 }
@@ -112,7 +96,6 @@ TEST_F(RunVerdictTest, APartialRunIsComparedButNeverScored) {
     const RunVerdict partial = judge_run(run_of(frame, tiny_config, tiles), reference_->view());
     EXPECT_EQ(partial.no_score, NoScoreReason::partial_run);
     EXPECT_TRUE(partial.image.verified());
-    EXPECT_FALSE(partial.entry);
     EXPECT_EQ(no_score_text(partial), "a partial run is not a benchmark score");
 
     frame[4 * (20 * 64 + 20)] ^= 0x80;  // inside tile 5
@@ -134,9 +117,8 @@ TEST_F(RunVerdictTest, AnotherConfigurationIsCustomUncheckedAndUnrecorded) {
     const RunVerdict custom = judge_run(run_of(*frame_, more_samples), reference_->view());
     EXPECT_EQ(custom.no_score, NoScoreReason::custom_configuration);
     EXPECT_FALSE(custom.compared);
-    EXPECT_FALSE(custom.entry);
     EXPECT_EQ(custom.image.image_sha256, reference_->view().image_sha256) << "the digest is still reported";
-    // Without a reference of its own, the tiny image is a custom run of the benchmark: no entry can
+    // Without a reference of its own, the tiny image is a custom run of the benchmark: no score can
     // claim it was 1920 x 1080 at 128 samples.
     EXPECT_EQ(judge_run(run_of(*frame_)).no_score, NoScoreReason::custom_configuration);
 }
@@ -158,7 +140,6 @@ TEST_F(RunVerdictTest, ARunTheMachineSleptThroughIsNotScored) {
         const RunVerdict verdict = judge_run(run_of(*frame_, tiny_config, {}, clocks_with_sleep(c.slept_ns)), reference_->view());
         EXPECT_EQ(verdict.scored(), c.scored) << c.slept_ns;
         EXPECT_EQ(verdict.suspended(), !c.scored) << c.slept_ns;
-        EXPECT_EQ(verdict.entry.has_value(), c.scored) << "only a scored run is recorded: " << c.slept_ns;
         EXPECT_EQ(no_score_text(verdict), c.text);
         EXPECT_DOUBLE_EQ(verdict.suspended_seconds, std::max<std::int64_t>(c.slept_ns, 0) * 1e-9) << c.slept_ns;
         EXPECT_TRUE(verdict.image.verified()) << "the image is still checked";
@@ -184,7 +165,6 @@ TEST_F(RunVerdictTest, AnEmulatedRunIsVerifiedButNeverScored) {
     const RunVerdict right = judge_run(run_of(*frame_, tiny_config, {}, {}, "x86-64"), reference_->view());
     EXPECT_TRUE(right.emulated());
     EXPECT_TRUE(right.image.verified());
-    EXPECT_FALSE(right.entry);
     EXPECT_EQ(no_score_text(right), emulated_text);
 
     BenchmarkConfig custom = tiny_config;
@@ -205,7 +185,6 @@ TEST(RunVerdictStandard, AWrongStandardImageNamesEveryDifferingTile) {
         FinishedRun{standard_config(2), BenchmarkResult{RunType::multi, 1, 1.0, 2, "d", {}}, black, {}, "cpu", {}});
     ASSERT_TRUE(verdict.wrong_image());
     EXPECT_EQ(verdict.image.mismatched_tiles.size(), 2040u);
-    EXPECT_FALSE(verdict.entry);
 }
 
 TEST(RunVerdictText, TileListsAreShortened) {

@@ -16,6 +16,15 @@
 namespace pyrelite {
 namespace {
 
+// A machine of `machine` logical processors, `count` of which this process may use.
+UsableProcessors machine_of(std::int32_t count, std::int32_t machine = 0) {
+    UsableProcessors processors;
+    processors.count = count;
+    processors.machine = machine > 0 ? machine : count;
+    if (processors.limited()) processors.limit = "CPU affinity";
+    return processors;
+}
+
 TEST(ParseTileList, AcceptsIndicesAndRangesSortedWithoutDuplicates) {
     std::vector<std::int32_t> tiles;
     std::string error;
@@ -79,7 +88,7 @@ TEST(ParseTileList, TheImageSizeOptionsDecideTheCount) {
 TEST(RunOptions, ConfigurationsFollowTheMode) {
     RunOptions both;
     both.mode = RunMode::both;
-    const auto configs = run_configs(both, 8);
+    const auto configs = run_configs(both, machine_of(8));
     ASSERT_EQ(configs.size(), 2u);
     EXPECT_EQ(configs[0].threads, 1);
     EXPECT_EQ(configs[1].threads, 8);
@@ -92,7 +101,7 @@ TEST(RunOptions, ConfigurationsFollowTheMode) {
     custom.threads = 3;
     custom.width = 64;
     custom.samples = 2;
-    const auto one = run_configs(custom, 8);
+    const auto one = run_configs(custom, machine_of(8));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].threads, 3);
     EXPECT_EQ(one[0].width, 64);
@@ -100,13 +109,19 @@ TEST(RunOptions, ConfigurationsFollowTheMode) {
     EXPECT_EQ(one[0].samples, 2);
 
     // A machine whose processor count cannot be told still gets one worker.
-    EXPECT_EQ(run_configs(RunOptions{}, 0)[0].threads, 1);
+    EXPECT_EQ(run_configs(RunOptions{}, machine_of(0))[0].threads, 1);
     // Every logical processor of a large machine, by default and when typed.
-    EXPECT_EQ(run_configs(RunOptions{}, 2048)[0].threads, 2048);
+    EXPECT_EQ(run_configs(RunOptions{}, machine_of(2048))[0].threads, 2048);
     RunOptions typed;
     typed.threads = 2048;
-    EXPECT_EQ(run_options_error(RunOptions{}, 2048), "");
-    EXPECT_EQ(run_options_error(typed, 2048), "");
+    EXPECT_EQ(run_options_error(RunOptions{}, machine_of(2048)), "");
+    EXPECT_EQ(run_options_error(typed, machine_of(2048)), "");
+    // A process held to 8 of them runs 8 by default, and may still be asked for every one of the machine's.
+    const UsableProcessors held = machine_of(8, 2048);
+    EXPECT_EQ(run_configs(RunOptions{}, held)[0].threads, 8);
+    EXPECT_EQ(run_options_error(typed, held), "");
+    typed.threads = 2049;
+    EXPECT_NE(run_options_error(typed, held).find("--threads must be between 1 and 2048"), std::string::npos);
 }
 
 TEST(RunOptions, ErrorsNameTheProblem) {
@@ -135,7 +150,7 @@ TEST(RunOptions, ErrorsNameTheProblem) {
         {"", with([](RunOptions& o) { o.tiles = {0, 2039}; o.mode = RunMode::both; o.threads = 2; })},
     };
     for (const Case& c : cases) {
-        const std::string error = run_options_error(c.options, 8);
+        const std::string error = run_options_error(c.options, machine_of(8));
         if (*c.expected == '\0') {
             EXPECT_EQ(error, "");
         } else {

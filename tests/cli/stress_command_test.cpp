@@ -30,6 +30,14 @@ std::vector<json> events(const std::vector<json>& lines, const std::string& kind
     return found;
 }
 
+// `count` of the machine's `machine` logical processors, as this process may use them.
+UsableProcessors stress_processors(std::int32_t count, std::int32_t machine) {
+    UsableProcessors processors;
+    processors.count = count;
+    processors.machine = machine;
+    return processors;
+}
+
 // A short test on quick sky tiles, reading made-up sensors.
 StressOptions quick_options(CpuSensors sensors = {}) {
     StressOptions o;
@@ -168,22 +176,26 @@ TEST(StressCommand, BadOptionsAreRefusedBeforeAnythingStarts) {
         std::optional<std::int32_t> threads;
         const char* fragment;
     };
+    const UsableProcessors eight = stress_processors(8, 8);
     const Case cases[] = {{0.0, std::nullopt, "--minutes"}, {-1.0, std::nullopt, "--minutes"},
                           {600000.0, std::nullopt, "--minutes"}, {1.0, 0, "--threads"}, {1.0, 5000, "--threads"}};
     for (const Case& c : cases) {
         StressOptions o;
         o.minutes = c.minutes;
         o.threads = c.threads;
-        EXPECT_NE(stress_options_error(o, 8).find(c.fragment), std::string::npos) << c.minutes;
+        EXPECT_NE(stress_options_error(o, eight).find(c.fragment), std::string::npos) << c.minutes;
         std::ostringstream out, err;
         EXPECT_EQ(run_stress_command(o, out, err), 2);
         EXPECT_EQ(out.str(), "");
     }
-    EXPECT_EQ(stress_options_error(StressOptions{}, 8), "");
-    // A typed count above 1024 is refused unless the machine has that many processors.
+    EXPECT_EQ(stress_options_error(StressOptions{}, eight), "");
+    // A typed count above 1024 is refused unless the machine has that many processors, whether or not
+    // this process may use them all.
     StressOptions many;
     many.threads = 5000;
-    EXPECT_EQ(stress_options_error(many, 6000), "");
+    EXPECT_EQ(stress_options_error(many, stress_processors(6000, 6000)), "");
+    EXPECT_EQ(stress_options_error(many, stress_processors(4, 6000)), "");
+    EXPECT_NE(stress_options_error(many, stress_processors(4, 4)).find("between 1 and 1024"), std::string::npos);
 }
 
 }  // namespace

@@ -766,10 +766,7 @@ TEST_F(Panels, TheStabilityTestRunsFromItsButtonToAVerdictAndIsNeverRecorded) {
             case State::failed: {
                 const TileMismatch& first = app->stability.mismatches().at(0);
                 EXPECT_EQ(first.tile, 1);
-                const std::string processor = first.processor_at_end >= 0
-                                                  ? "logical processor " + std::to_string(first.processor_at_end)
-                                                  : "an unknown logical processor";
-                EXPECT_TRUE(contains(ended, "FAIL: tile 1 differed on " + processor + " at 0:0" +
+                EXPECT_TRUE(contains(ended, "FAIL: tile 1 differed on " + mismatch_processor_text(first) + " at 0:0" +
                                                 std::to_string(static_cast<int>(first.seconds)) + fail_end))
                     << ended;
                 EXPECT_TRUE(imgui_.drew_colour("##center", warning_red)) << "the wrong tile is not in red";

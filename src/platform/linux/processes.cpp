@@ -3,13 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <signal.h>
-#include <unistd.h>
 
 namespace pyrelite {
-
-std::uint64_t current_process_id() {
-    return static_cast<std::uint64_t>(::getpid());
-}
 
 bool process_is_running(std::uint64_t id) {
     // 0 and negative values would address process groups rather than one process.

@@ -4,10 +4,6 @@
 
 namespace pyrelite {
 
-std::uint64_t current_process_id() {
-    return GetCurrentProcessId();
-}
-
 bool process_is_running(std::uint64_t id) {
     if (id == 0 || id > MAXDWORD) return false;
     const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
