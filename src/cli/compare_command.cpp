@@ -14,6 +14,7 @@
 
 #include "analysis/machine_groups.h"
 #include "cli/exit_status.h"
+#include "cli/usage_error.h"
 #include "results/pseudonym.h"
 #include "text/display_width.h"
 #include "text/printable_text.h"
@@ -607,13 +608,10 @@ void print_table(const Comparison& comparison, const FleetFindings& fleet, const
 int run_compare_command(const CompareOptions& options, std::istream& standard_input, std::ostream& out,
                         std::ostream& err) {
     if (std::count(options.files.begin(), options.files.end(), "-") + (options.baseline == "-") > 1) {
-        err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
-               "See 'pyrelite-cli compare --help'.\n";
-        return exit_status::usage;
+        return usage_error(err, "compare", "'-' (standard input) is named more than once; it can be read only once");
     }
     if (options.fail_below_percent && options.baseline.empty()) {
-        err << "pyrelite-cli: --fail-below needs --baseline FILE to compare with. See 'pyrelite-cli compare --help'.\n";
-        return exit_status::usage;
+        return usage_error(err, "compare", "--fail-below needs --baseline FILE to compare with");
     }
     PseudonymSalt salt;
     if (options.anonymize) {

@@ -17,6 +17,7 @@
 #include "cli/run_command.h"
 #include "cli/scaling_command.h"
 #include "cli/stress_command.h"
+#include "cli/usage_error.h"
 #include "platform/command_line.h"
 #include "pyrelite_version.h"
 #include "text/printable_text.h"
@@ -31,9 +32,7 @@ const std::string version_text = std::string("pyrelite-cli ") + program_version;
 int usage_error(const CLI::App& app, const std::string& message) {
     const CLI::App* sub = nullptr;
     for (const CLI::App* s : app.get_subcommands()) sub = s;
-    const std::string help = sub ? "pyrelite-cli " + sub->get_name() + " --help" : "pyrelite-cli --help";
-    std::cerr << "pyrelite-cli: " << printable(message) << ". See '" << help << "'.\n";
-    return exit_status::usage;
+    return pyrelite::usage_error(std::cerr, sub ? sub->get_name() : std::string(), message);
 }
 
 // "run, verify, info, history": the subcommands in the order of --help.

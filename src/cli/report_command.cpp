@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/exit_status.h"
+#include "cli/usage_error.h"
 #include "platform/file_io.h"
 #include "report/report_page.h"
 #include "text/printable_text.h"
@@ -21,9 +22,7 @@ std::string size_text(std::size_t bytes) {
 int run_report_command(const ReportOptions& options, std::istream& standard_input, std::ostream& out,
                        std::ostream& err) {
     if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
-        err << "pyrelite-cli: '-' (standard input) is named more than once; it can be read only once. "
-               "See 'pyrelite-cli report --help'.\n";
-        return exit_status::usage;
+        return usage_error(err, "report", "'-' (standard input) is named more than once; it can be read only once");
     }
     const ReportInput input = read_report_input(options.files, standard_input);
     for (const std::string& problem : input.problems) err << "pyrelite-cli: " << printable(problem) << '\n';

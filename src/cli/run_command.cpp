@@ -21,6 +21,7 @@
 #include "cli/record_run.h"
 #include "cli/repeat_summary.h"
 #include "cli/run_report.h"
+#include "cli/usage_error.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
 #include "platform/cancel_signals.h"
@@ -230,8 +231,7 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
     std::ostream& human = options.json ? err : out;
     const UsableProcessors processors = usable_processors();
     if (std::string error = run_options_error(options, processors); !error.empty()) {
-        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli run --help'.\n";
-        return exit_status::usage;
+        return usage_error(err, "run", error);
     }
     const std::vector<BenchmarkConfig> configs = run_configs(options, processors);
     // Before anything starts: a run whose name could not be hidden must not print it.

@@ -13,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress.h"
 #include "cli/stress_command.h"
+#include "cli/usage_error.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
@@ -303,8 +304,7 @@ int scaling_exit_status(PointEnd end) {
 
 int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::ostream& err) {
     if (std::string error = scaling_options_error(options); !error.empty()) {
-        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli scaling --help'.\n";
-        return exit_status::usage;
+        return usage_error(err, "scaling", error);
     }
     std::ostream& human = options.json ? err : out;
     const MachineShape machine = options.machine ? *options.machine : this_machine();

@@ -17,6 +17,7 @@
 #include "cli/progress.h"
 #include "cli/run_command.h"
 #include "cli/run_report.h"
+#include "cli/usage_error.h"
 #include "platform/cancel_signals.h"
 #include "platform/processor_count.h"
 #include "pyrelite_version.h"
@@ -320,8 +321,7 @@ int stress_exit_status(const StressOutcome& o) {
 int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err) {
     const UsableProcessors processors = usable_processors();
     if (std::string error = stress_options_error(options, processors); !error.empty()) {
-        err << "pyrelite-cli: " << error << ". See 'pyrelite-cli stress --help'.\n";
-        return exit_status::usage;
+        return usage_error(err, "stress", error);
     }
     std::ostream& human = options.json ? err : out;
     const std::int32_t workers = options.threads.value_or(default_workers(processors));
