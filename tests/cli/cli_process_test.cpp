@@ -92,8 +92,10 @@ protected:
     bool history_written() const { return fs::exists(dir_ / "history.json"); }
 
     // Waits until the running runner has written `text` to its standard error, for at most 30 s.
+    // Two minutes: only a failing case waits that long, and under a sanitizer, with every processor
+    // busy with other tests, the small runs the cases wait for take tens of seconds.
     bool wait_for_error_output(const std::string& text) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (read_file(dir_ / "stderr").find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -534,9 +536,9 @@ TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
 
 // A cancel in the middle of a series keeps the runs completed and summarises them.
 TEST_F(CliProcess, ACancelledSeriesSummarisesTheRunsCompleted) {
-    // Each run about half a second of one processor's work (up to 20 s under the sanitizers on a
-    // loaded machine, within the 30 s the test waits for the second to begin); the last three still
-    // take far longer than the signal needs to arrive.
+    // Each run about half a second of one processor's work (tens of seconds under the sanitizers on a
+    // loaded machine, within the two minutes the test waits for the second to begin); the last three
+    // still take far longer than the signal needs to arrive.
     const Outcome o = run({"run", "--single", "--width", "64", "--height", "64", "--samples", "64", "--repeat", "5",
                            "--json"},
                           [&](pid_t pid) {

@@ -101,10 +101,13 @@ protected:
         return cancel;
     }
 
-    // Draws frames until the engine has been idle for a frame (its result, if any, then taken).
+    // Draws frames until the engine has been idle for a frame (its result, if any, then taken). The
+    // limit is a time, not a count of frames: under a sanitizer, with every processor busy with other
+    // tests, a small run takes tens of seconds.
     std::string draw_until_idle(AppUi& app) {
         std::string text;
-        for (int i = 0; i < 3000 && (app.engine.is_running() || app.engine.has_result()); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while ((app.engine.is_running() || app.engine.has_result()) && std::chrono::steady_clock::now() < deadline) {
             text = draw(app);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
