@@ -13,7 +13,8 @@ namespace {
 
 // The same run, wherever it was found.
 auto identity(const FoundRun& r) {
-    return std::tie(r.type, r.date, r.cpu, r.threads, r.time_seconds, r.score, r.version);
+    return std::tie(r.result.type, r.result.date, r.result.system.cpu_name, r.result.threads, r.result.time_seconds,
+                    r.result.score, r.result.version);
 }
 
 // The file a run was found in: its source without the line number.
@@ -23,20 +24,20 @@ std::string_view file_of(const FoundRun& r) {
 }
 
 std::size_t identity_hash(const FoundRun& r) {
-    std::size_t h = std::hash<RunType>{}(r.type);
+    std::size_t h = std::hash<RunType>{}(r.result.type);
     const auto mix = [&h](std::size_t value) { h ^= value + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string>{}(r.date));
-    mix(std::hash<std::string>{}(r.cpu));
-    mix(std::hash<std::int32_t>{}(r.threads));
-    mix(std::hash<double>{}(r.time_seconds));
-    mix(std::hash<std::int32_t>{}(r.score.value_or(-1)));
-    mix(std::hash<std::string>{}(r.version));
+    mix(std::hash<std::string>{}(r.result.date));
+    mix(std::hash<std::string>{}(r.result.system.cpu_name));
+    mix(std::hash<std::int32_t>{}(r.result.threads));
+    mix(std::hash<double>{}(r.result.time_seconds));
+    mix(std::hash<std::int32_t>{}(r.result.score.value_or(-1)));
+    mix(std::hash<std::string>{}(r.result.version));
     return h;
 }
 
 // The figure a ranking orders by: the score, or the energy of the run's one image.
 double ranked_figure(const FoundRun& r, CompareBy by) {
-    return by == CompareBy::score ? static_cast<double>(*r.score) : *r.energy_joules;
+    return by == CompareBy::score ? static_cast<double>(*r.result.score) : *r.result.environment.energy_joules;
 }
 
 std::vector<RankedRun> rank(std::vector<FoundRun> runs, CompareBy by) {
@@ -45,7 +46,7 @@ std::vector<RankedRun> rank(std::vector<FoundRun> runs, CompareBy by) {
     std::stable_sort(runs.begin(), runs.end(), [&](const FoundRun& a, const FoundRun& b) {
         const double figure_a = ranked_figure(a, by), figure_b = ranked_figure(b, by);
         if (figure_a != figure_b) return better(figure_a, figure_b);
-        return a.time_seconds < b.time_seconds;
+        return a.result.time_seconds < b.result.time_seconds;
     });
     std::vector<double> figures;
     figures.reserve(runs.size());
@@ -112,7 +113,7 @@ Comparison compare_runs(std::vector<FoundRun> runs, std::optional<RunType> type,
     // runs is compared in well under a second, where comparing each with all would take minutes.
     std::unordered_multimap<std::size_t, std::size_t> kept_by_identity;
     for (FoundRun& run : runs) {
-        if (type && run.type != *type) continue;
+        if (type && run.result.type != *type) continue;
         if (kept.capacity() == 0) kept.reserve(runs.size());
         const std::size_t hash = identity_hash(run);
         const auto [first, last] = kept_by_identity.equal_range(hash);
@@ -126,14 +127,16 @@ Comparison compare_runs(std::vector<FoundRun> runs, std::optional<RunType> type,
         FoundRun& earlier = kept[same->second];
         ++(file_of(earlier) == file_of(run) ? c.repeated : c.duplicates);
         // A history file does not say where the run was or what disturbed it; its --json line does.
-        if (earlier.os.empty() && earlier.computer_name.empty()) {
-            earlier.os = std::move(run.os);
-            earlier.computer_name = std::move(run.computer_name);
-            earlier.virtual_machine = std::move(run.virtual_machine);
-            earlier.steal_share = run.steal_share;
-            earlier.throttle_events = run.throttle_events;
-            earlier.energy_joules = run.energy_joules;
-            earlier.average_watts = run.average_watts;
+        RunResult& kept_run = earlier.result;
+        if (kept_run.system.os_name.empty() && kept_run.system.computer_name.empty()) {
+            kept_run.system.os_name = std::move(run.result.system.os_name);
+            kept_run.system.computer_name = std::move(run.result.system.computer_name);
+            RunEnvironment& e = kept_run.environment;
+            e.virtual_machine = std::move(run.result.environment.virtual_machine);
+            e.steal_share = run.result.environment.steal_share;
+            e.throttle_events = run.result.environment.throttle_events;
+            e.energy_joules = run.result.environment.energy_joules;
+            e.average_watts = run.result.environment.average_watts;
         }
     }
     runs = {};  // what is kept has moved out
@@ -147,16 +150,16 @@ Comparison compare_runs(std::vector<FoundRun> runs, std::optional<RunType> type,
     for (FoundRun& run : kept) {
         if (!run.failed_check.empty()) {
             c.failed_checks.push_back(std::move(run));
-        } else if (!run.not_ranked_because.empty() || !run.score) {
+        } else if (!run.not_ranked_because.empty() || !run.result.score) {
             c.not_ranked.push_back(std::move(run));
-        } else if (run.version.empty()) {
+        } else if (run.result.version.empty()) {
             c.version_not_recorded.push_back(std::move(run));
-        } else if (by == CompareBy::energy && !run.energy_joules) {
+        } else if (by == CompareBy::energy && !run.result.environment.energy_joules) {
             c.energy_not_available.push_back(std::move(run));
         } else {
-            Runs& v = by_version[run.version];
-            if (v.version.empty()) v.version = run.version;
-            (run.type == RunType::single ? v.single : v.multi).push_back(std::move(run));
+            Runs& v = by_version[run.result.version];
+            if (v.version.empty()) v.version = run.result.version;
+            (run.result.type == RunType::single ? v.single : v.multi).push_back(std::move(run));
         }
     }
     for (auto& [version, runs_of_version] : by_version) {
@@ -165,8 +168,8 @@ Comparison compare_runs(std::vector<FoundRun> runs, std::optional<RunType> type,
     }
     std::stable_sort(c.version_not_recorded.begin(), c.version_not_recorded.end(),
                      [](const FoundRun& a, const FoundRun& b) {
-                         if (a.type != b.type) return a.type == RunType::single;
-                         return *a.score > *b.score;
+                         if (a.result.type != b.result.type) return a.result.type == RunType::single;
+                         return *a.result.score > *b.result.score;
                      });
     return c;
 }

@@ -36,7 +36,8 @@ bool slow_for_group(double machine_median, const GroupSpread& spread) {
 }
 
 std::string machine_of(const FoundRun& run) {
-    return run.computer_name.empty() ? std::string(file_of_source(run.source)) : run.computer_name;
+    return run.result.system.computer_name.empty() ? std::string(file_of_source(run.source))
+                                                   : run.result.system.computer_name;
 }
 
 std::vector<MachineGroup> machine_groups(const Comparison& comparison) {
@@ -46,8 +47,9 @@ std::vector<MachineGroup> machine_groups(const Comparison& comparison) {
             // Each group's machines, each machine's scores.
             std::map<GroupKey, std::map<std::string, std::vector<double>>> scores;
             for (const RankedRun& r : *ranking) {
-                if (!r.run.score) continue;  // every ranked run has one
-                scores[{r.run.cpu, r.run.threads}][machine_of(r.run)].push_back(*r.run.score);
+                if (!r.run.result.score) continue;  // every ranked run has one
+                scores[{r.run.result.system.cpu_name, r.run.result.threads}][machine_of(r.run)].push_back(
+                    *r.run.result.score);
             }
             for (auto& [key, machines] : scores) {
                 MachineGroup group;
@@ -88,8 +90,10 @@ std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup
     for (const VersionRankings& version : baseline.versions) {
         for (const auto* ranking : {&version.single, &version.multi}) {
             for (const RankedRun& r : *ranking) {
-                if (!r.run.score) continue;
-                baseline_scores[{version.version, r.run.type, r.run.cpu, r.run.threads}].push_back(*r.run.score);
+                if (!r.run.result.score) continue;
+                baseline_scores[{version.version, r.run.result.type, r.run.result.system.cpu_name,
+                                 r.run.result.threads}]
+                    .push_back(*r.run.result.score);
             }
         }
     }

@@ -122,18 +122,21 @@ void print_ranking(RunType type, const std::string& version, const std::vector<R
     for (const RankedRun& r : ranking) {
         std::vector<std::string> row{std::to_string(r.rank)};
         if (by == CompareBy::score) {
-            row.push_back(std::to_string(*r.run.score));
+            row.push_back(std::to_string(*r.run.result.score));
         } else {
-            row.push_back(number_text(*r.run.energy_joules, "%.0f"));
+            row.push_back(number_text(*r.run.result.environment.energy_joules, "%.0f"));
         }
         row.insert(row.end(), {bar(r.relative), relative_text(r.relative)});
         if (by == CompareBy::energy) {
-            row.push_back(r.run.average_watts ? number_text(*r.run.average_watts, "%.1f") : "-");
-            row.push_back(std::to_string(*r.run.score));
+            row.push_back(r.run.result.environment.average_watts
+                              ? number_text(*r.run.result.environment.average_watts, "%.1f")
+                              : "-");
+            row.push_back(std::to_string(*r.run.result.score));
         }
-        row.insert(row.end(), {shown(r.run.computer_name, max_machine_width), flags_cell(r.run),
-                               shown(r.run.cpu, max_processor_width), std::to_string(r.run.threads),
-                               shown(r.run.os, max_os_width), shown(r.run.date, 19), printable(r.run.source)});
+        row.insert(row.end(), {shown(r.run.result.system.computer_name, max_machine_width), flags_cell(r.run),
+                               shown(r.run.result.system.cpu_name, max_processor_width),
+                               std::to_string(r.run.result.threads), shown(r.run.result.system.os_name, max_os_width),
+                               shown(r.run.result.date, 19), printable(r.run.source)});
         table.add(std::move(row));
     }
     table.print(out);
@@ -145,9 +148,10 @@ void print_version_not_recorded(const std::vector<FoundRun>& runs, std::ostream&
     TextTable table({"Type", "Score", "Machine", "Flags", "Processor", "Threads", "OS", "Date", "Source"},
                     {false, true, false, false, false, true, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({stored_name(r.type), std::to_string(*r.score), shown(r.computer_name, max_machine_width),
-                   flags_cell(r), shown(r.cpu, max_processor_width), std::to_string(r.threads),
-                   shown(r.os, max_os_width), shown(r.date, 19), printable(r.source)});
+        table.add({stored_name(r.result.type), std::to_string(*r.result.score),
+                   shown(r.result.system.computer_name, max_machine_width), flags_cell(r),
+                   shown(r.result.system.cpu_name, max_processor_width), std::to_string(r.result.threads),
+                   shown(r.result.system.os_name, max_os_width), shown(r.result.date, 19), printable(r.source)});
     }
     table.print(out);
     print_legend(flags_of(runs, [](const FoundRun& r) -> const FoundRun& { return r; }), out);
@@ -161,10 +165,11 @@ void print_set_apart(const std::string& title, const std::vector<FoundRun>& runs
                      "Why", "Source"},
                     {false, true, false, false, false, true, false, false, false, false, false, false});
     for (const FoundRun& r : runs) {
-        table.add({stored_name(r.type), r.score ? std::to_string(*r.score) : "-",
-                   shown(r.computer_name, max_machine_width), flags_cell(r), shown(r.cpu, max_processor_width),
-                   std::to_string(r.threads), shown(r.os, max_os_width), shown(r.date, 19),
-                   shown(r.version, max_version_width), verified_text(r.verified),
+        table.add({stored_name(r.result.type), r.result.score ? std::to_string(*r.result.score) : "-",
+                   shown(r.result.system.computer_name, max_machine_width), flags_cell(r),
+                   shown(r.result.system.cpu_name, max_processor_width), std::to_string(r.result.threads),
+                   shown(r.result.system.os_name, max_os_width), shown(r.result.date, 19),
+                   shown(r.result.version, max_version_width), verified_text(r.result.verified),
                    !reason.empty() ? reason
                    : failed_checks ? r.failed_check
                                    : r.not_ranked_because,
@@ -325,7 +330,9 @@ std::map<StandingKey, MachineStanding> standings(const FleetFindings& fleet) {
     return found;
 }
 
-StandingKey standing_key(const FoundRun& r) { return {r.version, r.type, r.cpu, r.threads, machine_of(r)}; }
+StandingKey standing_key(const FoundRun& r) {
+    return {r.result.version, r.result.type, r.result.system.cpu_name, r.result.threads, machine_of(r)};
+}
 
 nlohmann::json groups_json(const std::vector<MachineGroup>& groups) {
     nlohmann::json list = nlohmann::json::array();
@@ -388,25 +395,26 @@ nlohmann::json fleet_json(const FleetFindings& fleet) {
 
 nlohmann::json run_json(const FoundRun& r) {
     nlohmann::json j;
-    j["type"] = stored_name(r.type);
-    j["score"] = r.score ? nlohmann::json(*r.score) : nlohmann::json(nullptr);
-    j["time_seconds"] = r.time_seconds;
-    j["threads"] = r.threads;
-    j["cpu"] = r.cpu;
-    j["os"] = r.os.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.os);
-    j["date"] = r.date;
-    j["version"] = r.version.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.version);
-    j["verified"] = r.verified ? nlohmann::json(*r.verified) : nlohmann::json(nullptr);
+    j["type"] = stored_name(r.result.type);
+    j["score"] = r.result.score ? nlohmann::json(*r.result.score) : nlohmann::json(nullptr);
+    j["time_seconds"] = r.result.time_seconds;
+    j["threads"] = r.result.threads;
+    j["cpu"] = r.result.system.cpu_name;
+    j["os"] = r.result.system.os_name.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.result.system.os_name);
+    j["date"] = r.result.date;
+    j["version"] = r.result.version.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.result.version);
+    j["verified"] = r.result.verified ? nlohmann::json(*r.result.verified) : nlohmann::json(nullptr);
     j["source"] = r.source;
-    j["computer_name"] = r.computer_name.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.computer_name);
+    j["computer_name"] =
+        r.result.system.computer_name.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.result.system.computer_name);
     nlohmann::json flags = nlohmann::json::array();
     for (const EnvironmentFlagText& flag : environment_flag_texts(environment_flags(r))) flags.push_back(flag.name);
     j["flags"] = std::move(flags);
     const auto optional_number = [](const std::optional<double>& value) {
         return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
     };
-    j["energy_joules"] = optional_number(r.energy_joules);
-    j["average_watts"] = optional_number(r.average_watts);
+    j["energy_joules"] = optional_number(r.result.environment.energy_joules);
+    j["average_watts"] = optional_number(r.result.environment.average_watts);
     return j;
 }
 
@@ -483,31 +491,32 @@ void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vecto
         }
         const BaselineCheck* check = s.check && s.check->baseline_median ? s.check : nullptr;
         char time_text[32];
-        std::snprintf(time_text, sizeof time_text, "%.3f", r.time_seconds);
-        const std::string cells[] = {stored_name(r.type),
-                                     rank,
-                                     r.score ? std::to_string(*r.score) : "",
-                                     relative,
-                                     time_text,
-                                     r.cpu,
-                                     std::to_string(r.threads),
-                                     r.os,
-                                     r.date,
-                                     r.verified ? (*r.verified ? "true" : "false") : "",
-                                     r.not_ranked_because,
-                                     r.source,
-                                     r.version,
-                                     r.failed_check,
-                                     r.computer_name,
-                                     flags_cell(r),
-                                     r.energy_joules ? number_text(*r.energy_joules, "%.3f") : "",
-                                     r.average_watts ? number_text(*r.average_watts, "%.3f") : "",
-                                     s.machine ? number_text(s.machine->median, "%.1f") : "",
-                                     s.group ? number_text(s.group->spread.median, "%.1f") : "",
-                                     s.group ? number_text(s.group->spread.noise, "%.1f") : "",
-                                     s.machine ? (s.machine->slow ? "true" : "false") : "",
-                                     check ? number_text(*check->baseline_median, "%.1f") : "",
-                                     check ? (check->below ? "true" : "false") : ""};
+        std::snprintf(time_text, sizeof time_text, "%.3f", r.result.time_seconds);
+        const std::string cells[] = {
+            stored_name(r.result.type),
+            rank,
+            r.result.score ? std::to_string(*r.result.score) : "",
+            relative,
+            time_text,
+            r.result.system.cpu_name,
+            std::to_string(r.result.threads),
+            r.result.system.os_name,
+            r.result.date,
+            r.result.verified ? (*r.result.verified ? "true" : "false") : "",
+            r.not_ranked_because,
+            r.source,
+            r.result.version,
+            r.failed_check,
+            r.result.system.computer_name,
+            flags_cell(r),
+            r.result.environment.energy_joules ? number_text(*r.result.environment.energy_joules, "%.3f") : "",
+            r.result.environment.average_watts ? number_text(*r.result.environment.average_watts, "%.3f") : "",
+            s.machine ? number_text(s.machine->median, "%.1f") : "",
+            s.group ? number_text(s.group->spread.median, "%.1f") : "",
+            s.group ? number_text(s.group->spread.noise, "%.1f") : "",
+            s.machine ? (s.machine->slow ? "true" : "false") : "",
+            check ? number_text(*check->baseline_median, "%.1f") : "",
+            check ? (check->below ? "true" : "false") : ""};
         std::string line;
         for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + csv_field(cell);
         out << line << '\n';
@@ -537,7 +546,7 @@ void print_csv(const Comparison& c, const FleetFindings& fleet, const std::vecto
 // results are collected under (results/HOST/...) name the machines too.
 void anonymize(std::vector<FoundRun>& runs, const std::string& salt, std::size_t file_number) {
     for (FoundRun& r : runs) {
-        r.computer_name = pseudonym(salt, r.computer_name);
+        r.result.system.computer_name = pseudonym(salt, r.result.system.computer_name);
         r.source = "file " + std::to_string(file_number) + r.source.substr(r.source.rfind(':'));
     }
 }

@@ -208,8 +208,9 @@ struct RankedMachine {
 
 std::vector<RankedMachine> ranked_machines(const std::vector<RankedRun>& ranking) {
     std::map<std::tuple<std::string, std::string, std::int32_t>, std::vector<const FoundRun*>> by_machine;
-    for (const RankedRun& r : ranking) by_machine[{machine_of(r.run), r.run.cpu, r.run.threads}].push_back(&r.run);
-    const auto days = [](const FoundRun* run) { return date_in_days(run->date).value_or(-1e9); };
+    for (const RankedRun& r : ranking)
+        by_machine[{machine_of(r.run), r.run.result.system.cpu_name, r.run.result.threads}].push_back(&r.run);
+    const auto days = [](const FoundRun* run) { return date_in_days(run->result.date).value_or(-1e9); };
     std::vector<RankedMachine> machines;
     for (const auto& [key, runs] : by_machine) {
         RankedMachine m;
@@ -218,12 +219,12 @@ std::vector<RankedMachine> ranked_machines(const std::vector<RankedRun>& ranking
         std::vector<double> scores;
         const FoundRun* latest = runs.front();
         for (const FoundRun* run : runs) {
-            scores.push_back(*run->score);
+            scores.push_back(*run->result.score);
             if (days(run) > days(latest)) latest = run;
             m.flags |= environment_flags(*run);
         }
         m.median = median_of(std::move(scores));
-        m.latest_date = shown_date(latest->date);
+        m.latest_date = shown_date(latest->result.date);
         machines.push_back(std::move(m));
     }
     // Machines of equal medians stay in the order of their names.
@@ -344,18 +345,18 @@ struct MachineTimeline {
 std::vector<MachineTimeline> timelines_of(const std::vector<RankedRun>& ranking) {
     std::map<std::string, std::vector<const FoundRun*>> by_machine;
     for (const RankedRun& r : ranking) {
-        if (date_in_days(r.run.date)) by_machine[machine_of(r.run)].push_back(&r.run);
+        if (date_in_days(r.run.result.date)) by_machine[machine_of(r.run)].push_back(&r.run);
     }
     std::vector<MachineTimeline> timelines;
     for (auto& [machine, runs] : by_machine) {
         if (runs.size() < 2) continue;
         std::stable_sort(runs.begin(), runs.end(), [](const FoundRun* a, const FoundRun* b) {
-            return *date_in_days(a->date) < *date_in_days(b->date);
+            return *date_in_days(a->result.date) < *date_in_days(b->result.date);
         });
         MachineTimeline timeline{machine, {}, {}};
         for (const FoundRun* run : runs) {
-            timeline.points.push_back({*date_in_days(run->date), static_cast<double>(*run->score)});
-            timeline.dates.push_back(shown_date(run->date));
+            timeline.points.push_back({*date_in_days(run->result.date), static_cast<double>(*run->result.score)});
+            timeline.dates.push_back(shown_date(run->result.date));
         }
         timelines.push_back(std::move(timeline));
     }
@@ -486,9 +487,10 @@ void set_apart_section(Page& page, const std::string& title, const std::vector<F
     Table table("set-apart", title,
                 {"Type", "Score", "Machine", "Processor", "Threads", "Date", "Version", "Why", "Source"}, 2);
     for (const FoundRun& r : runs) {
-        table.row({stored_name(r.type), r.score ? std::to_string(*r.score) : "-", machine_of(r), r.cpu,
-                   std::to_string(r.threads), shown_date(r.date), r.version.empty() ? "-" : r.version,
-                   reason ? r.*reason : "version not recorded", r.source});
+        table.row({stored_name(r.result.type), r.result.score ? std::to_string(*r.result.score) : "-", machine_of(r),
+                   r.result.system.cpu_name, std::to_string(r.result.threads), shown_date(r.result.date),
+                   r.result.version.empty() ? "-" : r.result.version, reason ? r.*reason : "version not recorded",
+                   r.source});
     }
     page.html += table.finish();
     page.close_section();

@@ -42,7 +42,7 @@ bool is_space(char c) {
 }
 
 // What every run claims, against what can be worked out from its own figures.
-std::string figures_problem(const FoundRun& run) {
+std::string figures_problem(const RunResult& run) {
     if (run.threads < 1 || run.threads > max_threads) {
         return "an impossible thread count (" + std::to_string(run.threads) + ")";
     }
@@ -59,24 +59,25 @@ std::string figures_problem(const FoundRun& run) {
 }
 
 // What a line says of the machine and the run's conditions, against what such figures can be.
-std::string environment_problem(const FoundRun& run) {
+std::string environment_problem(const RunResult& run) {
     const auto finite_at_least = [](const std::optional<double>& value, double low) {
         return !value || (std::isfinite(*value) && *value >= low);
     };
-    if (!finite_at_least(run.steal_share, 0.0) || (run.steal_share && *run.steal_share > 1.0)) {
+    const RunEnvironment& e = run.environment;
+    if (!finite_at_least(e.steal_share, 0.0) || (e.steal_share && *e.steal_share > 1.0)) {
         return "its stolen time is not a share of 0 to 1";
     }
-    if (!finite_at_least(run.throttle_events, 0.0)) return "its throttle events are not a count";
-    if (!finite_at_least(run.energy_joules, 0.0) || run.energy_joules == 0.0) {
+    if (!finite_at_least(e.throttle_events, 0.0)) return "its throttle events are not a count";
+    if (!finite_at_least(e.energy_joules, 0.0) || e.energy_joules == 0.0) {
         return "its energy is not a positive number";
     }
-    if (!finite_at_least(run.average_watts, 0.0) || run.average_watts == 0.0) {
+    if (!finite_at_least(e.average_watts, 0.0) || e.average_watts == 0.0) {
         return "its power is not a positive number";
     }
     // The runner gives the energy of the timed interval at the run's average power: the one follows
     // from the other and the time, which a line edited for a better energy ranking would forget.
-    if (run.energy_joules && run.average_watts &&
-        std::abs(*run.average_watts * run.time_seconds - *run.energy_joules) > 1e-3 * *run.energy_joules) {
+    if (e.energy_joules && e.average_watts &&
+        std::abs(*e.average_watts * run.time_seconds - *e.energy_joules) > 1e-3 * *e.energy_joules) {
         return "its energy does not match its power and time";
     }
     return {};
@@ -85,12 +86,13 @@ std::string environment_problem(const FoundRun& run) {
 // Whether a line's run is the standard benchmark, whole, verified and scored is decided by what it
 // rendered (its configuration, its tile count, its digest), not by the flags beside them: a flag is
 // as easy to edit as any figure, and a hand-edited line would otherwise be ranked by its word.
-void judge_line(const RunResult& line, FoundRun& run) {
-    if (std::string problem = figures_problem(run); !problem.empty()) {
+void judge_line(FoundRun& run) {
+    const RunResult& line = run.result;
+    if (std::string problem = figures_problem(line); !problem.empty()) {
         run.failed_check = problem;
         return;
     }
-    if (std::string problem = environment_problem(run); !problem.empty()) {
+    if (std::string problem = environment_problem(line); !problem.empty()) {
         run.failed_check = problem;
         return;
     }
@@ -99,7 +101,7 @@ void judge_line(const RunResult& line, FoundRun& run) {
         return;
     }
     const BenchmarkConfig& config = *line.config;
-    if (config.threads != run.threads) {
+    if (config.threads != line.threads) {
         run.failed_check = "threads do not match its configuration";
         return;
     }
@@ -114,21 +116,21 @@ void judge_line(const RunResult& line, FoundRun& run) {
         return;
     }
     const bool standard = renders_standard_image(config), whole = rendered == total;
-    if (standard && whole && run.verified == true && line.sha256 != standard_image_digest()) {
+    if (standard && whole && line.verified == true && line.sha256 != standard_image_digest()) {
         run.failed_check = "its image digest is not the standard image's";
         return;
     }
-    if (run.emulated) {
+    if (run.emulated()) {
         run.not_ranked_because = emulated_reason;
     } else if (!standard) {
         run.not_ranked_because = "a custom configuration";
     } else if (!whole) {
         run.not_ranked_because = "a partial run";
-    } else if (run.verified == false) {
+    } else if (line.verified == false) {
         run.not_ranked_because = "its image differs from the reference";
-    } else if (!run.verified) {
+    } else if (!line.verified) {
         run.not_ranked_because = "its image was not verified";
-    } else if (!run.score) {
+    } else if (!line.score) {
         run.not_ranked_because = "not scored";
     }
 }
@@ -140,25 +142,10 @@ std::string run_from_line(const json& object, FoundRun& run) {
         if (object.contains("runs")) return "neither a history file nor the lines of 'pyrelite-cli run --json'";
         return std::string(not_a_run_line) + " (no \"type\" or \"time_seconds\")";
     }
-    RunResult line;
-    if (std::string problem = read_run_result(object, line); !problem.empty()) return problem;
-    run.type = line.type;
-    run.time_seconds = line.time_seconds;
-    run.threads = line.threads;
-    run.score = line.score;
-    run.date = line.date;
-    run.version = line.version;
-    run.verified = line.verified;
-    run.cpu = line.system.cpu_name;
-    run.os = line.system.os_name;
-    run.computer_name = line.system.computer_name;
-    run.virtual_machine = line.environment.virtual_machine.value_or(std::string());
-    run.emulated = line.environment.emulated.value_or(false);
-    run.steal_share = line.environment.steal_share;
-    run.throttle_events = line.environment.throttle_events;
-    run.energy_joules = line.environment.energy_joules;
-    run.average_watts = line.environment.average_watts;
-    judge_line(line, run);
+    if (std::string problem = read_run_result(object, run.result); !problem.empty()) return problem;
+    // The tiles that differed are for people reading the line: a reader of a million runs keeps none.
+    run.result.mismatched_tiles = {};
+    judge_line(run);
     return {};
 }
 
@@ -170,22 +157,23 @@ std::string run_from_history(const json& element, FoundRun& run) {
     if (const auto version = element.find("version"); version != element.end() && !version->is_string()) {
         return "not a valid run ('version' is not a text)";
     }
-    run.type = *entry.type;
-    run.score = entry.score;
-    run.time_seconds = entry.time_seconds;
-    run.threads = entry.threads;
-    run.cpu = entry.cpu;
-    run.date = entry.date;
-    run.version = text_member(element, "version");
+    RunResult& r = run.result;
+    r.type = *entry.type;
+    r.score = entry.score;
+    r.time_seconds = entry.time_seconds;
+    r.threads = entry.threads;
+    r.system.cpu_name = entry.cpu;
+    r.date = entry.date;
+    r.version = text_member(element, "version");
     if (entry.resolution_w != standard_benchmark.width || entry.resolution_h != standard_benchmark.height ||
         entry.samples != standard_benchmark.samples) {
         run.not_ranked_because = "a custom configuration";
     } else {
         // Both programs record a standard run only once its image has matched the reference. A history
         // keeps no digest, so that is believed; its figures are still checked.
-        run.verified = true;
+        r.verified = true;
     }
-    run.failed_check = figures_problem(run);
+    run.failed_check = figures_problem(r);
     return {};
 }
 
@@ -213,12 +201,13 @@ EnvironmentFlags& EnvironmentFlags::operator|=(const EnvironmentFlags& other) {
 }
 
 EnvironmentFlags environment_flags(const FoundRun& run) {
+    const RunEnvironment& e = run.result.environment;
     EnvironmentFlags flags;
-    flags.virtual_machine = !run.virtual_machine.empty();
-    flags.emulated = run.emulated;
+    flags.virtual_machine = !e.virtual_machine.value_or(std::string()).empty();
+    flags.emulated = run.emulated();
     // The runner's own threshold for its note after the run.
-    flags.stolen_time = run.steal_share && *run.steal_share > steal_note_share;
-    flags.throttled = run.throttle_events && *run.throttle_events > 0;
+    flags.stolen_time = e.steal_share && *e.steal_share > steal_note_share;
+    flags.throttled = e.throttle_events && *e.throttle_events > 0;
     return flags;
 }
 

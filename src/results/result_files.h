@@ -20,39 +20,25 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "bench/run_type.h"
+#include "results/run_result.h"
 
 namespace pyrelite {
 
-// One benchmark run found in a results file.
+// One benchmark run found in a results file: the record as its line gave it, where it was found, and
+// what the reader judged of it. A history's run gives what a history keeps (type, score, time, threads,
+// processor, date and version; no machine name, no configuration, no conditions), the rest its
+// record's defaults.
 struct FoundRun {
-    RunType type = RunType::single;
-    std::optional<std::int32_t> score;  // none when the run was not scored
-    double time_seconds = 0.0;
-    std::int32_t threads = 0;
-    std::string cpu;
-    std::string os;       // empty where the file does not say (a history file never does)
-    std::string date;     // local end time, "YYYY-MM-DDTHH:MM:SS"
-    std::string version;  // of the program that measured it; empty where the file does not say (before 1.2)
-    // Whether the image matched the reference; none where it was not checked (a custom configuration).
-    std::optional<bool> verified;
+    RunResult result;
+    std::string source;  // "FILE:LINE", where the run was found
     // Why the run cannot be ranked against others ("a custom configuration", "a partial run", ...);
     // empty for a scored, verified run of the standard benchmark.
     std::string not_ranked_because;
     // Why its figures cannot be believed ("score does not match its time", ...); empty when every
     // figure that can be checked was.
     std::string failed_check;
-    std::string source;  // "FILE:LINE", where the run was found
 
-    // The machine's name as it recorded it; empty where the file does not say (a history file).
-    std::string computer_name;
-    // Where the run happened and what disturbed it, as `run --json` records it. Lines written before
-    // these were recorded, and history files, say nothing: the defaults.
-    std::string virtual_machine;        // the hypervisor named ("KVM"); empty on bare metal or where not said
-    bool emulated = false;              // an emulator translated the program: the time is the emulator's
-    std::optional<double> steal_share;  // of the processor time, given by the hypervisor to other guests
-    std::optional<double> throttle_events;
-    std::optional<double> energy_joules;  // the processor packages' energy over the run: one image's
-    std::optional<double> average_watts;
+    bool emulated() const { return result.environment.emulated.value_or(false); }
 };
 
 // What set a run apart from a quiet machine's, as the flags column of a comparison shows it.

@@ -75,19 +75,19 @@ TEST(ResultFiles, HistoryFileRunsAreVerifiedStandardRunsNamedByTheirLine) {
     const ResultsReading r = read_results_text(text, "h.json");
     EXPECT_EQ(r.error, "");
     ASSERT_EQ(r.runs.size(), 3u);
-    EXPECT_EQ(r.runs[0].type, RunType::single);
-    EXPECT_EQ(r.runs[0].score, 101);
-    EXPECT_EQ(r.runs[0].cpu, "A");
-    EXPECT_EQ(r.runs[0].verified, true);
+    EXPECT_EQ(r.runs[0].result.type, RunType::single);
+    EXPECT_EQ(r.runs[0].result.score, 101);
+    EXPECT_EQ(r.runs[0].result.system.cpu_name, "A");
+    EXPECT_EQ(r.runs[0].result.verified, true);
     EXPECT_EQ(r.runs[0].not_ranked_because, "");
     EXPECT_EQ(r.runs[0].failed_check, "");
-    EXPECT_EQ(r.runs[0].os, "");
-    EXPECT_EQ(r.runs[0].version, "") << "recorded before versions were";
+    EXPECT_EQ(r.runs[0].result.system.os_name, "");
+    EXPECT_EQ(r.runs[0].result.version, "") << "recorded before versions were";
     EXPECT_EQ(r.runs[0].source, "h.json:3");  // indented by 2: "{", "\"runs\": [", then the run
     EXPECT_EQ(r.runs[1].not_ranked_because, "a custom configuration");
-    EXPECT_EQ(r.runs[1].verified, std::nullopt);
+    EXPECT_EQ(r.runs[1].result.verified, std::nullopt);
     EXPECT_EQ(r.runs[1].source, "h.json:14");  // each run takes 11 lines with its braces
-    EXPECT_EQ(r.runs[2].version, "1.2.0");
+    EXPECT_EQ(r.runs[2].result.version, "1.2.0");
 }
 
 TEST(ResultFiles, TheConfigurationNotTheFlagsDecidesWhatIsRanked) {
@@ -135,10 +135,10 @@ TEST(ResultFiles, TheConfigurationNotTheFlagsDecidesWhatIsRanked) {
         EXPECT_EQ(r.runs[i].failed_check, "") << cases[i].line;
         EXPECT_EQ(r.runs[i].source, "runs.jsonl:" + std::to_string(i + 1));
     }
-    EXPECT_EQ(r.runs[0].os, "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(r.runs[0].threads, 8);
-    EXPECT_EQ(r.runs[0].date, "2025-01-05T11:00:00");
-    EXPECT_EQ(r.runs[0].version, "1.2.0");
+    EXPECT_EQ(r.runs[0].result.system.os_name, "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(r.runs[0].result.threads, 8);
+    EXPECT_EQ(r.runs[0].result.date, "2025-01-05T11:00:00");
+    EXPECT_EQ(r.runs[0].result.version, "1.2.0");
 }
 
 // Lines that claim what their own figures contradict: each is read, and set apart with the reason.
@@ -292,8 +292,8 @@ TEST(ResultFiles, PrettyPrintedArraysByteOrderMarksAndUtf16AreRead) {
         const ResultsReading r = read_results_text(c.text, "f");
         EXPECT_EQ(r.error, "") << c.form;
         ASSERT_EQ(r.runs.size(), 2u) << c.form;
-        EXPECT_EQ(r.runs[0].cpu, a["system"]["cpu_name"]) << c.form;
-        EXPECT_EQ(r.runs[0].score, 200) << c.form;
+        EXPECT_EQ(r.runs[0].result.system.cpu_name, a["system"]["cpu_name"]) << c.form;
+        EXPECT_EQ(r.runs[0].result.score, 200) << c.form;
         EXPECT_EQ(r.runs[0].not_ranked_because, "") << c.form;
         EXPECT_EQ(r.runs[0].source, "f:" + std::to_string(c.first_line)) << c.form;
         EXPECT_EQ(r.runs[1].source, "f:" + std::to_string(c.second_line)) << c.form;
@@ -303,7 +303,7 @@ TEST(ResultFiles, PrettyPrintedArraysByteOrderMarksAndUtf16AreRead) {
         for (char byte : c.text) reader.take(std::string_view(&byte, 1));
         const ResultsReading piecewise = reader.finish();
         ASSERT_EQ(piecewise.runs.size(), 2u) << c.form;
-        EXPECT_EQ(piecewise.runs[1].cpu, r.runs[1].cpu) << c.form;
+        EXPECT_EQ(piecewise.runs[1].result.system.cpu_name, r.runs[1].result.system.cpu_name) << c.form;
         EXPECT_EQ(piecewise.runs[1].source, r.runs[1].source) << c.form;
     }
 
@@ -389,7 +389,7 @@ TEST(ResultFiles, EnvironmentFlagsComeFromTheLinesMembers) {
         EXPECT_EQ(r.runs[i].not_ranked_because, cases[i].not_ranked_because) << cases[i].line;
         EXPECT_EQ(r.runs[i].failed_check, cases[i].failed_check) << cases[i].line;
     }
-    EXPECT_EQ(r.runs[3].virtual_machine, "KVM");
+    EXPECT_EQ(r.runs[3].result.environment.virtual_machine, "KVM");
 
     // A history file records none of it.
     const ResultsReading history = read_results_text(json{{"runs", {history_run("multi", 200, "H")}}}.dump(), "h");
@@ -443,14 +443,14 @@ TEST(ResultFiles, UnreadableFilesAreNamedAndAnyNameIsRead) {
 FoundRun found(RunType type, int score, const std::string& cpu, std::string not_ranked_because = "",
                std::string version = "1.2.0", const std::string& file = "a") {
     FoundRun r;
-    r.type = type;
-    r.score = score;
-    r.time_seconds = 120000.0 / score;
-    r.threads = type == RunType::single ? 1 : 4;
-    r.cpu = cpu;
-    r.date = "2025-01-0" + std::to_string(score % 9 + 1) + "T00:00:00";
-    r.version = std::move(version);
-    r.verified = not_ranked_because.empty();
+    r.result.type = type;
+    r.result.score = score;
+    r.result.time_seconds = 120000.0 / score;
+    r.result.threads = type == RunType::single ? 1 : 4;
+    r.result.system.cpu_name = cpu;
+    r.result.date = "2025-01-0" + std::to_string(score % 9 + 1) + "T00:00:00";
+    r.result.version = std::move(version);
+    r.result.verified = not_ranked_because.empty();
     r.not_ranked_because = std::move(not_ranked_because);
     r.source = file + ":" + std::to_string(score);
     return r;
@@ -459,7 +459,7 @@ FoundRun found(RunType type, int score, const std::string& cpu, std::string not_
 TEST(CompareRuns, RanksEachTypeBestFirstWithSharedRanksAndSetsTheRestApart) {
     FoundRun from_history = found(RunType::multi, 300, "A", "", "1.2.0", "history.json");
     FoundRun same_from_lines = from_history;
-    same_from_lines.os = "Debian";
+    same_from_lines.result.system.os_name = "Debian";
     same_from_lines.source = "runs.jsonl:12";
     FoundRun doubtful = found(RunType::multi, 9999, "F");
     doubtful.failed_check = "score does not match its time";
@@ -471,8 +471,8 @@ TEST(CompareRuns, RanksEachTypeBestFirstWithSharedRanksAndSetsTheRestApart) {
     ASSERT_EQ(c.versions.size(), 1u);
     const VersionRankings& v = c.versions[0];
     ASSERT_EQ(v.multi.size(), 4u);
-    EXPECT_EQ(v.multi[0].run.cpu, "A");
-    EXPECT_EQ(v.multi[0].run.os, "Debian") << "the duplicate's OS fills the gap";
+    EXPECT_EQ(v.multi[0].run.result.system.cpu_name, "A");
+    EXPECT_EQ(v.multi[0].run.result.system.os_name, "Debian") << "the duplicate's OS fills the gap";
     EXPECT_EQ(c.duplicates, 1u);
     EXPECT_EQ(c.repeated, 0u);
     EXPECT_EQ(v.multi[0].rank, 1);
@@ -483,9 +483,9 @@ TEST(CompareRuns, RanksEachTypeBestFirstWithSharedRanksAndSetsTheRestApart) {
     ASSERT_EQ(v.single.size(), 1u);
     EXPECT_DOUBLE_EQ(v.single[0].relative, 1.0);
     ASSERT_EQ(c.not_ranked.size(), 1u) << "a custom run is never ranked, whatever its score";
-    EXPECT_EQ(c.not_ranked[0].cpu, "D");
+    EXPECT_EQ(c.not_ranked[0].result.system.cpu_name, "D");
     ASSERT_EQ(c.failed_checks.size(), 1u);
-    EXPECT_EQ(c.failed_checks[0].cpu, "F");
+    EXPECT_EQ(c.failed_checks[0].result.system.cpu_name, "F");
 
     const Comparison single_only =
         compare_runs({found(RunType::multi, 200, "B"), found(RunType::single, 90, "A")}, RunType::single);
@@ -512,12 +512,12 @@ TEST(CompareRuns, EachVersionIsRankedAloneNewestFirstAndRunsWithoutOneAreSetApar
     EXPECT_EQ(c.versions[1].version, "1.9.0");
     EXPECT_EQ(c.versions[2].version, "1.2.0");
     ASSERT_EQ(c.versions[1].multi.size(), 2u);
-    EXPECT_EQ(c.versions[1].multi[0].run.cpu, "C");
+    EXPECT_EQ(c.versions[1].multi[0].run.result.system.cpu_name, "C");
     EXPECT_DOUBLE_EQ(c.versions[1].multi[1].relative, 200.0 / 300.0);
     EXPECT_DOUBLE_EQ(c.versions[0].multi[0].relative, 1.0) << "the best of its own version, whatever others scored";
     ASSERT_EQ(c.version_not_recorded.size(), 2u);
-    EXPECT_EQ(c.version_not_recorded[0].cpu, "D");
-    EXPECT_EQ(c.version_not_recorded[1].cpu, "Old");
+    EXPECT_EQ(c.version_not_recorded[0].result.system.cpu_name, "D");
+    EXPECT_EQ(c.version_not_recorded[1].result.system.cpu_name, "Old");
 }
 
 TEST(CompareRuns, VersionsCompareByTheirNumbers) {
@@ -565,22 +565,22 @@ TEST(MachineGroups, SpreadAndSlowMachinesOfAGroup) {
 FoundRun on_machine(int score, const std::string& machine, const std::string& cpu = "Xeon",
                     const std::string& version = "1.2.0") {
     FoundRun r;
-    r.type = RunType::multi;
-    r.score = score;
-    r.time_seconds = 120000.0 / score;
-    r.threads = 8;
-    r.cpu = cpu;
-    r.date = "2025-01-05T" + std::to_string(10 + score % 10) + ":" + std::to_string(10 + score % 50) + ":00";
-    r.version = version;
-    r.verified = true;
-    r.computer_name = machine;
+    r.result.type = RunType::multi;
+    r.result.score = score;
+    r.result.time_seconds = 120000.0 / score;
+    r.result.threads = 8;
+    r.result.system.cpu_name = cpu;
+    r.result.date = "2025-01-05T" + std::to_string(10 + score % 10) + ":" + std::to_string(10 + score % 50) + ":00";
+    r.result.version = version;
+    r.result.verified = true;
+    r.result.system.computer_name = machine;
     r.source = machine + ".jsonl:" + std::to_string(score);
     return r;
 }
 
 TEST(MachineGroups, MachinesGroupByVersionProcessorAndThreadsEachByItsMedian) {
     FoundRun fewer_threads = on_machine(300, "half");
-    fewer_threads.threads = 4;
+    fewer_threads.result.threads = 4;
     FoundRun from_history = on_machine(503, "");
     from_history.source = "old/history.json:3";
     const Comparison c = compare_runs({on_machine(500, "a"), on_machine(510, "a"), on_machine(490, "a"),

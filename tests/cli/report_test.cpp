@@ -269,7 +269,7 @@ TEST(ReportPage, ComparingThePageGivesTheRankingOfItsFiles) {
     EXPECT_EQ(again.series.size(), 1u);
     EXPECT_EQ(again.stress_tests.size(), 1u);
     EXPECT_EQ(again.sweeps.size(), 1u);
-    EXPECT_EQ(again.runs.front().computer_name, "node-01");
+    EXPECT_EQ(again.runs.front().result.system.computer_name, "node-01");
 }
 
 TEST(ReportInput, StressScalingAndRepeatOutputBecomeTheirRecords) {
