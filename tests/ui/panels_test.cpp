@@ -532,16 +532,16 @@ TEST_F(Panels, TheQuestionBeforeClosingDuringARunIsAnsweredByItsButtons) {
         return at.value_or(ImVec2(-1, -1));
     };
 
-    // The library logs no text after the main window (the question's words are checked on the
-    // window's screenshot); the question is found as the library's window.
+    // The question is found as the library's window, drawn after the main one.
     const auto question_shown = [&] {
         const ImGuiWindow* question = ImGui::FindWindowByName("##close during a run");
         return question && question->Active && !question->Hidden;
     };
     app->ask_to_close();
     draw(*app);  // opens the question; the next frame shows it
-    draw(*app);
+    const std::string asked = draw(*app);
     EXPECT_TRUE(question_shown());
+    EXPECT_TRUE(contains(asked, "A run is in progress. Close and discard it?")) << asked;
     imgui_.click(find_answer("Keep running"), [&] { app->draw(); });
     EXPECT_FALSE(app->asking_to_close());
     EXPECT_FALSE(app->close_confirmed());
