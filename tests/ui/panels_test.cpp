@@ -339,9 +339,13 @@ TEST_F(Panels, RunBothRecordsSingleThenMulti) {
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 2u);
     EXPECT_EQ(app->history.entries()[0].type, RunType::single);
-    EXPECT_EQ(app->history.entries()[1].threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    EXPECT_EQ(app->single_score, app->history.entries()[0].score);
-    EXPECT_EQ(app->multi_score, app->history.entries()[1].score);
+    // One worker per processor this process may use, not per processor of the machine. Held to one
+    // (taskset -c 0), that is a single-core run as well, and its score is the one shown.
+    const std::int32_t workers = usable_processors().count;
+    EXPECT_EQ(app->history.entries()[1].threads, workers);
+    EXPECT_EQ(app->history.entries()[1].type, run_type_for(workers));
+    EXPECT_EQ(app->single_score, app->history.entries()[workers > 1 ? 0 : 1].score);
+    EXPECT_EQ(app->multi_score, workers > 1 ? app->history.entries()[1].score : 0);
     EXPECT_TRUE(app->run_series().done());
 }
 
@@ -426,13 +430,16 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
     using Button = AppUi::StartButton;
     auto app = make_app();
     app->system_info.cpu_name = "Test CPU";
+    // Free to use the whole machine, which the tooltip then need not mention (that line is the next
+    // test's), whatever holds this test to fewer processors.
+    app->processors = UsableProcessors{.count = 4, .machine = 4, .limit = ""};
     EXPECT_EQ(app->start_button_tooltip(Button::single), "") << "nothing to say without a past run";
 
     HistoryEntry single = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
     single.time_seconds = 754.2;
     HistoryEntry multi = single;
     multi.type = RunType::multi;
-    multi.threads = logical_processor_count();
+    multi.threads = 4;
     multi.time_seconds = 65.0;
     HistoryEntry elsewhere = single;  // another machine's faster run says nothing about this one
     elsewhere.cpu = "Other CPU";
