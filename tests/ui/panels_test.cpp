@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #if PYRELITE_TEST_OTHER_PROCESSES
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #endif
@@ -496,11 +497,29 @@ TEST_F(Panels, ARunStartedOnABusyMachineIsWarnedOfUntilTheNextRun) {
 // The window's own measurement: other processes spinning on every processor over the half-second
 // before the click. It is taken on a thread of the window's, so the click's frame does not wait.
 TEST_F(Panels, TheWindowMeasuresOtherProgramsLoadBeforeARun) {
+    // Other programs are not held to the processors this one may use (taskset -c 0): the spinners
+    // leave its affinity for the whole machine, unless a cpuset keeps them from it.
+    cpu_set_t machine;
+    CPU_ZERO(&machine);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &machine);
+    int reachable = 0;
+    std::thread probe([&] {  // changes this thread's affinity alone
+        cpu_set_t got;
+        if (sched_setaffinity(0, sizeof machine, &machine) == 0 && sched_getaffinity(0, sizeof got, &got) == 0) {
+            reachable = CPU_COUNT(&got);
+        }
+    });
+    probe.join();
+    if (reachable < logical_processor_count()) {
+        GTEST_SKIP() << "processes started here may use only " << reachable << " of the machine's "
+                     << logical_processor_count() << " processors: they cannot keep it busy";
+    }
     auto app = make_app(small_reference_->view(), true);
     std::vector<pid_t> spinners;
     for (std::int32_t i = 0; i < logical_processor_count(); ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
+            sched_setaffinity(0, sizeof machine, &machine);
             for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);  // spins until killed
         }
         spinners.push_back(pid);
