@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds Pyrelite and runs every test: the Release build (the one users run), the report page in a
-# browser, the engine's tests under ThreadSanitizer, everything under AddressSanitizer and UBSan, the
-# Windows build under Wine and the ARM64 build under emulation. Every build goes through the compiler
-# cache (scripts/compiler-cache.sh); at the end a table gives each stage's time and how many of its
-# compilations the cache answered.
+# Builds Pyrelite and runs every test: the Release build (the one users run; the window's and the
+# runner's tests again on one processor), the report page in a browser, the engine's tests under
+# ThreadSanitizer, everything under AddressSanitizer and UBSan, the Windows build under Wine and the
+# ARM64 build under emulation. Every build goes through the compiler cache (scripts/compiler-cache.sh);
+# at the end a table gives each stage's time and how many of its compilations the cache answered.
 # Usage: scripts/test.sh            (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +55,17 @@ stage "Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# A process may be held to fewer processors than the machine has (taskset, a container's cpuset), and
+# the window and the runner then run one worker per processor they may use: their tests once more,
+# held to one processor, the first this script may use (on a single processor the stage above was
+# that run). Two at a time, so that one waiting for a child process or a run leaves the processor to
+# the other: about a minute and a half.
+if [ "$jobs" -gt 1 ]; then
+  stage "Window and runner tests again, held to one processor (taskset)"
+  first_processor=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+  taskset -c "$first_processor" ctest --test-dir build --output-on-failure --no-tests=error -j 2 -L '^(ui|cli)$'
+fi
 
 # About 25 s: Ansible's start-up, three tiny runs and their fetching.
 stage "The README's Ansible recipe, against three names for this machine"

@@ -14,13 +14,13 @@
 //     after a while).
 //   - during a run, as often as the window can afford: the loop measures the processor time a frame
 //     costs (the interface thread and the renderer's threads, not the benchmark's workers) and
-//     spaces the frames so that the window takes at most 1 % of the machine, between 30 frames a
-//     second and one every 2 seconds. With a GPU a frame costs well under a millisecond and the
-//     preview fills smoothly; with a software renderer (30 to 40 ms of processor time a frame
-//     under Xvfb with Mesa's llvmpipe) a two-processor machine gets a frame every 2 seconds. Input
-//     brings frames to at least 5 a second, so that a hover or a click on Cancel is answered
-//     within a fraction of a second; events themselves, the close button among them, are handled
-//     as soon as they arrive whatever the rate.
+//     spaces the frames so that the window takes at most 1 % of the processors this process may
+//     use (the run's), between 30 frames a second and one every 2 seconds. With a GPU a frame
+//     costs well under a millisecond and the preview fills smoothly; with a software renderer (30
+//     to 40 ms of processor time a frame under Xvfb with Mesa's llvmpipe) a two-processor machine
+//     gets a frame every 2 seconds. Input brings frames to at least 5 a second, so that a hover or
+//     a click on Cancel is answered within a fraction of a second; events themselves, the close
+//     button among them, are handled as soon as they arrive whatever the rate.
 // Each interval runs from the start of one frame to the start of the next, so the time the frame
 // itself took, including a swap that waited for the display, counts toward it: where the display
 // paces the loop, the wait is zero.
@@ -45,8 +45,8 @@ inline constexpr double measured_share_of_machine = 0.8 * window_share_of_machin
 inline constexpr double assumed_frame_cost = 0.04;
 
 // The interval between frames during a run, for frames costing `frame_cpu_seconds` of processor
-// time on a machine of `processors` logical processors: the window's share of the machine stays at
-// or below 1 % (0.8 % measured here), within the fastest and the slowest interval.
+// time on `processors` logical processors: the window's share of them stays at or below 1 % (0.8 %
+// measured here), within the fastest and the slowest interval.
 double running_frame_interval(double frame_cpu_seconds, int processors);
 
 // Decides when the next frame is due; the frame loop tells it about input, frame starts and what

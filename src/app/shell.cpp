@@ -11,7 +11,6 @@
 
 #include "app/frame_pacing.h"
 #include "history/history_json.h"
-#include "platform/processor_count.h"
 #include "sysinfo/gpu_choice.h"
 #include "sysinfo/system_probe.h"
 
@@ -132,7 +131,9 @@ Session start_shell(const ShellSetup& setup, std::string& error) {
 void run_frame_loop(Session& session, const std::function<double()>& window_cpu_seconds) {
     PlatformWindow& window = *session.window;
     AppUi& ui = *session.ui;
-    FramePacer pacer(logical_processor_count());
+    // The frames' share is of the processors the run may use: held to one of the machine's many
+    // (taskset), a share of the machine's would be most of the one the run has.
+    FramePacer pacer(ui.processors.count);
     // The processor time of the window between two frame starts is the cost of the frame between
     // them: while it waits, the window does next to nothing.
     auto cpu_now = [&] { return window_cpu_seconds ? window_cpu_seconds() : -1.0; };

@@ -415,6 +415,29 @@ TEST_F(ShellTest, TheUtilisationGraphIsSampledTwiceASecondBetweenSlowFrames) {
     shut_down(session);
 }
 
+// Held to one processor of a large machine, the window paces its frames by that one: frames of 50 ms
+// of processor time each come at the slowest pace, every 2 seconds, not ten a second, which the
+// machine's 64 processors would allow and which would take half of the run's only processor.
+TEST_F(ShellTest, DuringARunFramesArePacedByTheProcessorsThisProcessMayUse) {
+    ShellSetup s = setup(1.0f, settle_frames + 3);
+    s.run_config =
+        BenchmarkConfig{.samples = 256, .max_depth = 8, .tile_size = 16, .threads = 1, .width = 256, .height = 256};
+    std::string error;
+    Session session = start_shell(s, error);
+    ASSERT_TRUE(session.ui) << error;
+    session.ui->processors = UsableProcessors{.count = 1, .machine = 64, .limit = "CPU affinity"};
+    session.ui->start_benchmark(1);
+    ClickOnClose click(fake_);  // the close during the run is confirmed
+    fake_->on_frame = [&](int frame) { click(frame); };
+    double claimed_cpu = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    run_frame_loop(session, [&] { return claimed_cpu += 0.05; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(session.ui->engine.is_running()) << "the run must outlast the frames";
+    EXPECT_GE(seconds, 4.0) << "the frames were paced by the machine's processors";
+    shut_down(session);
+}
+
 // Escape keeps the run; a run that ends while the question shows takes the question with it; a close
 // with no run in progress closes at once.
 TEST_F(ShellTest, TheQuestionGoesWithEscapeOrTheRunsEndAndAnIdleWindowClosesAtOnce) {

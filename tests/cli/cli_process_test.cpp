@@ -528,7 +528,14 @@ TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
     for (std::size_t i = 0; i < 3; ++i) most_stolen = std::max(most_stolen, lines[i]["steal_share"].get<double>());
     EXPECT_EQ(summary["steal_share"], most_stolen);
     EXPECT_EQ(summary["emulated"], lines[0]["emulated"]);
-    for (const char* text : {"Run 1 of 3: Multi-core run", "Run 3 of 3: ", "Summary of 3 multi-core runs: times "}) {
+    // A worker per processor this process may use, as the runner counts them: held to one
+    // (taskset -c 0), the runs are single-core ones.
+    const int workers = lines[0]["usable_processors"].get<int>();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i]["threads"], workers);
+    const bool multi = workers > 1;
+    for (const std::string& text :
+         {std::string("Run 1 of 3: ") + (multi ? "Multi-core" : "Single-core") + " run", std::string("Run 3 of 3: "),
+          std::string("Summary of 3 ") + (multi ? "multi" : "single") + "-core runs: times "}) {
         EXPECT_NE(o.err.find(text), std::string::npos) << text << "\n" << o.err;
     }
     EXPECT_FALSE(history_written());

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 namespace pyrelite {
 
@@ -11,6 +14,27 @@ namespace {
 // own functions touch its context's internals: the installed library may be built with other
 // settings than these headers assume.
 std::string g_logged_text;
+// The library's log ends with whichever top-level window ends first, a tooltip or a popup as well as
+// the main window, and nothing between items could start it again. So the calls that end such a
+// window are wrapped at link time (tests/ui/CMakeLists.txt) and start a new log after it, whose text
+// is added to the frame's: text drawn after a tooltip is text the tests see.
+bool g_frame_logged = false;  // within ImGuiHarness::frame
+bool g_log_open = false;      // the log has not ended since it was last started
+bool g_text_lost = false;     // it had ended before a followed call began: text in between was lost
+void log_ended(const char* text) {
+    g_logged_text += text;
+    g_log_open = false;
+}
+// Makes the call `end`, one that may end a top-level window, and starts the log again after it.
+template <class End>
+void follow(End end) {
+    if (!g_frame_logged) return end();
+    g_text_lost = g_text_lost || !g_log_open;
+    end();
+    if (g_log_open) return;
+    ImGui::LogToClipboard();
+    g_log_open = true;
+}
 }  // namespace
 
 ImGuiHarness::ImGuiHarness(float scale, ImVec2 display, FontFiles files) {
@@ -18,7 +42,7 @@ ImGuiHarness::ImGuiHarness(float scale, ImVec2 display, FontFiles files) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // tests never read or write imgui.ini
-    io.SetClipboardTextFn = [](void*, const char* text) { g_logged_text = text; };
+    io.SetClipboardTextFn = [](void*, const char* text) { log_ended(text); };
     io.DisplaySize = display;
     io.DeltaTime = 1.0f / 60.0f;
     apply_theme();
@@ -35,13 +59,19 @@ ImGuiHarness::~ImGuiHarness() { ImGui::DestroyContext(context_); }
 std::string ImGuiHarness::frame(const std::function<void()>& body) {
     ImGui::NewFrame();
     g_logged_text.clear();
-    // Ending a top-level window ends the log and hands its text over; LogFinish covers a body
-    // that ends none.
     ImGui::LogToClipboard();
+    g_frame_logged = g_log_open = true;
+    g_text_lost = false;
     ImGui::PushFont(fonts.ui_font);
     body();
     ImGui::PopFont();
-    ImGui::LogFinish();
+    // A window ended by a call the harness does not follow would leave the text after it out unseen.
+    EXPECT_FALSE(g_text_lost || !g_log_open)
+        << "a top-level window ended the text log through a call that does not start it again (add the call "
+           "to the wrapped ones in tests/ui/CMakeLists.txt); the frame's text:\n"
+        << g_logged_text;
+    ImGui::LogFinish();  // the last log, begun after the last top-level window or at the start
+    g_frame_logged = false;
     ImGui::Render();
     return g_logged_text;
 }
@@ -126,3 +156,28 @@ std::string ImGuiHarness::click(ImVec2 pos, const std::function<void()>& body) {
 }
 
 }  // namespace pyrelite
+
+// The wrapped calls (`-Wl,--wrap=SYMBOL` sends the program's calls of SYMBOL to __wrap_SYMBOL, and
+// __real_SYMBOL to the library's): each does what the library's does, then starts the log again.
+extern "C" {
+void __real__ZN5ImGui3EndEv();
+void __real__ZN5ImGui8EndPopupEv();
+void __real__ZN5ImGui10EndTooltipEv();
+
+// ImGui::End(), ImGui::EndPopup(), ImGui::EndTooltip(), ImGui::SetTooltip(fmt, ...)
+void __wrap__ZN5ImGui3EndEv() {
+    pyrelite::follow(__real__ZN5ImGui3EndEv);
+}
+void __wrap__ZN5ImGui8EndPopupEv() {
+    pyrelite::follow(__real__ZN5ImGui8EndPopupEv);
+}
+void __wrap__ZN5ImGui10EndTooltipEv() {
+    pyrelite::follow(__real__ZN5ImGui10EndTooltipEv);
+}
+void __wrap__ZN5ImGui10SetTooltipEPKcz(const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    pyrelite::follow([&] { ImGui::SetTooltipV(fmt, args); });
+    va_end(args);
+}
+}

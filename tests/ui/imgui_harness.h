@@ -21,8 +21,9 @@ public:
     ImGuiHarness& operator=(const ImGuiHarness&) = delete;
 
     // Runs one frame around `body` and returns every text the frame drew through the library's
-    // text items (not shapes drawn on draw lists), one line per row of the layout. While it logs,
-    // the library draws every row of a clipped list.
+    // text items (not shapes drawn on draw lists), one line per row of the layout, in every window:
+    // a tooltip's or a popup's, and what is drawn after them. While it logs, the library draws every
+    // row of a clipped list.
     std::string frame(const std::function<void()>& body);
     // One frame as the window draws it, without logging; returns how many vertices it drew.
     int quiet_frame(const std::function<void()>& body);

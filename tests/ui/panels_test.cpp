@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #if PYRELITE_TEST_OTHER_PROCESSES
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #endif
@@ -342,9 +343,13 @@ TEST_F(Panels, RunBothRecordsSingleThenMulti) {
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 2u);
     EXPECT_EQ(app->history.entries()[0].type, RunType::single);
-    EXPECT_EQ(app->history.entries()[1].threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    EXPECT_EQ(app->single_score, app->history.entries()[0].score);
-    EXPECT_EQ(app->multi_score, app->history.entries()[1].score);
+    // One worker per processor this process may use, not per processor of the machine. Held to one
+    // (taskset -c 0), that is a single-core run as well, and its score is the one shown.
+    const std::int32_t workers = usable_processors().count;
+    EXPECT_EQ(app->history.entries()[1].threads, workers);
+    EXPECT_EQ(app->history.entries()[1].type, run_type_for(workers));
+    EXPECT_EQ(app->single_score, app->history.entries()[workers > 1 ? 0 : 1].score);
+    EXPECT_EQ(app->multi_score, workers > 1 ? app->history.entries()[1].score : 0);
     EXPECT_TRUE(app->run_series().done());
 }
 
@@ -429,13 +434,16 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
     using Button = AppUi::StartButton;
     auto app = make_app();
     app->system_info.cpu_name = "Test CPU";
+    // Free to use the whole machine, which the tooltip then need not mention (that line is the next
+    // test's), whatever holds this test to fewer processors.
+    app->processors = UsableProcessors{.count = 4, .machine = 4, .limit = ""};
     EXPECT_EQ(app->start_button_tooltip(Button::single), "") << "nothing to say without a past run";
 
     HistoryEntry single = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
     single.time_seconds = 754.2;
     HistoryEntry multi = single;
     multi.type = RunType::multi;
-    multi.threads = logical_processor_count();
+    multi.threads = 4;
     multi.time_seconds = 65.0;
     HistoryEntry elsewhere = single;  // another machine's faster run says nothing about this one
     elsewhere.cpu = "Other CPU";
@@ -492,11 +500,29 @@ TEST_F(Panels, ARunStartedOnABusyMachineIsWarnedOfUntilTheNextRun) {
 // The window's own measurement: other processes spinning on every processor over the half-second
 // before the click. It is taken on a thread of the window's, so the click's frame does not wait.
 TEST_F(Panels, TheWindowMeasuresOtherProgramsLoadBeforeARun) {
+    // Other programs are not held to the processors this one may use (taskset -c 0): the spinners
+    // leave its affinity for the whole machine, unless a cpuset keeps them from it.
+    cpu_set_t machine;
+    CPU_ZERO(&machine);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &machine);
+    int reachable = 0;
+    std::thread probe([&] {  // changes this thread's affinity alone
+        cpu_set_t got;
+        if (sched_setaffinity(0, sizeof machine, &machine) == 0 && sched_getaffinity(0, sizeof got, &got) == 0) {
+            reachable = CPU_COUNT(&got);
+        }
+    });
+    probe.join();
+    if (reachable < logical_processor_count()) {
+        GTEST_SKIP() << "processes started here may use only " << reachable << " of the machine's "
+                     << logical_processor_count() << " processors: they cannot keep it busy";
+    }
     auto app = make_app(small_reference_->view(), true);
     std::vector<pid_t> spinners;
     for (std::int32_t i = 0; i < logical_processor_count(); ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
+            sched_setaffinity(0, sizeof machine, &machine);
             for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);  // spins until killed
         }
         spinners.push_back(pid);
@@ -535,16 +561,16 @@ TEST_F(Panels, TheQuestionBeforeClosingDuringARunIsAnsweredByItsButtons) {
         return at.value_or(ImVec2(-1, -1));
     };
 
-    // The library logs no text after the main window (the question's words are checked on the
-    // window's screenshot); the question is found as the library's window.
+    // The question is found as the library's window, drawn after the main one.
     const auto question_shown = [&] {
         const ImGuiWindow* question = ImGui::FindWindowByName("##close during a run");
         return question && question->Active && !question->Hidden;
     };
     app->ask_to_close();
     draw(*app);  // opens the question; the next frame shows it
-    draw(*app);
+    const std::string asked = draw(*app);
     EXPECT_TRUE(question_shown());
+    EXPECT_TRUE(contains(asked, "A run is in progress. Close and discard it?")) << asked;
     imgui_.click(find_answer("Keep running"), [&] { app->draw(); });
     EXPECT_FALSE(app->asking_to_close());
     EXPECT_FALSE(app->close_confirmed());
