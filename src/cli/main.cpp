@@ -177,9 +177,6 @@ void add_stress_command(CLI::App& app, StressArguments& stress) {
     cmd->add_flag("--stop-on-error", options.stop_on_error, "Stop at the first tile that differs");
     cmd->add_flag("--json", options.json,
                   "Print each status line, each wrong tile and the summary as JSON lines; human text goes to stderr");
-    cmd->footer(
-        "Exit status: 0 every tile matched; 3 a tile differed (also when cancelled afterwards); 130 cancelled; "
-        "1 a worker failed, or the test ended before it had checked a single tile.");
 }
 
 void add_scaling_command(CLI::App& app, ScalingArguments& scaling) {
@@ -190,9 +187,6 @@ void add_scaling_command(CLI::App& app, ScalingArguments& scaling) {
     cmd->add_option("--seconds", scaling.options.seconds, "About how long each point runs (default 10)");
     cmd->add_flag("--json", scaling.options.json,
                   "Print one JSON object per point and a summary; the table and progress go to stderr");
-    cmd->footer(
-        "Exit status: 0 every point measured; 3 a tile differed (the sweep stops); 130 cancelled; "
-        "1 a worker failed.");
 }
 
 // The options of `compare` that look at machines rather than runs: groups, pseudonyms, a baseline.
@@ -229,9 +223,6 @@ void add_compare_command(CLI::App& app, CompareArguments& compare) {
                     "measured it")
         ->check(CLI::IsMember({"score", "energy"}));
     add_fleet_options(*cmd, compare);
-    cmd->footer(
-        "Exit status: 0 compared; 1 a file or a line could not be read, or no machine could be held against the "
-        "baseline; 2 bad arguments; 4 a machine is below the baseline by more than --fail-below.");
 }
 
 void add_report_command(CLI::App& app, ReportArguments& report) {
@@ -242,10 +233,6 @@ void add_report_command(CLI::App& app, ReportArguments& report) {
                     "A history.json, --json output of run, stress or scaling, or a report")
         ->required();
     cmd->add_option("-o,--output", report.options.output, "The page to write (default report.html; - writes stdout)");
-    cmd->footer(
-        "Exit status: 0 the page was written from every file; 1 a file or a line of one could not be read (the page "
-        "shows the rest and names them), nothing in the files to show, or the page could not be written; 2 bad "
-        "arguments.");
 }
 
 // Every subcommand, in the order --help lists them.
@@ -258,6 +245,9 @@ void add_subcommands(CLI::App& app, CommandLine& line) {
     add_scaling_command(app, line.scaling);
     add_compare_command(app, line.compare);
     add_report_command(app, line.report);
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        sub->footer(exit_status::footer(sub->get_name()));
+    }
 }
 
 // Parses `arguments` into the options bound to them. An exit status when that is all there is to
