@@ -18,7 +18,9 @@ enum class RunMode { single, multi, both };
 struct RunOptions {
     RunMode mode = RunMode::multi;
     std::optional<std::int32_t> threads;  // workers of the multi-core run; default: the processors this process may use
-    // A custom configuration: any of these makes the run custom, never recorded or scored as a benchmark.
+    // The image's configuration where it is not the standard one's: a run whose image then differs from
+    // the standard image is custom, never recorded or scored as a benchmark (typing a standard value
+    // keeps a run standard).
     std::optional<std::int32_t> width, height, samples, depth, tile_size;
     std::vector<std::int32_t> tiles;  // render only these tile indices (a partial run)
     std::string image_path;           // write the final image here as PNG
@@ -27,8 +29,8 @@ struct RunOptions {
     // the user's data folder).
     bool anonymize = false;
     std::string salt;
-    bool record_history = true;
-    bool environment_warnings = true;
+    bool record_history = true;        // false with --no-history
+    bool environment_warnings = true;  // the governor and busy-machine checks before a run; off in tests
     // Runs the mode this many times (with both, single and multi alternate) and summarises them.
     std::optional<std::int32_t> repeat;  // default: once
 };

@@ -40,8 +40,9 @@ std::string stress_options_error(const StressOptions& options, const UsableProce
 // Workers beyond the logical processors this process may use take turns, one tile per processor at a time.
 int run_stress_command(const StressOptions& options, std::ostream& out, std::ostream& err);
 
-// "  2 min 00 s  1,204 tiles  10.1 tiles/s  98.7 % of the first minute's rate  0 errors  2600 MHz  78 °C":
-// one status line; the relative rate, the clock and the temperature only where known.
+// "2 min 00 s  1204 tiles checked  10.10 tiles/s  98.7 % of the first minute's rate  0 errors  clock 2600 MHz
+// hottest 78 °C": one status line (the time right-aligned in 9 columns); the relative rate, the clock and
+// the temperature only where known.
 std::string format_stress_status(const StressStatus& status);
 
 // "WRONG TILE at 12.4 s: tile 1433 (row 23, column 53) differs from the reference; worker 2 rendered
