@@ -2,6 +2,7 @@
 
 #include "bench/records.h"
 #include "bench/standard_image.h"
+#include "platform/file_io.h"
 
 namespace pyrelite::testing {
 
@@ -64,6 +65,24 @@ std::string json_lines_text(const std::vector<nlohmann::json>& objects) {
     std::string text;
     for (const nlohmann::json& object : objects) text += object.dump() + "\n";
     return text;
+}
+
+nlohmann::json early_run_line(int score, const std::string& cpu, const std::string& date) {
+    RunLine run;
+    run.score = score;
+    run.time_seconds = 120000.0 / score;
+    run.cpu = cpu;
+    run.computer_name = "";
+    run.date = date;
+    run.environment = {};
+    return run_line(run);
+}
+
+std::string missing_file_reason(const std::string& path) {
+    std::string why_not;
+    read_file_in_pieces(
+        path, [](std::string_view) { return true; }, &why_not);
+    return why_not;
 }
 
 }  // namespace pyrelite::testing

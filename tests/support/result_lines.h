@@ -35,6 +35,14 @@ nlohmann::json run_line(const RunLine& run);
 nlohmann::json history_run(const std::string& type, int score, const std::string& cpu, const std::string& date,
                            const std::string& version = "1.2.0");
 
+// A verified standard multi-core run of version 1.2.0 as `run --json` printed it before it recorded
+// the machine's name and what disturbed the run, taking 120000 / score seconds.
+nlohmann::json early_run_line(int score, const std::string& cpu, const std::string& date = "2025-01-05T11:00:00");
+
+// The system's words for a file that is not there, which the readers pass on: "No such file or
+// directory" on Linux, "Path not found" on Windows.
+std::string missing_file_reason(const std::string& path);
+
 // Objects as JSON lines, one a line.
 std::string json_lines_text(const std::vector<nlohmann::json>& objects);
 
