@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "bench/stress_loop.h"
 #include "bench/stress_verdict.h"
 #include "bench/time_estimate.h"
