@@ -25,8 +25,7 @@ bool same_runs(const pyrelite::ResultsReading& a, const pyrelite::ResultsReading
     if (a.error != b.error || a.runs.size() != b.runs.size()) return false;
     for (std::size_t i = 0; i < a.runs.size(); ++i) {
         const pyrelite::FoundRun &x = a.runs[i], &y = b.runs[i];
-        if (x.source != y.source || x.type != y.type || x.score != y.score || x.cpu != y.cpu ||
-            x.version != y.version || x.failed_check != y.failed_check || x.computer_name != y.computer_name ||
+        if (x.source != y.source || !(x.result == y.result) || x.failed_check != y.failed_check ||
             x.not_ranked_because != y.not_ranked_because) {
             return false;
         }
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(whole.error.find('\n') == std::string::npos, "an error of more than one line");
     check(!whole.error.empty() || !whole.runs.empty(), "a file with no run and no error");
     for (const FoundRun& run : whole.runs) {
-        check(run.type == RunType::single || run.type == RunType::multi, "a run of an unknown type");
+        check(run.result.type == RunType::single || run.result.type == RunType::multi, "a run of an unknown type");
         check(run.source.starts_with("f:"), "a run that does not name where it was found");
     }
 
