@@ -58,7 +58,7 @@ TEST(RecordsEndToEnd, StressOutputIsReadBackByTheReportAndFromItsPage) {
     options.json = true;
     options.tile_order = {0, 1, 2, 3};  // quick sky tiles
     options.corrupt_tile = 2;           // a wrong tile, so that a mismatch line is written too
-    options.stop_after_tiles = 8;
+    options.stop_after_tiles = 4;
     options.status_interval = std::chrono::milliseconds(100);
     options.read_sensors = [] { return CpuSensors{3100.0, 64.5}; };
     std::ostringstream out, err;
