@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/json_members.h"
+
 namespace pyrelite {
 
 namespace {
@@ -53,13 +55,12 @@ nlohmann::json fleet_json(const FleetFindings& fleet) {
                  {"cpu", c.cpu},
                  {"threads", c.threads},
                  {"median", c.median},
-                 {"baseline_median", c.baseline_median ? nlohmann::json(*c.baseline_median) : nlohmann::json(nullptr)},
+                  {"baseline_median", number_or_null(c.baseline_median)},
                  {"against_baseline", c.baseline_median ? nlohmann::json(c.against_baseline) : nlohmann::json(nullptr)},
                  {"below", c.below}});
         }
         j["baseline"] = {{"file", fleet.baseline_file},
-                         {"fail_below_percent", fleet.fail_below_percent ? nlohmann::json(*fleet.fail_below_percent)
-                                                                         : nlohmann::json(nullptr)},
+                         {"fail_below_percent", number_or_null(fleet.fail_below_percent)},
                          {"machines", std::move(machines)}};
     }
     return j;
@@ -82,11 +83,8 @@ nlohmann::json run_json(const FoundRun& r) {
     nlohmann::json flags = nlohmann::json::array();
     for (const EnvironmentFlagText& flag : environment_flag_texts(environment_flags(r))) flags.push_back(flag.name);
     j["flags"] = std::move(flags);
-    const auto optional_number = [](const std::optional<double>& value) {
-        return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-    };
-    j["energy_joules"] = optional_number(r.result.environment.energy_joules);
-    j["average_watts"] = optional_number(r.result.environment.average_watts);
+    j["energy_joules"] = number_or_null(r.result.environment.energy_joules);
+    j["average_watts"] = number_or_null(r.result.environment.average_watts);
     return j;
 }
 

@@ -21,13 +21,6 @@ std::int32_t processor_of(const json& line, const char* key) {
 
 }  // namespace
 
-bool StressStatus::operator==(const StressStatus& other) const {
-    return elapsed_seconds == other.elapsed_seconds && tiles_checked == other.tiles_checked &&
-           tiles_per_second == other.tiles_per_second && relative_rate == other.relative_rate &&
-           errors == other.errors && sensors.average_clock_mhz == other.sensors.average_clock_mhz &&
-           sensors.hottest_celsius == other.sensors.hottest_celsius;
-}
-
 json stress_status_json(const StressStatus& s) {
     return {{"event", "status"},
             {"elapsed_seconds", s.elapsed_seconds},

@@ -24,7 +24,7 @@ struct StressStatus {
     std::int64_t errors = 0;
     CpuSensors sensors;
 
-    bool operator==(const StressStatus&) const;
+    bool operator==(const StressStatus&) const = default;
 };
 
 nlohmann::json stress_status_json(const StressStatus& status);

@@ -10,6 +10,8 @@ namespace pyrelite {
 struct CpuSensors {
     std::optional<double> average_clock_mhz;  // the current clock, averaged over the logical processors
     std::optional<double> hottest_celsius;    // the hottest of the processor's temperature sensors
+
+    bool operator==(const CpuSensors&) const = default;
 };
 
 // Reads a Linux tree under `root`: each processor's cpufreq/scaling_cur_freq, and the temperature
