@@ -32,7 +32,8 @@ cp README.md "$stage/"
   echo "- nlohmann/json: MIT"
   echo "- CLI11: BSD 3-Clause"
   echo "- stb_image_write: MIT or public domain"
-  for package in libc6-arm64-cross libstdc++6-arm64-cross nlohmann-json3-dev libcli11-dev libstb-dev; do
+  echo "- Boost.Math (header-only): Boost Software License 1.0"
+  for package in libc6-arm64-cross libstdc++6-arm64-cross nlohmann-json3-dev libcli11-dev libstb-dev libboost1.74-dev; do
     printf '\n\n==== %s ====\n\n' "$package"
     cat "/usr/share/doc/$package/copyright"
   done

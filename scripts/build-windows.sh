@@ -54,8 +54,9 @@ x86_64-w64-mingw32-strip "$stage"/*.exe
   echo "- nlohmann/json: MIT"
   echo "- CLI11: BSD 3-Clause"
   echo "- stb_image_write, stb_truetype, stb_rect_pack: MIT or public domain"
+  echo "- Boost.Math (header-only): Boost Software License 1.0"
   echo "- Dear ImGui with its Win32 and Direct3D 11 back ends: MIT (Expat)"
-  for package in gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev nlohmann-json3-dev libcli11-dev libstb-dev; do
+  for package in gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev nlohmann-json3-dev libcli11-dev libstb-dev libboost1.74-dev; do
     printf '\n\n==== %s ====\n\n' "$package"
     cat "/usr/share/doc/$package/copyright"
   done

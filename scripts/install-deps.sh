@@ -12,7 +12,7 @@ print_entry=0
 packages=(
   cmake g++ make pkg-config ccache
   libgtest-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libstb-dev
+  nlohmann-json3-dev libcli11-dev libstb-dev libboost-dev
   libsystemd-dev dbus python3-dbusmock
   libimgui-dev libglfw3-dev libfontconfig-dev libgl-dev libvulkan-dev fonts-dejavu-core pci.ids
   clang libclang-rt-14-dev

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/math/distributions/binomial.hpp>
+
 namespace pyrelite {
 
 namespace {
@@ -16,7 +18,30 @@ double relative(double spread, double median) {
     return spread == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
+// The chance that a value falls below the median is one half, so the count of values below it is
+// binomial(count, 1/2): P(B <= k - 1).
+double below_median_chance(std::size_t count, std::size_t k) {
+    if (k == 0) return 0.0;
+    return boost::math::cdf(boost::math::binomial_distribution<double>(static_cast<double>(count), 0.5),
+                            static_cast<double>(k - 1));
+}
+
 }  // namespace
+
+std::optional<IntervalRanks> median_interval_ranks(std::size_t count) {
+    if (count < least_runs_for_median_interval) return std::nullopt;
+    // The interval between the k-th lowest and k-th highest misses the median when k or more values
+    // fall on one side of it: 2 P(B <= k - 1). The largest k that keeps that within 5 %, by bisection
+    // (the chance grows with k).
+    const double tail = (1.0 - confidence_level) / 2.0;
+    std::size_t good = 1, bad = count / 2 + 1;  // below_median_chance(count, good) <= tail < ...(bad)
+    if (below_median_chance(count, good) > tail) return std::nullopt;
+    while (bad - good > 1) {
+        const std::size_t middle = good + (bad - good) / 2;
+        (below_median_chance(count, middle) <= tail ? good : bad) = middle;
+    }
+    return IntervalRanks{good, count + 1 - good};
+}
 
 double median_of(std::vector<double> values) {
     if (values.empty()) return 0.0;
@@ -46,6 +71,9 @@ RunStatistics run_statistics(std::span<const double> values) {
     s.maximum = sorted.back();
     s.relative_mad = relative(median_absolute_deviation(sorted, s.median), s.median);
     s.relative_range = relative(s.maximum - s.minimum, s.median);
+    if (const std::optional<IntervalRanks> ranks = median_interval_ranks(s.count)) {
+        s.median_interval = Interval{sorted[ranks->lower - 1], sorted[ranks->upper - 1]};
+    }
     return s;
 }
 
@@ -54,6 +82,16 @@ std::string percent_text(double fraction) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %%", 100.0 * fraction);
     return text;
+}
+
+std::string median_certainty_text(const RunStatistics& s, const char* value_format) {
+    char lower[48], upper[48];
+    const Interval shown = s.median_interval.value_or(Interval{s.minimum, s.maximum});
+    std::snprintf(lower, sizeof lower, value_format, shown.lower);
+    std::snprintf(upper, sizeof upper, value_format, shown.upper);
+    if (s.median_interval) return "95 % CI " + std::string(lower) + " to " + upper;
+    return "range " + std::string(lower) + " to " + upper + " (a 95 % CI needs " +
+           std::to_string(least_runs_for_median_interval) + " runs)";
 }
 
 }  // namespace pyrelite

@@ -4,11 +4,36 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace pyrelite {
+
+// A range of values, both ends included.
+struct Interval {
+    double lower = 0.0, upper = 0.0;
+
+    bool operator==(const Interval&) const = default;
+};
+
+// The confidence of every interval the runner states.
+inline constexpr double confidence_level = 0.95;
+
+// A distribution-free 95 % interval of the median needs this many runs: of five, even the lowest and
+// the highest hold the median between them only 94 % of the time.
+inline constexpr std::size_t least_runs_for_median_interval = 6;
+
+// The ranks, from 1, of the sorted values that bound a distribution-free 95 % confidence interval of
+// the median of `count` values: the k-th lowest and the k-th highest, k as large as the binomial
+// distribution allows. None below least_runs_for_median_interval.
+struct IntervalRanks {
+    std::size_t lower = 0, upper = 0;
+
+    bool operator==(const IntervalRanks&) const = default;
+};
+std::optional<IntervalRanks> median_interval_ranks(std::size_t count);
 
 struct RunStatistics {
     std::size_t count = 0;
@@ -19,6 +44,9 @@ struct RunStatistics {
     double relative_mad = 0.0;
     // (maximum - minimum) / median: every run counts, the odd one too.
     double relative_range = 0.0;
+    // Where the median of the runs' population lies, 95 % sure, whatever their distribution; none for
+    // fewer than least_runs_for_median_interval runs, where the minimum and maximum are all there is.
+    std::optional<Interval> median_interval;
 };
 
 // Above this relative range the runs disagree by more than a benchmark figure may: something other
@@ -37,5 +65,9 @@ RunStatistics run_statistics(std::span<const double> values);
 
 // The spread shown to people: "2.4 %".
 std::string percent_text(double fraction);
+
+// How sure a median is, for people: "95 % CI 301 to 312" from six runs on, otherwise "range 298 to 315
+// (a 95 % CI needs 6 runs)". `value_format` writes one value ("%.0f").
+std::string median_certainty_text(const RunStatistics& statistics, const char* value_format);
 
 }  // namespace pyrelite
