@@ -22,8 +22,10 @@ double relative(double spread, double median) {
 // binomial(count, 1/2): P(B <= k - 1).
 double below_median_chance(std::size_t count, std::size_t k) {
     if (k == 0) return 0.0;
-    return boost::math::cdf(boost::math::binomial_distribution<double>(static_cast<double>(count), 0.5),
-                            static_cast<double>(k - 1));
+    // In double: Boost would otherwise work in long double, which ARM64 emulates in software.
+    using Binomial = boost::math::binomial_distribution<
+        double, boost::math::policies::policy<boost::math::policies::promote_double<false>>>;
+    return boost::math::cdf(Binomial(static_cast<double>(count), 0.5), static_cast<double>(k - 1));
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ namespace pyrelite {
 
 namespace {
 
+// Computed in double throughout: Boost would otherwise work in long double, which ARM64 emulates in
+// software, and whose width differs from system to system.
+using DoublePolicy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+using Normal = boost::math::normal_distribution<double, DoublePolicy>;
+using StudentsT = boost::math::students_t_distribution<double, DoublePolicy>;
+using NonCentralT = boost::math::non_central_t_distribution<double, DoublePolicy>;
+
 constexpr double tail = (1.0 - confidence_level) / 2.0;
 constexpr double detection_power = 0.8;
 
@@ -101,7 +108,7 @@ double approximate_p_value(double u, double n1, double n2, double tie_term) {
     if (!(variance > 0.0)) return 1.0;  // every value equal
     const double larger_u = std::max(u, n1 * n2 - u);
     const double z = (larger_u - n1 * n2 / 2.0 - 0.5) / std::sqrt(variance);
-    const double p = 2.0 * boost::math::cdf(boost::math::complement(boost::math::normal_distribution<double>(), z));
+    const double p = 2.0 * boost::math::cdf(boost::math::complement(Normal(), z));
     return std::clamp(p, 0.0, 1.0);
 }
 
@@ -164,7 +171,7 @@ std::uint64_t shift_interval_rank(std::size_t n1, std::size_t n2) {
         return k;
     }
     const double product = static_cast<double>(n1) * static_cast<double>(n2);
-    const double z = boost::math::quantile(boost::math::complement(boost::math::normal_distribution<double>(), tail));
+    const double z = boost::math::quantile(boost::math::complement(Normal(), tail));
     const double k = std::floor(product / 2.0 - z * std::sqrt(product * (static_cast<double>(n) + 1.0) / 12.0));
     return k < 1.0 ? 0 : static_cast<std::uint64_t>(k);
 }
@@ -227,7 +234,7 @@ std::optional<WelchTest> welch_t_test(std::span<const double> first, std::span<c
     test.degrees_of_freedom =
         squared_error * squared_error / (share1 * share1 / (n1 - 1.0) + share2 * share2 / (n2 - 1.0));
     test.t = test.difference / standard_error;
-    const boost::math::students_t_distribution<double> t_distribution(test.degrees_of_freedom);
+    const StudentsT t_distribution(test.degrees_of_freedom);
     test.p_value = std::min(1.0, 2.0 * boost::math::cdf(boost::math::complement(t_distribution, std::fabs(test.t))));
     const double reach = boost::math::quantile(boost::math::complement(t_distribution, tail)) * standard_error;
     test.interval = {test.difference - reach, test.difference + reach};
@@ -240,11 +247,11 @@ std::optional<double> detectable_difference(std::size_t count, double standard_d
     const double n = static_cast<double>(count);
     const double degrees = 2.0 * n - 2.0;
     const double critical =
-        boost::math::quantile(boost::math::complement(boost::math::students_t_distribution<double>(degrees), tail));
+        boost::math::quantile(boost::math::complement(StudentsT(degrees), tail));
     // The chance that the test finds a true difference whose t is `centre`: either tail of the
     // non-central t distribution beyond the critical value.
     const auto power = [&](double centre) {
-        const boost::math::non_central_t_distribution<double> shifted(degrees, centre);
+        const NonCentralT shifted(degrees, centre);
         return boost::math::cdf(boost::math::complement(shifted, critical)) + boost::math::cdf(shifted, -critical);
     };
     double low = 0.0, high = 1.0;
