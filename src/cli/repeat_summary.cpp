@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/run_statistics.h"
+#include "analysis/set_comparison.h"
 
 namespace pyrelite {
 namespace {
@@ -31,9 +32,19 @@ std::string repeat_summary_text(const std::vector<RepeatedRuns>& runs, bool canc
                 display_name(r.type) + (s.count == 1 ? " run" : " runs") + (cancelled ? " completed" : "") + ": " +
                 (score ? "scores " : "times ");
         for (std::size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + value_text(values[i], score);
-        text += "\n  median " + value_text(s.median, score) + "   minimum " + value_text(s.minimum, score) +
-                "   maximum " + value_text(s.maximum, score) + "   spread " + percent_text(s.relative_mad) +
-                " (median absolute deviation), " + percent_text(s.relative_range) + " (maximum - minimum)\n";
+        text += "\n  median " + value_text(s.median, score);
+        if (s.median_interval) {
+            text += " (95 % CI " + value_text(s.median_interval->lower, score) + " to " +
+                    value_text(s.median_interval->upper, score) + ")";
+        }
+        text += "   minimum " + value_text(s.minimum, score) + "   maximum " + value_text(s.maximum, score);
+        if (!s.median_interval) {
+            text += "   (a 95 % confidence interval of the median needs " +
+                    std::to_string(least_runs_for_median_interval) + " runs)";
+        }
+        text += "\n  spread " + percent_text(s.relative_mad) + " (median absolute deviation), " +
+                percent_text(s.relative_range) + " (maximum - minimum)\n";
+        text += "  " + detectable_change_text(s, value_resolution(r)) + "\n";
         if (s.relative_range > spread_warning_limit) {
             text += "warning: the " + std::string(display_name(r.type)) + " runs differ by " +
                     percent_text(s.relative_range) + ", more than " + percent_text(spread_warning_limit) +

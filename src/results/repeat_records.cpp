@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/run_statistics.h"
+#include "analysis/set_comparison.h"
 #include "results/json_members.h"
 
 namespace pyrelite {
@@ -33,6 +34,11 @@ std::optional<std::vector<double>> values_of(const json& type, const char* key) 
 
 json repeated_type_json(const RepeatedRuns& r) {
     const RunStatistics s = run_statistics(judged_values(r));
+    std::optional<double> ci_lower, ci_upper;
+    if (s.median_interval) {
+        ci_lower = s.median_interval->lower;
+        ci_upper = s.median_interval->upper;
+    }
     json type = {{"type", stored_name(r.type)},
                  {"runs", s.count},
                  {"of", judged_by_score(r) ? "score" : "time_seconds"},
@@ -42,6 +48,9 @@ json repeated_type_json(const RepeatedRuns& r) {
                  {"maximum", s.maximum},
                  {"relative_mad", s.relative_mad},
                  {"relative_range", s.relative_range},
+                 {"median_ci_lower", number_or_null(ci_lower)},
+                 {"median_ci_upper", number_or_null(ci_upper)},
+                 {"detectable_change", number_or_null(detectable_change(s, value_resolution(r)))},
                  {"spread_warning", s.relative_range > spread_warning_limit}};
     if (judged_by_score(r)) type["scores"] = r.scores;
     return type;
@@ -85,6 +94,13 @@ bool judged_by_score(const RepeatedRuns& r) {
 
 const std::vector<double>& judged_values(const RepeatedRuns& r) {
     return judged_by_score(r) ? r.scores : r.times_seconds;
+}
+
+double value_resolution(const RepeatedRuns& r) {
+    if (!judged_by_score(r)) return 0.0;
+    // A score is truncated: the value it stands for lies anywhere in the point above it.
+    const double median = median_of(r.scores);
+    return median > 0.0 ? 1.0 / (median * std::sqrt(12.0)) : 0.0;
 }
 
 json repeat_summary_json(const RepeatSummary& summary) {

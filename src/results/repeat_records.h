@@ -31,6 +31,9 @@ void add_repeated_run(std::vector<RepeatedRuns>& runs, RunType type, bool scored
 bool judged_by_score(const RepeatedRuns& runs);
 // The scores of a type judged by them, else the times.
 const std::vector<double>& judged_values(const RepeatedRuns& runs);
+// The relative step of the values judged: a score is a whole number, so scores that agree still
+// differ by up to one point (its standard deviation, over the median); a time has no such step.
+double value_resolution(const RepeatedRuns& runs);
 
 // {"event": "summary", "cancelled": ..., "types": [...]}: one entry per type with its values and
 // statistics, and where the series ran.

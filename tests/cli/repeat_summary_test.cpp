@@ -16,17 +16,30 @@ std::vector<RepeatedRuns> series(RunType type, std::initializer_list<double> sco
 TEST(RepeatSummary, ScoredSeriesShowsScoresStatisticsAndWarnsOnlyAboveThreePercent) {
     struct Case {
         std::initializer_list<double> scores;
-        const char* statistics;  // the second line, up to the spread
+        const char* statistics;  // the lines after the scores, up to what a series can tell
         bool warns;
     };
     const Case cases[] = {
-        {{4000, 4040, 4020}, "  median 4020   minimum 4000   maximum 4040   spread 0.5 % (median absolute deviation), 1.0 % (maximum - minimum)", false},
-        {{4000, 4200, 4100, 3000}, "  median 4050   minimum 3000   maximum 4200   spread 2.5 % (median absolute deviation), 29.6 % (maximum - minimum)", true},
+        {{4000, 4040, 4020},
+         "  median 4020   minimum 4000   maximum 4040   (a 95 % confidence interval of the median needs 6 runs)\n"
+         "  spread 0.5 % (median absolute deviation), 1.0 % (maximum - minimum)\n"
+         "  With 3 runs spreading 0.5 % (median absolute deviation), a change of 2.3 % or more would stand out",
+         false},
+        {{4000, 4200, 4100, 3000},
+         "  median 4050   minimum 3000   maximum 4200   (a 95 % confidence interval of the median needs 6 runs)\n"
+         "  spread 2.5 % (median absolute deviation), 29.6 % (maximum - minimum)\n",
+         true},
+        // From six runs on, the median's interval: here the lowest and the highest of six.
+        {{4000, 4040, 4020, 4010, 4030, 4050},
+         "  median 4025 (95 % CI 4000 to 4050)   minimum 4000   maximum 4050\n"
+         "  spread 0.4 % (median absolute deviation), 1.2 % (maximum - minimum)\n"
+         "  With 6 runs spreading 0.4 % (median absolute deviation), a change of 1.0 % or more would stand out",
+         false},
     };
     for (const Case& c : cases) {
         const std::string text = repeat_summary_text(series(RunType::multi, c.scores, true), false);
         EXPECT_EQ(text.rfind("Summary of " + std::to_string(c.scores.size()) + " multi-core runs: scores 4000, ", 0), 0u) << text;
-        EXPECT_NE(text.find(std::string(c.statistics) + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.statistics)), std::string::npos) << text;
         EXPECT_EQ(text.find("warning: the multi-core runs differ by") != std::string::npos, c.warns) << text;
         if (c.warns) {
             for (const char* cause : {"other programs' load", "governor", "thermal limits", "run again"}) {
@@ -82,7 +95,14 @@ TEST(RepeatSummary, JsonOfAScoredSeriesCarriesScoresAndStatistics) {
     EXPECT_DOUBLE_EQ(single["median"].get<double>(), 1000.0);
     EXPECT_DOUBLE_EQ(single["relative_range"].get<double>(), 0.02);
     EXPECT_DOUBLE_EQ(single["relative_mad"].get<double>(), 0.01);
+    EXPECT_TRUE(single["median_ci_lower"].is_null()) << "three runs give no interval of the median";
+    EXPECT_GT(single["detectable_change"].get<double>(), 0.01);
     EXPECT_EQ(json["cancelled"], false);
+
+    summary.types = series(RunType::single, {1000, 1010, 990, 1005, 995, 1020, 985}, true);
+    const nlohmann::json seven = repeat_summary_json(summary)["types"][0];
+    EXPECT_DOUBLE_EQ(seven["median_ci_lower"].get<double>(), 985.0);  // the lowest and highest of seven
+    EXPECT_DOUBLE_EQ(seven["median_ci_upper"].get<double>(), 1020.0);
 }
 
 }  // namespace
