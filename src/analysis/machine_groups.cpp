@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "text/count_text.h"
+
 namespace pyrelite {
 
 namespace {
@@ -60,18 +62,19 @@ std::vector<MachineGroup> machine_groups(const Comparison& comparison) {
                 for (auto& [machine, machine_scores] : machines) {
                     MachineInGroup m;
                     m.machine = machine;
-                    m.runs = static_cast<std::int32_t>(machine_scores.size());
-                    m.median = median_of(std::move(machine_scores));
-                    medians.push_back(m.median);
+                    m.statistics = run_statistics(machine_scores);
+                    m.scores = std::move(machine_scores);
+                    medians.push_back(m.median());
                     group.machines.push_back(std::move(m));
                 }
                 group.spread = group_spread(medians);
                 for (MachineInGroup& m : group.machines) {
-                    m.against_group = group.spread.median > 0 ? m.median / group.spread.median - 1.0 : 0.0;
-                    m.slow = slow_for_group(m.median, group.spread);
+                    m.against_group = group.spread.median > 0 ? m.median() / group.spread.median - 1.0 : 0.0;
+                    m.slow = slow_for_group(m.median(), group.spread);
                 }
-                std::stable_sort(group.machines.begin(), group.machines.end(),
-                                 [](const MachineInGroup& a, const MachineInGroup& b) { return a.median < b.median; });
+                std::stable_sort(
+                    group.machines.begin(), group.machines.end(),
+                    [](const MachineInGroup& a, const MachineInGroup& b) { return a.median() < b.median(); });
                 groups.push_back(std::move(group));
             }
         }
@@ -83,8 +86,48 @@ bool machines_share_hardware(const std::vector<MachineGroup>& groups) {
     return std::any_of(groups.begin(), groups.end(), [](const MachineGroup& g) { return g.machines.size() > 1; });
 }
 
+const char* stored_name(BaselineOutcome outcome) {
+    switch (outcome) {
+        case BaselineOutcome::informed:
+            return "informed";
+        case BaselineOutcome::not_below:
+            return "not_below";
+        case BaselineOutcome::below:
+            return "below";
+        case BaselineOutcome::undetermined:
+            return "undetermined";
+    }
+    return "";
+}
+
+BaselineOutcome judge_against_baseline(const SetComparison& c, double limit, std::string& why) {
+    const std::string below_by = number_text(-100.0 * c.change, "%.1f %%");
+    const std::string limit_text = number_text(100.0 * limit, "%g %%");
+    if (c.test == SetTest::none) {
+        why = "undetermined: " + std::to_string(c.b.count) + (c.b.count == 1 ? " run" : " runs") +
+              " against the baseline's " + std::to_string(c.a.count) + ", and a test needs " +
+              std::to_string(least_runs_for_test) + " or more on each side (its median is " +
+              number_text(100.0 * c.change, "%+.1f %%") + " against the baseline's)";
+        return BaselineOutcome::undetermined;
+    }
+    const bool significantly_slower = c.p_value && *c.p_value < significance_level && c.change < 0.0;
+    if (significantly_slower && c.change < -limit) {
+        why = "below the baseline by " + below_by + " (more than " + limit_text + "; " + p_value_text(*c.p_value) + ")";
+        return BaselineOutcome::below;
+    }
+    if (c.change_interval && c.change_interval->lower >= -limit) return BaselineOutcome::not_below;
+    why = "undetermined: its median is " + number_text(100.0 * c.change, "%+.1f %%") +
+          " against the baseline's, but its runs and the baseline's spread too far to tell whether it is more than " +
+          limit_text + " below";
+    if (c.change_interval) {
+        why += " (95 % CI " + number_text(100.0 * c.change_interval->lower, "%+.1f") + " to " +
+               number_text(100.0 * c.change_interval->upper, "%+.1f %%") + ")";
+    }
+    return BaselineOutcome::undetermined;
+}
+
 std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups, const Comparison& baseline,
-                                                  double fail_below_percent) {
+                                                  std::optional<double> fail_below_percent, double margin_percent) {
     // The baseline's scores by version, type, processor and thread count.
     std::map<std::tuple<std::string, RunType, std::string, std::int32_t>, std::vector<double>> baseline_scores;
     for (const VersionRankings& version : baseline.versions) {
@@ -100,14 +143,25 @@ std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup
     std::vector<BaselineCheck> checks;
     for (const MachineGroup& group : groups) {
         const auto found = baseline_scores.find({group.version, group.type, group.cpu, group.threads});
-        std::optional<double> baseline_median;
-        if (found != baseline_scores.end()) baseline_median = median_of(found->second);
         for (const MachineInGroup& m : group.machines) {
-            BaselineCheck check{m.machine,     group.version, group.type,     group.cpu,
-                                group.threads, m.median,      baseline_median};
-            if (baseline_median && *baseline_median > 0) {
-                check.against_baseline = m.median / *baseline_median - 1.0;
-                check.below = -check.against_baseline * 100.0 > fail_below_percent;
+            BaselineCheck check;
+            check.machine = m.machine;
+            check.version = group.version;
+            check.type = group.type;
+            check.cpu = group.cpu;
+            check.threads = group.threads;
+            check.statistics = m.statistics;
+            if (found != baseline_scores.end()) {
+                check.comparison = compare_sets(found->second, m.scores, MeasuredBy::score, margin_percent);
+            }
+            if (fail_below_percent) {
+                if (check.comparison) {
+                    check.outcome = judge_against_baseline(*check.comparison, *fail_below_percent / 100.0, check.why);
+                } else {
+                    check.outcome = BaselineOutcome::undetermined;
+                    check.why =
+                        "undetermined: the baseline has no run of this version, run type, processor and thread count";
+                }
             }
             checks.push_back(std::move(check));
         }

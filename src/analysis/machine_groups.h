@@ -10,6 +10,7 @@
 
 #include "analysis/comparison.h"
 #include "analysis/run_statistics.h"
+#include "analysis/set_comparison.h"
 #include "results/result_files.h"
 
 namespace pyrelite {
@@ -34,10 +35,12 @@ std::string machine_of(const FoundRun& run);
 
 struct MachineInGroup {
     std::string machine;
-    std::int32_t runs = 0;
-    double median = 0.0;         // of its scores
+    std::vector<double> scores;  // of its ranked runs, best first
+    RunStatistics statistics;    // of `scores`: the median, and how sure it is
     double against_group = 0.0;  // its median against the group's: -0.12 for 12 % below
     bool slow = false;           // below the group's median by more than the group's noise
+
+    double median() const { return statistics.median; }
 };
 
 // The machines whose ranked runs share a version, a run type, a processor model and a thread count.
@@ -57,22 +60,48 @@ std::vector<MachineGroup> machine_groups(const Comparison& comparison);
 // Whether any group holds more than one machine: then `compare` shows the groups without being asked.
 bool machines_share_hardware(const std::vector<MachineGroup>& groups);
 
-// One machine against a baseline: the median of the baseline's runs of the same version, run type,
-// processor and thread count.
+// What holding a machine against the baseline concluded.
+enum class BaselineOutcome {
+    informed,      // no limit was given: the figures alone
+    not_below,     // 95 % sure that it is not below the baseline by more than the limit
+    below,         // significantly below the baseline, and by more than the limit
+    undetermined,  // too few runs, too much spread, or no baseline of its kind to tell
+};
+
+// The name scripts know an outcome by ("not_below").
+const char* stored_name(BaselineOutcome outcome);
+
+// One machine against a baseline: its runs against the baseline's runs of the same version, run type,
+// processor and thread count, the baseline as set A and the machine as set B.
 struct BaselineCheck {
     std::string machine, version;
     RunType type = RunType::single;
     std::string cpu;
     std::int32_t threads = 0;
-    double median = 0.0;
-    std::optional<double> baseline_median;  // none when the baseline holds no such run
-    double against_baseline = 0.0;          // -0.12 for 12 % below
-    bool below = false;                     // below by more than the limit
+    RunStatistics statistics;                 // of the machine's scores
+    std::optional<SetComparison> comparison;  // none when the baseline holds no such run
+    BaselineOutcome outcome = BaselineOutcome::informed;
+    // For a machine below or undetermined: why, as "Look at these machines" says it.
+    std::string why;
+
+    double median() const { return statistics.median; }
+    std::optional<double> baseline_median() const {
+        return comparison ? std::optional<double>(comparison->a.median) : std::nullopt;
+    }
+    // Its median against the baseline's: -0.12 for 12 % below; 0 without a baseline.
+    double against_baseline() const { return comparison ? comparison->change : 0.0; }
+    bool below() const { return outcome == BaselineOutcome::below; }
 };
 
-// Each machine of `groups` against `baseline`'s ranked runs; below when its median is lower than the
-// baseline's by more than `fail_below_percent` percent.
+// Judges a machine's comparison with the baseline against a limit (a fraction: 0.1 for 10 %), and
+// says why unless it is not below.
+BaselineOutcome judge_against_baseline(const SetComparison& comparison, double limit, std::string& why);
+
+// Each machine of `groups` against `baseline`'s ranked runs. With `fail_below_percent`, each is
+// judged below, not below or undetermined; without, the figures only inform.
+// `margin_percent` is the margin within which its comparison calls it the same.
 std::vector<BaselineCheck> check_against_baseline(const std::vector<MachineGroup>& groups, const Comparison& baseline,
-                                                  double fail_below_percent);
+                                                  std::optional<double> fail_below_percent,
+                                                  double margin_percent = default_margin_percent);
 
 }  // namespace pyrelite

@@ -49,6 +49,34 @@ std::string runs_text(std::size_t count) {
 
 }  // namespace
 
+const char* stored_name(SetVerdict verdict) {
+    switch (verdict) {
+        case SetVerdict::too_few_runs:
+            return "too_few_runs";
+        case SetVerdict::same_within_margin:
+            return "same_within_margin";
+        case SetVerdict::faster:
+            return "faster";
+        case SetVerdict::slower:
+            return "slower";
+        case SetVerdict::no_significant_difference:
+            return "no_significant_difference";
+    }
+    return "";
+}
+
+const char* stored_name(SetTest test) {
+    switch (test) {
+        case SetTest::none:
+            return "none";
+        case SetTest::mann_whitney:
+            return "mann_whitney";
+        case SetTest::welch:
+            return "welch";
+    }
+    return "";
+}
+
 double speed_of(double value, MeasuredBy by) {
     return by == MeasuredBy::score ? value : 1.0 / value;
 }
@@ -76,9 +104,12 @@ SetComparison compare_sets(std::span<const double> a, std::span<const double> b,
     return c;
 }
 
+std::string p_value_figure(double p) {
+    return p < 0.001 ? "< 0.001" : format("%.2g", p);
+}
+
 std::string p_value_text(double p) {
-    if (p < 0.001) return "p < 0.001";
-    return "p = " + format("%.2g", p);
+    return p < 0.001 ? "p < 0.001" : "p = " + p_value_figure(p);
 }
 
 std::string verdict_text(const SetComparison& c) {

@@ -58,8 +58,13 @@ SetComparison compare_sets(std::span<const double> a, std::span<const double> b,
 // "no significant difference (p = 0.41, 3 and 3 runs)" or "too few runs to tell (1 and 3 runs; ...)".
 std::string verdict_text(const SetComparison& comparison);
 
-// "0.41", "0.003", "< 0.001": a p-value as people read it.
+// The names scripts know a verdict and a test by ("same_within_margin", "mann_whitney"; "none").
+const char* stored_name(SetVerdict verdict);
+const char* stored_name(SetTest test);
+
+// "p = 0.41", "p = 0.003", "p < 0.001": a p-value as people read it; p_value_figure leaves out the "p".
 std::string p_value_text(double p);
+std::string p_value_figure(double p);
 
 // The speed of a run in the units the sets are compared in: the score, or one over the time.
 double speed_of(double value, MeasuredBy by);

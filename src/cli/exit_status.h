@@ -14,6 +14,8 @@ inline constexpr int failure = 1;
 inline constexpr int usage = 2;
 inline constexpr int wrong_image = 3;
 inline constexpr int below_baseline = 4;
+inline constexpr int expected_missing = 5;
+inline constexpr int undetermined = 6;
 inline constexpr int interrupted = 130;  // 128 + SIGINT
 
 struct Meaning {
@@ -31,9 +33,19 @@ inline constexpr Meaning meanings[] = {
      "against, files with nothing for a report to show",
      "all"},
     {usage, "bad arguments; nothing was started", "all"},
-    {wrong_image, "the image differs from the reference: the machine or the build computes wrong results",
-     "run verify stress scaling"},
-    {below_baseline, "a machine scored below the baseline by more than `--fail-below` PCT %", "compare"},
+    {wrong_image,
+     "the image differs from the reference: the machine or the build computes wrong results (`compare`: a run of "
+     "the files compared did, with `--baseline` or `--fail-on-wrong`)",
+     "run verify stress scaling compare"},
+    {below_baseline,
+     "a machine scored significantly below the baseline by more than `--fail-below` PCT % (or was undetermined, "
+     "with `--undetermined=fail`)",
+     "compare"},
+    {expected_missing, "a machine named by `--expect` sent no run", "compare"},
+    {undetermined,
+     "with `--fail-below`, a machine could not be told below the baseline or not: too few runs, too much spread, or "
+     "no baseline run of its kind (`--undetermined=pass` makes this 0, `=fail` 4)",
+     "compare"},
     {interrupted, "cancelled (Ctrl-C, SIGTERM or a closed terminal)", "run verify stress scaling"},
 };
 

@@ -1,6 +1,7 @@
 // pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -67,6 +68,15 @@ std::string empty_value_error(const CLI::App& sub) {
     return {};
 }
 
+// A number option's check that CLI11's ranges miss: "nan" compares false with every bound and passes them.
+const CLI::Validator finite_number(
+    [](std::string& text) {
+        double value = 0.0;
+        if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value)) return std::string("not a number");
+        return std::string();
+    },
+    "", "finite");
+
 // The command line as CLI11 fills it in, one struct per subcommand: the subcommand (whether it was
 // named), its options, and the texts and flags some of them are made from once parsing is done.
 struct RunArguments {
@@ -102,7 +112,7 @@ struct ScalingArguments {
 struct CompareArguments {
     CLI::App* command = nullptr;
     CompareOptions options;
-    std::string type, by = "score", group;
+    std::string type, by = "score", group, undetermined;
     bool json = false, csv = false;
     CLI::Option* fail_below = nullptr;
 };
@@ -205,15 +215,40 @@ void add_fleet_options(CLI::App& cmd, CompareArguments& compare) {
         ->type_name("FILE");
     compare.fail_below =
         cmd.add_option("--fail-below", options.fail_below_percent,
-                       "With --baseline: exit with status 4 when a machine is below the baseline by more than PCT %")
+                       "With --baseline: exit with status 4 when a machine's runs are significantly below the "
+                       "baseline's by more than PCT %; one that too few runs or too much spread leave undetermined "
+                       "exits with 6")
             ->type_name("PCT")
-            ->check(CLI::Range(0.0, 100.0));
+            ->check(finite_number & CLI::Range(0.0, 100.0));
+    cmd.add_option("--undetermined", compare.undetermined,
+                   "With --fail-below, what an undetermined machine does to the exit status: status (its own, 6; the "
+                   "default), fail (4, as below) or pass (0)")
+        ->check(CLI::IsMember({"status", "fail", "pass"}));
+    cmd.add_flag("--fail-on-wrong", options.fail_on_wrong,
+                 "Exit with status 3 when a run's image differs from the reference (--baseline always does)");
+    cmd.add_option("--expect", options.expect,
+                   "The machines that must have sent runs, as node01,node02 or @FILE (a name a line); a missing one "
+                   "exits with status 5")
+        ->type_name("NAMES|@FILE");
+}
+
+// Two sets compared instead of machines ranked.
+void add_two_set_options(CLI::App& cmd, CompareArguments& compare) {
+    CompareOptions& options = compare.options;
+    cmd.add_option("--a", options.a_files, "Set A's files (the before, the reference): compare them with --b's")
+        ->type_name("FILE...");
+    cmd.add_option("--b", options.b_files, "Set B's files: how much faster or slower than A, and how sure")
+        ->type_name("FILE...");
+    cmd.add_option("--margin", options.margin_percent,
+                   "A change whose 95 % interval lies within PCT % either way is \"the same\" (default 2)")
+        ->type_name("PCT")
+        ->check(finite_number & CLI::Range(0.0, 100.0));
 }
 
 void add_compare_command(CLI::App& app, CompareArguments& compare) {
     CLI::App* cmd = compare.command = app.add_subcommand(
         "compare", "Rank the results of many machines: history.json files and 'run --json' lines (- reads stdin)");
-    cmd->add_option("FILE", compare.options.files, "A history.json file or a file of 'run --json' lines")->required();
+    cmd->add_option("FILE", compare.options.files, "A history.json file or a file of 'run --json' lines");
     cmd->add_option("--type", compare.type, "Only this ranking: single or multi")
         ->check(CLI::IsMember({stored_name(RunType::single), stored_name(RunType::multi)}));
     auto* json_flag = cmd->add_flag("--json", compare.json, "Print the comparison as one JSON object");
@@ -223,6 +258,7 @@ void add_compare_command(CLI::App& app, CompareArguments& compare) {
                     "measured it")
         ->check(CLI::IsMember({"score", "energy"}));
     add_fleet_options(*cmd, compare);
+    add_two_set_options(*cmd, compare);
 }
 
 void add_report_command(CLI::App& app, ReportArguments& report) {
@@ -314,6 +350,8 @@ int start_compare(const CLI::App& app, CompareArguments& compare) {
     if (compare.by == "energy") options.by = CompareBy::energy;
     if (compare.group == "cpu") options.group = CompareGrouping::cpu;
     if (compare.group == "none") options.group = CompareGrouping::none;
+    if (compare.undetermined == "fail") options.undetermined = UndeterminedPolicy::fail;
+    if (compare.undetermined == "pass") options.undetermined = UndeterminedPolicy::pass;
     if (compare.fail_below->count() > 0 && options.baseline.empty()) {
         return usage_error(app, "--fail-below needs --baseline FILE");
     }

@@ -172,10 +172,27 @@ void print_look_at(const std::vector<LookAt>& look, std::ostream& out) {
     TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Median", "Why"},
                     {false, false, false, false, true, true, false});
     for (const LookAt& l : look) {
-        table.add({shown(l.machine, max_machine_width), stored_name(l.type), shown(l.version, max_version_width),
-                   shown(l.cpu, max_processor_width), std::to_string(l.threads), number_text(l.median, "%.0f"), l.why});
+        table.add({shown(l.machine, max_machine_width), l.type ? stored_name(*l.type) : "-",
+                   shown(l.version, max_version_width), shown(l.cpu, max_processor_width),
+                   l.threads > 0 ? std::to_string(l.threads) : "-", l.median ? number_text(*l.median, "%.0f") : "-",
+                   printable(l.why)});
     }
     table.print(out);
+}
+
+// How sure a machine's median is: "4000 to 4050" (its 95 % interval) or "range 3000 to 4200"; "-"
+// for a single run, which has no spread at all.
+std::string median_interval_cell(const RunStatistics& s) {
+    if (s.count < 2) return "-";
+    if (s.median_interval) {
+        return number_text(s.median_interval->lower, "%.0f") + " to " + number_text(s.median_interval->upper, "%.0f");
+    }
+    return "range " + number_text(s.minimum, "%.0f") + " to " + number_text(s.maximum, "%.0f");
+}
+
+void print_range_note(std::ostream& out) {
+    out << "  range: the lowest and the highest run of a machine with fewer than " << least_runs_for_median_interval
+        << " runs, which a 95 % confidence interval of its median needs.\n";
 }
 
 // The groups of one version and type that hold more than one machine; a machine alone with its
@@ -190,9 +207,10 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
     out << title_name(type) << " groups of version " << shown(version, max_version_width)
         << ": machines with the same processor and thread count (" << shared << ")\n";
     if (shared > 0) {
-        TextTable table(
-            {"Processor", "Threads", "Machine", "Runs", "Median", "Against group", "Group median", "Noise", "Note"},
-            {false, true, false, true, true, true, true, true, false});
+        TextTable table({"Processor", "Threads", "Machine", "Runs", "Median", "95 % CI of median", "Against group",
+                         "Group median", "Noise", "Note"},
+                        {false, true, false, true, true, false, true, true, true, false});
+        bool ranges = false;
         for (const MachineGroup& g : groups) {
             if (g.type != type || g.version != version || g.machines.size() < 2) continue;
             bool first = true;
@@ -200,13 +218,16 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
                                       number_text(100.0 * g.spread.noise / g.spread.median, "%.1f %%") + ")";
             for (const MachineInGroup& m : g.machines) {
                 table.add({first ? shown(g.cpu, max_processor_width) : "", first ? std::to_string(g.threads) : "",
-                           shown(m.machine, max_machine_width), std::to_string(m.runs), number_text(m.median, "%.0f"),
+                           shown(m.machine, max_machine_width), std::to_string(m.statistics.count),
+                           number_text(m.median(), "%.0f"), median_interval_cell(m.statistics),
                            signed_percent_text(m.against_group), first ? number_text(g.spread.median, "%.0f") : "",
                            first ? noise : "", m.slow ? slow_text(m) : ""});
+                ranges = ranges || (!m.statistics.median_interval && m.statistics.count > 1);
                 first = false;
             }
         }
         table.print(out);
+        if (ranges) print_range_note(out);
     }
     if (alone > 0) {
         out << "  " << alone
@@ -216,21 +237,43 @@ void print_groups(const std::vector<MachineGroup>& groups, RunType type, const s
     }
 }
 
+std::string baseline_result(const BaselineCheck& c) {
+    if (!c.comparison) return "no baseline for this processor";
+    switch (c.outcome) {
+        case BaselineOutcome::below:
+            return "BELOW";
+        case BaselineOutcome::not_below:
+            return "ok";
+        case BaselineOutcome::undetermined:
+            return "undetermined";
+        case BaselineOutcome::informed:
+            break;
+    }
+    return verdict_text(*c.comparison);
+}
+
 void print_baseline(const FleetFindings& fleet, std::ostream& out) {
     out << "Against the baseline " << printable(fleet.baseline_file)
-        << ": each machine's median against the baseline's for its version, type, processor and thread count";
-    if (fleet.fail_below_percent)
-        out << "; more than " << number_text(*fleet.fail_below_percent, "%g %%") << " below fails";
+        << ": each machine's runs against the baseline's of its version, type, processor and thread count";
+    if (fleet.fail_below_percent) {
+        out << "; significantly more than " << number_text(*fleet.fail_below_percent, "%g %%") << " below fails";
+    }
     out << " (" << fleet.checks.size() << ")\n";
-    TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Median", "Baseline", "Against", "Result"},
-                    {false, false, false, false, true, true, true, true, false});
+    TextTable table({"Machine", "Type", "Version", "Processor", "Threads", "Runs", "Median", "Baseline runs",
+                     "Baseline", "Against", "95 % CI", "p", "Result"},
+                    {false, false, false, false, true, true, true, true, true, true, false, false, false});
     for (const BaselineCheck& c : fleet.checks) {
-        std::string result = "no baseline for this processor";
-        if (c.baseline_median) result = c.below ? "BELOW" : fleet.fail_below_percent ? "ok" : "";
+        std::string interval = "-", p = "-";
+        if (c.comparison && c.comparison->change_interval) {
+            interval = number_text(100.0 * c.comparison->change_interval->lower, "%+.1f") + " to " +
+                       number_text(100.0 * c.comparison->change_interval->upper, "%+.1f %%");
+        }
+        if (c.comparison && c.comparison->p_value) p = p_value_figure(*c.comparison->p_value);
         table.add({shown(c.machine, max_machine_width), stored_name(c.type), shown(c.version, max_version_width),
-                   shown(c.cpu, max_processor_width), std::to_string(c.threads), number_text(c.median, "%.0f"),
-                   c.baseline_median ? number_text(*c.baseline_median, "%.0f") : "-",
-                   c.baseline_median ? signed_percent_text(c.against_baseline) : "-", result});
+                   shown(c.cpu, max_processor_width), std::to_string(c.threads), std::to_string(c.statistics.count),
+                   number_text(c.median(), "%.0f"), c.comparison ? std::to_string(c.comparison->a.count) : "-",
+                   c.comparison ? number_text(c.comparison->a.median, "%.0f") : "-",
+                   c.comparison ? signed_percent_text(c.against_baseline()) : "-", interval, p, baseline_result(c)});
     }
     table.print(out);
 }
@@ -296,6 +339,118 @@ void write_comparison_table(const Comparison& comparison, const FleetFindings& f
     if (comparison.repeated > 0) {
         out << '\n' << comparison.repeated << " run(s) repeated within a file were counted once.\n";
     }
+}
+
+}  // namespace pyrelite
+
+namespace pyrelite {
+
+namespace {
+
+std::string ab_value_text(double value, MeasuredBy by) {
+    return by == MeasuredBy::score ? number_text(value, "%.0f") : number_text(value, "%.3f s");
+}
+
+std::string ab_title(const AbRow& row) {
+    return std::string(title_name(row.type)) + ", version " + shown(row.version, max_version_width) + ", " + row.work +
+           (row.comparison.by == MeasuredBy::score ? " (by score, higher is faster)" : " (by time, lower is faster)");
+}
+
+void print_ab_sets(const AbRow& row, std::ostream& out) {
+    const MeasuredBy by = row.comparison.by;
+    TextTable table({"Set", "Runs", "Median", "95 % CI of median", "Spread (MAD)"}, {false, true, true, false, true});
+    for (const auto& [name, s] : {std::pair{"A", &row.comparison.a}, std::pair{"B", &row.comparison.b}}) {
+        if (s->count == 0) continue;
+        const Interval shown_interval = s->median_interval.value_or(Interval{s->minimum, s->maximum});
+        table.add({name, std::to_string(s->count), ab_value_text(s->median, by),
+                   std::string(s->median_interval ? "" : "range ") + ab_value_text(shown_interval.lower, by) + " to " +
+                       ab_value_text(shown_interval.upper, by),
+                   percent_text(s->relative_mad)});
+    }
+    table.print(out);
+}
+
+void print_ab_outliers(const AbRow& row, std::ostream& out) {
+    bool any = false;
+    for (const auto& [name, runs] : {std::pair{"A", &row.a}, std::pair{"B", &row.b}}) {
+        for (const AbRun& r : *runs) {
+            if (!r.outlier) continue;
+            if (!any) out << "  Far from their set's others, and kept in the figures:\n";
+            any = true;
+            out << "    " << name << "  " << printable(r.source) << "  " << ab_value_text(r.value, row.comparison.by)
+                << "  " << shown(r.machine, max_machine_width) << "  " << printable(r.explanation) << '\n';
+        }
+    }
+}
+
+void print_ab_row(const AbRow& row, std::ostream& out) {
+    const SetComparison& c = row.comparison;
+    out << ab_title(row) << '\n';
+    print_ab_sets(row, out);
+    if (c.test != SetTest::none) {
+        out << "  B against A: " << signed_percent_text(c.change);
+        if (c.change_interval) {
+            out << " (95 % CI " << number_text(100.0 * c.change_interval->lower, "%+.1f") << " to "
+                << number_text(100.0 * c.change_interval->upper, "%+.1f %%") << ")";
+        }
+        out << ", " << p_value_text(*c.p_value) << " ("
+            << (c.test == SetTest::mann_whitney ? "Mann-Whitney" : "Welch's t-test") << ")\n";
+    }
+    out << "  Verdict: " << verdict_text(c) << '\n';
+    print_ab_outliers(row, out);
+}
+
+void print_ab_only(const char* set, const char* other, const std::vector<AbRow>& rows, std::ostream& out) {
+    out << "Only in " << set << ", nothing in " << other << " to compare with (" << rows.size() << ")\n";
+    for (const AbRow& row : rows) {
+        out << "  " << ab_title(row) << '\n';
+        print_ab_sets(row, out);
+    }
+}
+
+}  // namespace
+
+void write_ab_table(const AbComparison& ab, std::ostream& out) {
+    bool first = true;
+    const auto next_section = [&] {
+        if (!first) out << '\n';
+        first = false;
+    };
+    for (const AbRow& row : ab.rows) {
+        next_section();
+        print_ab_row(row, out);
+    }
+    if (ab.rows.empty()) {
+        next_section();
+        out << "No work that both sets did: nothing to compare.\n";
+    }
+    if (!ab.only_in_a.empty()) {
+        next_section();
+        print_ab_only("A", "B", ab.only_in_a, out);
+    }
+    if (!ab.only_in_b.empty()) {
+        next_section();
+        print_ab_only("B", "A", ab.only_in_b, out);
+    }
+    if (!ab.set_apart.empty()) {
+        next_section();
+        out << "Not compared (" << ab.set_apart.size() << ")\n";
+        TextTable table({"Set", "Type", "Score", "Time", "Machine", "Version", "Why", "Source"},
+                        {false, false, true, true, false, false, false, false});
+        for (const AbSetApart& s : ab.set_apart) {
+            const RunResult& r = s.run.result;
+            table.add({std::string(1, s.set), stored_name(r.type), r.score ? std::to_string(*r.score) : "-",
+                       number_text(r.time_seconds, "%.3f s"), shown(r.system.computer_name, max_machine_width),
+                       shown(r.version, max_version_width), printable(s.reason), printable(s.run.source)});
+        }
+        table.print(out);
+    }
+    out << "\nB's change is its speed against A's, from the medians. Each set's runs are compared by their ranks "
+           "(Mann-Whitney) from "
+        << least_runs_for_rank_test << " runs a side, by Welch's t-test below; \"the same\" when the change's 95 % "
+        << "interval lies within \u00b1" << number_text(ab.margin_percent, "%g") << " % (--margin). A run beyond "
+        << "its set's median \u00b1 " << number_text(outlier_deviations, "%g")
+        << " median absolute deviations is marked, never dropped.\n";
 }
 
 }  // namespace pyrelite

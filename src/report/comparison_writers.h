@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "analysis/ab_comparison.h"
 #include "analysis/comparison.h"
 #include "analysis/fleet.h"
 #include "bench/run_type.h"
@@ -26,5 +27,12 @@ void write_comparison_json(const Comparison& comparison, const FleetFindings& fl
 // One row per run, ranked first, with its machine's standing; every cell safe for a spreadsheet.
 void write_comparison_csv(const Comparison& comparison, const FleetFindings& fleet, const std::vector<RunType>& types,
                           std::ostream& out);
+
+// Two sets compared (compare --a ... --b ...), in the same three formats: per version, run type and
+// work, each set's runs and median, B's change against A with its interval and p-value, the verdict,
+// the outliers kept, the work only one set did and the runs set apart.
+void write_ab_table(const AbComparison& comparison, std::ostream& out);
+void write_ab_json(const AbComparison& comparison, std::ostream& out);
+void write_ab_csv(const AbComparison& comparison, std::ostream& out);
 
 }  // namespace pyrelite

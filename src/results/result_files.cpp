@@ -123,9 +123,9 @@ void judge_line(FoundRun& run) {
     if (run.emulated()) {
         run.not_ranked_because = emulated_reason;
     } else if (!standard) {
-        run.not_ranked_because = "a custom configuration";
+        run.not_ranked_because = custom_configuration_reason;
     } else if (!whole) {
-        run.not_ranked_because = "a partial run";
+        run.not_ranked_because = partial_run_reason;
     } else if (line.verified == false) {
         run.not_ranked_because = "its image differs from the reference";
     } else if (!line.verified) {
@@ -167,7 +167,7 @@ std::string run_from_history(const json& element, FoundRun& run) {
     r.version = text_member(element, "version");
     if (entry.resolution_w != standard_benchmark.width || entry.resolution_h != standard_benchmark.height ||
         entry.samples != standard_benchmark.samples) {
-        run.not_ranked_because = "a custom configuration";
+        run.not_ranked_because = custom_configuration_reason;
     } else {
         // Both programs record a standard run only once its image has matched the reference. A history
         // keeps no digest, so that is believed; its figures are still checked.

@@ -73,6 +73,9 @@ std::string environment_flags_legend(const EnvironmentFlags& flags);
 
 // Why an emulated run is never ranked.
 inline constexpr const char* emulated_reason = "emulated: the time measures the emulator, not this machine";
+// Why a run of another image, or of part of the standard one, is not ranked: it did other work.
+inline constexpr const char* custom_configuration_reason = "a custom configuration";
+inline constexpr const char* partial_run_reason = "a partial run";
 
 struct ResultsReading {
     std::vector<FoundRun> runs;  // every run that could be read, bad lines left out

@@ -196,32 +196,75 @@ TEST(MachineGroups, MachinesGroupByVersionProcessorAndThreadsEachByItsMedian) {
     EXPECT_EQ(xeon.threads, 8);
     ASSERT_EQ(xeon.machines.size(), 4u);
     EXPECT_EQ(xeon.machines[0].machine, "slow") << "lowest median first";
-    EXPECT_EQ(xeon.machines[0].runs, 2);
-    EXPECT_DOUBLE_EQ(xeon.machines[0].median, 401);
+    EXPECT_EQ(xeon.machines[0].statistics.count, 2u);
+    EXPECT_EQ(xeon.machines[0].scores, (std::vector<double>{402, 400})) << "best first, as ranked";
+    EXPECT_DOUBLE_EQ(xeon.machines[0].median(), 401);
     EXPECT_TRUE(xeon.machines[0].slow);
     EXPECT_NEAR(xeon.machines[0].against_group, 401.0 / 501.5 - 1.0, 1e-12);
     EXPECT_EQ(xeon.machines[1].machine, "a");
-    EXPECT_DOUBLE_EQ(xeon.machines[1].median, 500);
+    EXPECT_DOUBLE_EQ(xeon.machines[1].median(), 500);
     EXPECT_EQ(xeon.machines[2].machine, "old/history.json") << "a history names no machine: its file stands for it";
     EXPECT_DOUBLE_EQ(xeon.spread.median, 501.5);
     EXPECT_TRUE(machines_share_hardware(groups));
     EXPECT_FALSE(machines_share_hardware(
         machine_groups(compare_runs({on_machine(500, "a"), on_machine(900, "e", "EPYC")}, std::nullopt))));
 
-    // Against a baseline: the median of its runs of the same version, type, processor and threads.
+    // Against a baseline: the baseline's runs of the same version, type, processor and threads.
     const Comparison baseline =
         compare_runs({on_machine(520, "ref"), on_machine(480, "ref2"), on_machine(450, "ref3")}, std::nullopt);
     const std::vector<BaselineCheck> checks = check_against_baseline(groups, baseline, 10.0);
     ASSERT_EQ(checks.size(), 7u);
     for (const BaselineCheck& check : checks) {
         if (check.cpu != "Xeon" || check.threads != 8 || check.version != "1.2.0") {
-            EXPECT_FALSE(check.baseline_median) << check.machine;
-            EXPECT_FALSE(check.below) << check.machine;
+            EXPECT_FALSE(check.comparison) << check.machine;
+            EXPECT_EQ(check.outcome, BaselineOutcome::undetermined) << "never passed unseen: " << check.machine;
             continue;
         }
-        ASSERT_TRUE(check.baseline_median) << check.machine;
-        EXPECT_DOUBLE_EQ(*check.baseline_median, 480);
-        EXPECT_EQ(check.below, check.machine == "slow") << check.machine;  // 16.5 % below; "a" is 4.2 % above
+        ASSERT_TRUE(check.comparison) << check.machine;
+        EXPECT_DOUBLE_EQ(*check.baseline_median(), 480);
+        EXPECT_EQ(check.comparison->b.count, check.statistics.count);
+    }
+    // Without a limit, the figures only inform.
+    for (const BaselineCheck& check : check_against_baseline(groups, baseline, std::nullopt)) {
+        EXPECT_EQ(check.outcome, BaselineOutcome::informed) << check.machine;
+    }
+}
+
+TEST(MachineGroups, AgainstTheBaselineBelowNotBelowOrUndetermined) {
+    struct Case {
+        const char* name;
+        std::vector<double> baseline, machine;
+        BaselineOutcome outcome;
+        const char* why;  // the start of the reason, for a machine below or undetermined
+    };
+    const std::vector<double> reference{500, 505, 498, 502, 499, 501};
+    const Case cases[] = {
+        // Six runs against five with no overlap: the exact p-value is 2 / C(11, 5) = 0.0043.
+        {"steadily 15 % below",
+         reference,
+         {425, 428, 424, 426, 427},
+         BaselineOutcome::below,
+         "below the baseline by 14.9 % (more than 10 %; p = 0.0043)"},
+        {"within noise of the baseline", reference, {497, 503, 500, 501}, BaselineOutcome::not_below, ""},
+        // A few percent slower, and surely so, but surely not 10 %: not below.
+        {"slower, but within the limit", reference, {480, 482, 481, 479, 483}, BaselineOutcome::not_below, ""},
+        {"one run, far below",
+         reference,
+         {300},
+         BaselineOutcome::undetermined,
+         "undetermined: 1 run against the baseline's 6, and a test needs 2 or more on each side (its median is -40.1 "
+         "%"},
+        {"two runs far apart",
+         reference,
+         {380, 520},
+         BaselineOutcome::undetermined,
+         "undetermined: its median is -10.1 % against the baseline's, but its runs and the baseline's spread too far"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(judge_against_baseline(compare_sets(c.baseline, c.machine, MeasuredBy::score), 0.10, why), c.outcome);
+        EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why);
     }
 }
 

@@ -177,6 +177,11 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"compare", "--fail-below", "5", "results.jsonl"},
         {"compare", "--baseline", "baseline.jsonl", "--fail-below", "101", "results.jsonl"},
         {"compare", "--salt", "x", "results.jsonl"},
+        // Not a number passes a range check, and would never fail: refused.
+        {"compare", "--baseline", "baseline.jsonl", "--fail-below", "nan", "results.jsonl"},
+        {"compare", "--undetermined", "maybe", "results.jsonl"},
+        {"compare", "--a", "before.jsonl"},
+        {"compare", "--a", "before.jsonl", "--b", "after.jsonl", "--margin", "NaN"},
         {"report"},
         {"report", "-o", "", "results.jsonl"},
         {"report", "-", "-"},
@@ -238,6 +243,18 @@ TEST_F(CliProcess, CompareGetsTheOptionsTyped) {
              o.baseline = baseline;
              o.fail_below_percent = 5.0;
          }},
+        {{"--baseline", baseline, "--fail-below", "5", "--undetermined", "pass"},
+         [&](CompareOptions& o) {
+             o.baseline = baseline;
+             o.fail_below_percent = 5.0;
+             o.undetermined = pyrelite::UndeterminedPolicy::pass;
+         }},
+        {{"--baseline", baseline, "--margin", "50"},
+         [&](CompareOptions& o) {
+             o.baseline = baseline;
+             o.margin_percent = 50.0;
+         }},
+        {{"--expect", "node-01,node-07"}, [](CompareOptions& o) { o.expect = "node-01,node-07"; }},
     };
     const auto compared = [](const CompareOptions& options) {
         std::istringstream no_input;
@@ -259,8 +276,28 @@ TEST_F(CliProcess, CompareGetsTheOptionsTyped) {
         EXPECT_EQ(o.status, expected.status) << shown << "\n" << o.err;
         EXPECT_EQ(o.out, expected.out) << shown;
         EXPECT_EQ(o.err, expected.err) << shown;
-        EXPECT_NE(expected.out, unchanged.out) << shown << ": the fixture cannot show the option";
+        if (c.options.back() != "pass") {
+            EXPECT_NE(expected.out, unchanged.out) << shown << ": the fixture cannot show the option";
+        } else {
+            EXPECT_NE(expected.status, compared([&] {
+                                           CompareOptions without = options;
+                                           without.undetermined = pyrelite::UndeterminedPolicy::own_status;
+                                           return without;
+                                       }())
+                                           .status)
+                << shown << ": the fixture cannot show the option";
+        }
     }
+    // Two sets: every file after --a is set A's, after --b set B's.
+    CompareOptions sets;
+    sets.a_files = {fleet, baseline};
+    sets.b_files = {apart};
+    const Outcome o = run({"compare", "--a", fleet, baseline, "--b", apart, "--json"});
+    sets.format = CompareFormat::json;
+    const Outcome expected = compared(sets);
+    EXPECT_EQ(o.status, expected.status) << o.err;
+    EXPECT_EQ(o.out, expected.out);
+    EXPECT_NE(o.out.find("\"comparisons\""), std::string::npos) << o.out;
 }
 
 // The sweep as a script runs it: the worker counts and the time asked for, and one JSON object per point.

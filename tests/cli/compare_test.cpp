@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -141,7 +142,8 @@ TEST_F(CompareCommand, JsonAndCsvCarryEveryRunForScripts) {
     EXPECT_EQ(rows[0],
               "type,rank,score,relative,time_seconds,cpu,threads,os,date,verified,not_ranked_because,source,"
               "version,failed_check,computer_name,flags,energy_joules,average_watts,machine_median,group_median,"
-              "group_noise,slow_for_group,baseline_median,below_baseline");
+              "group_noise,slow_for_group,baseline_median,below_baseline,machine_runs,machine_median_ci_lower,"
+              "machine_median_ci_upper,baseline_outcome,change_ci_lower,change_ci_upper,p_value");
     EXPECT_EQ(rows[1].rfind("multi,1,200,1.0000,600.000,\"Fast, \"\"new\"\"\",8,", 0), 0u) << rows[1];
     EXPECT_NE(rows[1].find(",(standard input):1,1.2.0,"), std::string::npos) << rows[1];
     EXPECT_EQ(rows[3].rfind("multi,,300,,", 0), 0u) << rows[3];
@@ -159,6 +161,10 @@ TEST_F(CompareCommand, CsvCellsFromOtherMachinesAreNeverFormulasOrControls) {
         {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
         {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
         {"-2+3", "'-2+3"},
+        // A negative number is no formula, and stays a number; anything more is prefixed.
+        {"-12.5", "-12.5"},
+        {"-1.2.3", "'-1.2.3"},
+        {"-", "'-"},
         {"@SUM(A1)", "'@SUM(A1)"},
         {"\tTab", "'?Tab"},
         {"\rCR", "'?CR"},
@@ -345,44 +351,222 @@ TEST_F(CompareCommand, MachinesSlowForTheirGroupAreNamedFirst) {
     EXPECT_NE(node04.find(",node04,,,,400.0,498.0,24.9,true,,"), std::string::npos) << out.str();
 }
 
-TEST_F(CompareCommand, BelowTheBaselineFailsWithItsOwnStatus) {
-    auto on = [](int score, const std::string& machine, const std::string& cpu = "Xeon Gold") {
-        json j = early_run_line(score, cpu, "2025-01-05T11:00:0" + std::to_string(score % 10));
-        j["system"]["computer_name"] = machine;
-        return j;
-    };
+json fleet_run(int score, const std::string& machine, int second = 0, const std::string& cpu = "Xeon Gold") {
+    json j =
+        early_run_line(score, cpu, "2025-01-05T11:" + std::to_string(10 + second) + ":0" + std::to_string(score % 10));
+    j["system"]["computer_name"] = machine;
+    j["time_seconds"] = 120000.0 / (score + 0.5);  // within the score's point, clear of rounding
+    return j;
+}
+
+// Each machine's runs against the baseline's: below only when significantly below by more than the
+// limit, undetermined (its own status) when its runs cannot tell, and never passed unseen.
+TEST_F(CompareCommand, TheBaselineGateFailsOnWhatMattersAndNotOnNoise) {
     const testing::ScratchDirectory scratch;
     const std::string baseline = scratch.file("baseline.jsonl");
-    testing::write_text(baseline, json_lines_text({on(500, "ref1"), on(510, "ref2"), on(490, "ref3")}));
-    const std::string fleet = json_lines_text({on(505, "node01"), on(430, "node02"), on(800, "big01", "EPYC")});
+    testing::write_text(
+        baseline, json_lines_text({fleet_run(500, "ref", 1), fleet_run(505, "ref", 2), fleet_run(498, "ref", 3),
+                                   fleet_run(502, "ref", 4), fleet_run(499, "ref", 5), fleet_run(501, "ref", 6)}));
+    // node01 as fast as the baseline, node02 steadily 15 % below; each five runs.
+    std::vector<json> fleet;
+    for (int i = 0; i < 5; ++i) {
+        fleet.push_back(fleet_run(500 + i, "node01", i));
+        fleet.push_back(fleet_run(425 + i, "node02", i));
+    }
     CompareOptions options;
     options.files = {"-"};
     options.baseline = baseline;
     options.fail_below_percent = 10.0;
-    EXPECT_EQ(run(options, fleet), exit_status::below_baseline) << err.str();
+    EXPECT_EQ(run(options, json_lines_text(fleet)), exit_status::below_baseline) << err.str();
     std::string table = out.str();
     EXPECT_EQ(table.rfind("Look at these machines (1)", 0), 0u) << table;
-    EXPECT_NE(table.find("below the baseline by 14.0 % (more than 10 %)"), std::string::npos) << table;
+    EXPECT_NE(table.find("below the baseline by 14.7 % (more than 10 %; p = 0.0043)"), std::string::npos) << table;
     const std::size_t against = table.find("Against the baseline " + baseline);
     ASSERT_NE(against, std::string::npos) << table;
     EXPECT_NE(table.find("BELOW", against), std::string::npos) << table;
-    EXPECT_NE(table.find("no baseline for this processor", against), std::string::npos) << table;
+    EXPECT_NE(table.find("ok", against), std::string::npos) << table;
 
-    options.fail_below_percent = 15.0;
-    EXPECT_EQ(run(options, fleet), exit_status::success) << table;
+    options.format = CompareFormat::csv;
+    EXPECT_EQ(run(options, json_lines_text(fleet)), exit_status::below_baseline);
+    std::istringstream csv(out.str());
+    std::string node02;
+    for (std::string row; std::getline(csv, row);) {
+        if (row.find(",node02,") != std::string::npos) node02 = row;
+    }
+    // Its five runs (no interval of the median below six), below, the change's interval and p-value.
+    EXPECT_NE(node02.find(",500.5,true,5,,,below,-0.1534,-0.1420,"), std::string::npos) << out.str();
+    EXPECT_TRUE(node02.ends_with(",0.004329")) << node02;
+    options.format = CompareFormat::table;
+
+    options.fail_below_percent = 20.0;
+    EXPECT_EQ(run(options, json_lines_text(fleet)), exit_status::success) << out.str();
     options.fail_below_percent.reset();
-    EXPECT_EQ(run(options, fleet), exit_status::success) << "without a limit, the comparison only informs";
-    EXPECT_NE(out.str().find("Against the baseline"), std::string::npos);
+    EXPECT_EQ(run(options, json_lines_text(fleet)), exit_status::success) << "without a limit, the comparison informs";
+    EXPECT_NE(out.str().find("B is slower by 14.7 %"), std::string::npos) << out.str();
+
+    // One run per machine tells nothing of its noise: undetermined, with a status of its own, however
+    // far below it lies; a machine of a processor the baseline lacks is undetermined too.
+    const std::string single_runs =
+        json_lines_text({fleet_run(505, "node01"), fleet_run(300, "node02"), fleet_run(800, "big01", 0, "EPYC")});
+    options.fail_below_percent = 10.0;
+    EXPECT_EQ(run(options, single_runs), exit_status::undetermined) << out.str();
+    table = out.str();
+    EXPECT_EQ(table.rfind("Look at these machines (3)", 0), 0u) << table;
+    EXPECT_NE(table.find("undetermined: 1 run against the baseline's 6"), std::string::npos) << table;
+    EXPECT_NE(table.find("undetermined: the baseline has no run of this version"), std::string::npos) << table;
+    EXPECT_EQ(table.find("BELOW"), std::string::npos) << table;
+    options.undetermined = UndeterminedPolicy::fail;
+    EXPECT_EQ(run(options, single_runs), exit_status::below_baseline);
+    options.undetermined = UndeterminedPolicy::pass;
+    EXPECT_EQ(run(options, single_runs), exit_status::success);
+    options.undetermined = UndeterminedPolicy::own_status;
+
+    options.format = CompareFormat::json;
+    ASSERT_EQ(run(options, single_runs), exit_status::undetermined);
+    const json document = json::parse(out.str());
+    for (const json& machine : document["baseline"]["machines"]) {
+        EXPECT_EQ(machine["outcome"], "undetermined") << machine.dump();
+        EXPECT_EQ(machine["runs"], 1) << machine.dump();
+    }
+    EXPECT_EQ(document["look_at"][0]["kind"], "undetermined");
+    options.format = CompareFormat::table;
 
     // A baseline of other processors checks nothing: never a pass.
-    options.fail_below_percent = 10.0;
-    EXPECT_EQ(run(options, json_lines_text({on(800, "big01", "EPYC")})), exit_status::failure);
+    EXPECT_EQ(run(options, json_lines_text({fleet_run(800, "big01", 0, "EPYC")})), exit_status::failure);
     EXPECT_NE(err.str().find("no machine could be held against the baseline"), std::string::npos) << err.str();
 
     options.baseline.clear();
-    EXPECT_EQ(run(options, fleet), exit_status::usage);
+    EXPECT_EQ(run(options, single_runs), exit_status::usage);
     options.baseline = "-";
-    EXPECT_EQ(run(options, fleet), exit_status::usage) << "standard input read twice";
+    EXPECT_EQ(run(options, single_runs), exit_status::usage) << "standard input read twice";
+}
+
+// The most serious finding: a machine that computes a wrong image is listed first and fails every
+// gate; a machine expected that sent nothing fails too; the README's order decides between them.
+TEST_F(CompareCommand, WrongImagesAndMissingMachinesFailTheGate) {
+    json wrong = fleet_run(480, "node03", 1);
+    wrong["verified"] = false;
+    wrong["sha256"] = std::string(64, '0');
+    std::vector<json> fleet{wrong};
+    for (int i = 0; i < 5; ++i) fleet.push_back(fleet_run(500 + i, "node01", i));
+    const std::string input = json_lines_text(fleet);
+
+    CompareOptions options;
+    options.files = {"-"};
+    EXPECT_EQ(run(options, input), exit_status::success) << "listed, but no gate was asked for";
+    std::string table = out.str();
+    EXPECT_EQ(table.rfind("Look at these machines (1)\n", 0), 0u) << table;
+    EXPECT_NE(
+        table.find("node03   multi  1.2.0    Xeon Gold        8       -  wrong image: the run at (standard input):1"),
+        std::string::npos)
+        << table;
+    options.fail_on_wrong = true;
+    EXPECT_EQ(run(options, input), exit_status::wrong_image);
+
+    // Expected machines: by name, whatever their case, or from a file; one missing fails with 5, and a
+    // wrong image still wins.
+    options.fail_on_wrong = false;
+    options.expect = "NODE01, node02";
+    EXPECT_EQ(run(options, input), exit_status::expected_missing) << out.str();
+    table = out.str();
+    EXPECT_EQ(table.rfind("Look at these machines (2)\n", 0), 0u) << table;
+    EXPECT_LT(table.find("node03"), table.find("node02")) << "the wrong image first\n" << table;
+    EXPECT_NE(table.find("node02   -      "), std::string::npos) << table;
+    EXPECT_NE(table.find("expected, but no run of it was found"), std::string::npos) << table;
+    options.fail_on_wrong = true;
+    EXPECT_EQ(run(options, input), exit_status::wrong_image);
+    options.fail_on_wrong = false;
+
+    const testing::ScratchDirectory scratch;
+    const std::string list = scratch.file("machines.txt");
+    testing::write_text(list, "# the fleet\nnode01\n\n  node03  \n");
+    options.expect = "@" + list;
+    EXPECT_EQ(run(options, input), exit_status::success) << out.str();
+    options.expect = "@" + scratch.file("absent.txt");
+    EXPECT_EQ(run(options, input), exit_status::usage);
+    EXPECT_NE(err.str().find("--expect: cannot read the list of machines"), std::string::npos) << err.str();
+    options.expect = " , ";
+    EXPECT_EQ(run(options, input), exit_status::usage);
+
+    options.expect = "node02";
+    options.format = CompareFormat::json;
+    EXPECT_EQ(run(options, input), exit_status::expected_missing);
+    const json document = json::parse(out.str());
+    EXPECT_EQ(document["missing"], json::array({"node02"}));
+    EXPECT_EQ(document["look_at"][0]["kind"], "wrong_image");
+    EXPECT_EQ(document["look_at"][1]["kind"], "missing");
+    EXPECT_TRUE(document["look_at"][1]["type"].is_null());
+}
+
+// Two sets, before and after: the verdict per version, type and work in each format, and the
+// options that belong to ranking machines refused beside them.
+TEST_F(CompareCommand, TwoSetsAreComparedWithAVerdict) {
+    const testing::ScratchDirectory scratch;
+    const std::string before = scratch.file("before.jsonl"), after = scratch.file("after.jsonl");
+    std::vector<json> a, b;
+    for (int i = 0; i < 5; ++i) {
+        a.push_back(fleet_run(500 + i, "bench", i));
+        b.push_back(fleet_run(540 + i, "bench", i));
+    }
+    testing::write_text(before, json_lines_text(a));
+    testing::write_text(after, json_lines_text(b));
+    CompareOptions options;
+    options.a_files = {before};
+    options.b_files = {after};
+    ASSERT_EQ(run(options), exit_status::success) << err.str();
+    std::string table = out.str();
+    EXPECT_EQ(table.rfind("Multi-core, version 1.2.0, the standard benchmark (by score, higher is faster)\n", 0), 0u)
+        << table;
+    EXPECT_NE(table.find("  Verdict: B is faster by 8.0 % (95 % CI "), std::string::npos) << table;
+    EXPECT_NE(table.find("p = 0.0079 (Mann-Whitney)"), std::string::npos) << table;
+
+    options.format = CompareFormat::json;
+    ASSERT_EQ(run(options), exit_status::success);
+    const json document = json::parse(out.str());
+    ASSERT_EQ(document["comparisons"].size(), 1u);
+    const json& row = document["comparisons"][0];
+    EXPECT_EQ(row["verdict"], "faster");
+    EXPECT_EQ(row["test"], "mann_whitney");
+    EXPECT_EQ(row["a"]["runs"], 5);
+    EXPECT_EQ(row["b"]["values"].size(), 5u);
+    EXPECT_TRUE(row["a"]["median_ci_lower"].is_null()) << "five runs give no interval of the median";
+    EXPECT_LT(row["change_ci_lower"].get<double>(), 0.08);
+    EXPECT_GT(row["change_ci_upper"].get<double>(), 0.08);
+
+    options.format = CompareFormat::csv;
+    ASSERT_EQ(run(options), exit_status::success);
+    std::istringstream csv(out.str());
+    std::string header, line;
+    std::getline(csv, header);
+    std::getline(csv, line);
+    EXPECT_EQ(header.rfind("version,type,work,measured_by,a_runs,a_median,", 0), 0u) << header;
+    EXPECT_EQ(line.rfind("1.2.0,multi,the standard benchmark,score,5,502,,,500,504,5,542,,,540,544,0.0797,", 0), 0u)
+        << line;
+    EXPECT_NE(line.find(",mann_whitney,faster,B is faster by 8.0 %"), std::string::npos) << line;
+
+    // Usage: both sets, and nothing of ranking machines beside them.
+    const struct {
+        const char* what;
+        std::function<void(CompareOptions&)> change;
+        const char* says;
+    } refused[] = {
+        {"A alone", [](CompareOptions& o) { o.b_files.clear(); }, "--a and --b name the two sets: give both"},
+        {"files beside the sets", [](CompareOptions& o) { o.files = {"x.jsonl"}; }, "every file belongs to one"},
+        {"a baseline", [](CompareOptions& o) { o.baseline = "x.jsonl"; }, "rank machines, not two sets"},
+        {"standard input twice", [](CompareOptions& o) { o.a_files = {"-"}, o.b_files = {"-"}; },
+         "named more than once"},
+    };
+    for (const auto& r : refused) {
+        CompareOptions o = options;
+        r.change(o);
+        EXPECT_EQ(run(o), exit_status::usage) << r.what;
+        EXPECT_NE(err.str().find(r.says), std::string::npos) << r.what << ": " << err.str();
+    }
+    CompareOptions machines;
+    machines.files = {before};
+    machines.undetermined = UndeterminedPolicy::pass;
+    EXPECT_EQ(run(machines), exit_status::usage);
+    EXPECT_NE(err.str().find("--undetermined needs --fail-below"), std::string::npos) << err.str();
 }
 
 TEST_F(CompareCommand, AnonymizeReplacesNamesAndFilesWithStablePseudonyms) {

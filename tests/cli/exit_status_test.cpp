@@ -44,7 +44,7 @@ TEST(ExitStatus, EachCommandsFooterNamesTheStatusesItReturns) {
         const char* named;
         const char* not_named;
     } cases[] = {
-        {"compare", "; 4 a machine scored below the baseline", "; 3 "},
+        {"compare", "; 4 a machine scored significantly below the baseline", "; 130 "},
         {"stress", "; 3 the image differs from the reference", "; 4 "},
         {"info", "Exit status: 0 success; 1 a failure", "; 130 "},
         {"verify", "; 130 cancelled", "; 4 "},
