@@ -1,6 +1,7 @@
 // pyrelite-cli: the benchmark without a window, for servers, scripts and CI.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <new>
@@ -83,8 +84,9 @@ struct RunArguments {
     CLI::App* command = nullptr;
     RunOptions options;
     bool single = false, multi = false, both = false, no_history = false;
-    std::string tiles_text;
+    std::string tiles_text, repeat_text;
     CLI::Option* tiles = nullptr;
+    std::vector<CLI::Option*> auto_only;  // the options that shape --repeat auto
 };
 
 struct InfoArguments {
@@ -148,10 +150,33 @@ void add_run_command(CLI::App& app, RunArguments& run) {
     cmd->add_option("--tile", options.tile_size, "Custom tile size (not a benchmark score)");
     run.tiles = cmd->add_option("--tiles", run.tiles_text,
                                 "Render only these tiles, e.g. 0,990-995 (a spot check, not a score)");
-    cmd->add_option("--repeat", options.repeat,
-                    "Run N times (1 to 100) and summarise: median, minimum, maximum, spread. With --both the "
-                    "types alternate, so that a change in the machine during the series (other load, heat) "
-                    "touches both alike");
+    cmd->add_option("--repeat", run.repeat_text,
+                    "Run N times (1 to 100) and summarise: median with its 95 % interval, minimum, maximum, spread. "
+                    "auto: at least 3 runs, then until the spread is small enough or a cap is reached. With --both "
+                    "the types alternate, so that a change in the machine during the series (other load, heat) "
+                    "touches both alike")
+        ->type_name("N|auto");
+    run.auto_only = {
+        cmd->add_option("--target-spread", options.target_spread_percent,
+                        "With --repeat auto: stop once every type's spread (median absolute deviation) is at most "
+                        "PCT % (default 1.5)")
+            ->type_name("PCT")
+            ->check(finite_number),
+        cmd->add_option("--max-runs", options.max_runs, "With --repeat auto: at most N runs of each type (default 10)"),
+        cmd->add_option("--max-minutes", options.max_minutes,
+                        "With --repeat auto: start no run that would end after M minutes of the series (default 60)")
+            ->type_name("M")
+            ->check(finite_number),
+    };
+    cmd->add_option("--soak", options.soak_seconds,
+                    "Render checked standard tiles on every worker for S seconds before each run's clock starts, so "
+                    "that a processor that boosts while cool is measured in its steady state (default 0)")
+        ->type_name("S")
+        ->check(finite_number);
+    cmd->add_option("--cooldown", options.cooldown_seconds,
+                    "Wait S seconds before each run of a series but the first (default 0)")
+        ->type_name("S")
+        ->check(finite_number);
     cmd->add_option("--image", options.image_path, "Write the final image to this PNG file");
     auto* json_flag =
         cmd->add_flag("--json", options.json, "Print each completed run as one JSON line; human text goes to stderr");
@@ -324,6 +349,25 @@ int start_benchmark(const CLI::App& app, RunArguments& run) {
         std::string error;
         if (!parse_tile_list(run.tiles_text, image_tile_count(options), options.tiles, error)) {
             return usage_error(app, error);
+        }
+    }
+    if (!run.repeat_text.empty()) {
+        if (run.repeat_text == "auto") {
+            options.repeat_auto = true;
+        } else {
+            std::int32_t count = 0;
+            const char* end = run.repeat_text.data() + run.repeat_text.size();
+            const auto [at, ec] = std::from_chars(run.repeat_text.data(), end, count);
+            if (ec != std::errc() || at != end) {
+                return usage_error(app, "--repeat takes a number of runs (1 to 100) or auto, not '" +
+                                            printable(run.repeat_text) + "'");
+            }
+            options.repeat = count;
+        }
+    }
+    for (const CLI::Option* option : run.auto_only) {
+        if (option->count() > 0 && !options.repeat_auto) {
+            return usage_error(app, option->get_name() + " shapes --repeat auto, which was not asked for");
         }
     }
     options.record_history = !run.no_history;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "analysis/run_statistics.h"
 #include "analysis/set_comparison.h"
@@ -20,11 +21,50 @@ std::string value_text(double value, bool score) {
     return text;
 }
 
+// The largest spread of the types' runs, and the type it belongs to.
+std::pair<double, const RepeatedRuns*> widest_spread(const std::vector<RepeatedRuns>& runs) {
+    std::pair<double, const RepeatedRuns*> widest{0.0, nullptr};
+    for (const RepeatedRuns& r : runs) {
+        const double spread = run_statistics(judged_values(r)).relative_mad;
+        if (!widest.second || spread > widest.first) widest = {spread, &r};
+    }
+    return widest;
+}
+
+std::string rule_text(const SeriesRule& rule) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "--repeat auto: at least %d runs, then until the spread is at most %s, at most %d runs or %g "
+                  "minutes",
+                  rule.least_runs, percent_text(rule.target_spread).c_str(), rule.planned_runs, rule.max_minutes);
+    return text;
+}
+
 }  // namespace
 
-std::string repeat_summary_text(const std::vector<RepeatedRuns>& runs, bool cancelled) {
+std::string reason_to_stop(const SeriesRule& rule, const std::vector<RepeatedRuns>& runs, std::int32_t rounds,
+                           double elapsed_minutes) {
+    if (!rule.automatic || rounds < rule.least_runs || runs.empty()) return {};
+    const auto [spread, type] = widest_spread(runs);
+    const std::string still = " (the " + std::string(display_name(type->type)) + " runs' spread is still " +
+                              percent_text(spread) + ", the target " + percent_text(rule.target_spread) + ")";
+    if (spread <= rule.target_spread) {
+        return "the spread reached the target: " + percent_text(spread) + " (median absolute deviation), at most " +
+               percent_text(rule.target_spread);
+    }
+    if (rounds >= rule.planned_runs) return "the cap of " + std::to_string(rule.planned_runs) + " runs" + still;
+    if (elapsed_minutes + elapsed_minutes / rounds > rule.max_minutes) {
+        char minutes[32];
+        std::snprintf(minutes, sizeof minutes, "%g", rule.max_minutes);
+        return std::string("another run would end after the cap of ") + minutes + " minutes" + still;
+    }
+    return {};
+}
+
+std::string repeat_summary_text(const RepeatSummary& summary) {
+    const bool cancelled = summary.cancelled;
     std::string text;
-    for (const RepeatedRuns& r : runs) {
+    for (const RepeatedRuns& r : summary.types) {
         const bool score = judged_by_score(r);
         const std::vector<double>& values = judged_values(r);
         const RunStatistics s = run_statistics(values);
@@ -52,6 +92,11 @@ std::string repeat_summary_text(const std::vector<RepeatedRuns>& runs, bool canc
                     "frequency governor moving the clock, or thermal limits. Close other programs, set the "
                     "governor to \"performance\", let the machine cool (or improve its cooling), and run again.\n";
         }
+    }
+    if (summary.rule.automatic) {
+        text += "Series: " + rule_text(summary.rule) + "; " + std::to_string(summary.rounds_done) +
+                (summary.rounds_done == 1 ? " run" : " runs") + " done, stopped because " + summary.stopped_because +
+                ".\n";
     }
     return text;
 }

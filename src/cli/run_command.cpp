@@ -13,6 +13,8 @@
 #include "bench/run_series.h"
 #include "bench/run_verdict.h"
 #include "bench/standard_image.h"
+#include "bench/stress_loop.h"
+#include "bench/stress_verdict.h"
 #include "bench/time_estimate.h"
 #include "cli/exit_status.h"
 #include "cli/info_command.h"
@@ -166,26 +168,103 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
     return status;
 }
 
-// Runs the series, reporting each run; stops at a wrong image or a cancel. Returns the status.
+// How a wait before a run ended.
+enum class WaitEnd { done, cancelled, wrong_tile, failed };
+
+// Renders checked standard tiles on the run's workers for the soak's time, so that its clock starts
+// with the processor in its steady state. A wrong tile there is a wrong result like any other.
+WaitEnd soak(const RunContext& c, const BenchmarkConfig& config) {
+    c.human << "Soaking: standard tiles on " << count_text(config.threads, "worker") << " for "
+            << number_text(c.options.soak_seconds, "%g") << " s before the clock starts...\n"
+            << std::flush;
+    StressConfig stress;
+    stress.workers = config.threads;
+    stress.processors = c.processors.count;
+    stress.duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(c.options.soak_seconds));
+    StressLoop loop(stress);
+    while (!loop.time_is_up() && !cancel_was_requested() && loop.mismatch_count() == 0 && loop.failure().empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    loop.stop();
+    loop.wait();
+    if (const std::string failure = loop.failure(); !failure.empty()) {
+        c.err << "pyrelite-cli: the soak failed: " << printable(failure) << '\n';
+        return WaitEnd::failed;
+    }
+    if (loop.mismatch_count() > 0) {
+        const TileMismatch m = loop.take_new_mismatches().front();
+        c.err << "FAIL: tile " << m.tile << " differed from the reference while soaking (" << mismatch_processor_text(m)
+              << "): this machine computes wrong results under load; no run follows.\n";
+        return WaitEnd::wrong_tile;
+    }
+    if (cancel_was_requested()) return WaitEnd::cancelled;
+    c.human << "  " << count_text(loop.tiles_checked(), "tile") << " checked, every one right.\n" << std::flush;
+    return WaitEnd::done;
+}
+
+WaitEnd cool_down(const RunContext& c) {
+    c.human << "Cooling down for " << number_text(c.options.cooldown_seconds, "%g") << " s...\n" << std::flush;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(c.options.cooldown_seconds));
+    while (std::chrono::steady_clock::now() < until) {
+        if (cancel_was_requested()) return WaitEnd::cancelled;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return WaitEnd::done;
+}
+
+SeriesRule series_rule(const RunOptions& options) {
+    SeriesRule rule;
+    rule.automatic = options.repeat_auto;
+    rule.planned_runs = options.repeat_auto ? options.max_runs : options.repeat.value_or(1);
+    rule.least_runs = least_auto_runs;
+    rule.target_spread = options.target_spread_percent / 100.0;
+    rule.max_minutes = options.max_minutes;
+    return rule;
+}
+
+// Runs the series, reporting each run; stops at a wrong image, a cancel or, for an automatic series,
+// by its rule. Returns the status.
 int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
     const RunOptions& options = c.options;
+    const SeriesRule rule = series_rule(options);
+    const std::size_t types = options.mode == RunMode::both ? 2 : 1;
+    const auto series_started = std::chrono::steady_clock::now();
     std::vector<RepeatedRuns> completed;
     std::vector<RunConditions> completed_conditions;
+    std::string stopped_because;
     auto print_summary = [&](bool cancelled) {
         if (series.repeat() < 2 || completed.empty()) return;
-        c.human << repeat_summary_text(completed, cancelled) << std::flush;
-        if (!options.json) return;
         const RepeatSummary summary{
             .version = program_version,
             .cancelled = cancelled,
             .types = completed,
+            .rule = rule,
+            .rounds_done = static_cast<std::int32_t>(series.runs_finished() / types),
+            .stopped_because = cancelled ? "it was cancelled" : stopped_because,
+            .soak_seconds = options.soak_seconds,
+            .cooldown_seconds = options.cooldown_seconds,
             .environment = run_environment(c.virtual_machine, c.emulation, combined_conditions(completed_conditions))};
-        c.out << repeat_summary_json(summary).dump() << '\n' << std::flush;
+        c.human << repeat_summary_text(summary) << std::flush;
+        if (options.json) c.out << repeat_summary_json(summary).dump() << '\n' << std::flush;
+    };
+    const auto cancelled = [&] {
+        c.err << "Cancelled before the run began.\n";
+        print_summary(true);
+        return exit_status::interrupted;
     };
     int status = exit_status::success;
     while (!series.done()) {
         const BenchmarkConfig config = series.next();
-        if (series.repeat() > 1) c.human << "Run " << series.round() << " of " << series.repeat() << ": ";
+        if (series.runs_finished() > 0 && options.cooldown_seconds > 0 && cool_down(c) == WaitEnd::cancelled) {
+            return cancelled();
+        }
+        if (series.repeat() > 1) {
+            c.human << "Run " << series.round() << " of " << (rule.automatic ? "at most " : "") << series.repeat()
+                    << ": ";
+        }
         RunReport report;
         report.config = config;
         report.kept_awake = c.kept_awake;
@@ -194,7 +273,22 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
         report.partial = !options.tiles.empty();
         report.tiles_rendered = report.partial ? options.tiles.size()
                                                : static_cast<std::size_t>(tile_count_for(config.width, config.height, config.tile_size));
+        report.soak_seconds = options.soak_seconds;
+        report.cooldown_seconds = options.cooldown_seconds;
         c.human << run_title(config, report.tiles_rendered, report.partial) << '\n' << std::flush;
+        if (options.soak_seconds > 0) {
+            switch (soak(c, config)) {
+                case WaitEnd::cancelled:
+                    return cancelled();
+                case WaitEnd::wrong_tile:
+                    print_summary(false);
+                    return exit_status::wrong_image;
+                case WaitEnd::failed:
+                    return exit_status::failure;
+                case WaitEnd::done:
+                    break;
+            }
+        }
 
         RunConditionsMeter conditions;
         switch (run_and_watch(engine, config, options.tiles, c.err, &conditions)) {
@@ -219,6 +313,19 @@ int run_series(const RunContext& c, RunSeries series, BenchmarkEngine& engine) {
             add_repeated_run(completed, report.result.type, report.verdict.scored(), report.result.score,
                              report.result.time_seconds);
             completed_conditions.push_back(report.conditions);
+        }
+        if (report.verdict.wrong_image()) {
+            stopped_because = "a run's image differed from the reference";
+        } else if (series.runs_finished() % types == 0) {
+            const auto rounds = static_cast<std::int32_t>(series.runs_finished() / types);
+            const double minutes =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - series_started).count() / 60.0;
+            if (std::string reason = reason_to_stop(rule, completed, rounds, minutes); !reason.empty()) {
+                stopped_because = std::move(reason);
+                series.cancel();  // it has run enough
+            } else if (series.done()) {
+                stopped_because = "the " + std::to_string(rounds) + " runs planned are done";
+            }
         }
     }
     print_summary(false);
@@ -268,7 +375,8 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         options, processors, system, std::move(system_in_lines), read_virtual_machine(), read_emulation(), awake.held(),
         out,     human,      err};
     BenchmarkEngine engine;
-    int status = run_series(context, RunSeries(configs, options.repeat.value_or(1)), engine);
+    const std::int32_t repeat = options.repeat_auto ? options.max_runs : options.repeat.value_or(1);
+    int status = run_series(context, RunSeries(configs, repeat), engine);
     // A cancelled or failed run leaves no image worth writing.
     if (status == exit_status::interrupted || !engine.run_error().empty()) return status;
     if (!options.image_path.empty() && !write_image(options.image_path, engine, human, err) &&

@@ -5,6 +5,7 @@
 
 #include "bench/standard_image.h"
 #include "bench/worker_count.h"
+#include "text/count_text.h"
 
 namespace pyrelite {
 
@@ -53,6 +54,25 @@ std::string run_options_error(const RunOptions& o, const UsableProcessors& proce
         }
     }
     if (o.threads && o.mode == RunMode::single) return "--threads cannot be combined with --single (it runs on one worker)";
+    if (o.repeat_auto && (o.max_runs < least_auto_runs || o.max_runs > max_repeat)) {
+        return "--max-runs must be between " + std::to_string(least_auto_runs) + " and " + std::to_string(max_repeat) +
+               ", not " + std::to_string(o.max_runs);
+    }
+    const struct {
+        const char* flag;
+        double value, low, high;
+    } figures[] = {
+        {"--target-spread", o.target_spread_percent, 0.0, 100.0},
+        {"--max-minutes", o.max_minutes, 0.0, 10080.0},  // a week
+        {"--soak", o.soak_seconds, 0.0, max_settle_seconds},
+        {"--cooldown", o.cooldown_seconds, 0.0, max_settle_seconds},
+    };
+    for (const auto& f : figures) {
+        if (!(f.value >= f.low && f.value <= f.high)) {
+            return std::string(f.flag) + " must be a number from " + number_text(f.low, "%g") + " to " +
+                   number_text(f.high, "%g");
+        }
+    }
     for (const BenchmarkConfig& c : run_configs(o, processors)) {
         if (std::string error = config_error(c); !error.empty()) return error;
         const std::int64_t count = tile_count_for(c.width, c.height, c.tile_size);

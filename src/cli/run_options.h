@@ -33,10 +33,26 @@ struct RunOptions {
     bool environment_warnings = true;  // the governor and busy-machine checks before a run; off in tests
     // Runs the mode this many times (with both, single and multi alternate) and summarises them.
     std::optional<std::int32_t> repeat;  // default: once
+    // --repeat auto: at least least_auto_runs runs, then until the spread is at most
+    // `target_spread_percent` or a cap is reached (`max_runs`, `max_minutes`).
+    bool repeat_auto = false;
+    double target_spread_percent = 1.5;
+    std::int32_t max_runs = 10;
+    // A single-core run takes about 20 minutes on a 2 GHz core: the least three stay within the hour.
+    double max_minutes = 60.0;
+    // Standard tiles on every worker of the run before its clock starts, so that a processor that
+    // boosts while cool is measured in its steady state; and a pause before each run of a series after
+    // the first. Both 0 by default: published scores keep their meaning.
+    double soak_seconds = 0.0;
+    double cooldown_seconds = 0.0;
 };
 
 // The largest --repeat: a hundred standard runs are days of work already.
 inline constexpr std::int32_t max_repeat = 100;
+// An automatic series runs at least this many times: two runs say little of their spread.
+inline constexpr std::int32_t least_auto_runs = 3;
+// The longest soak or cooldown: an hour is more than any processor needs to settle.
+inline constexpr double max_settle_seconds = 3600.0;
 
 // The configurations the options ask for, in running order (single before multi for `both`), on a
 // machine where this process may use `processors`.

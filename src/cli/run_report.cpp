@@ -76,6 +76,8 @@ RunResult run_result_of(const RunReport& r, const UsableProcessors& processors, 
     result.tiles_rendered = static_cast<std::int64_t>(r.tiles_rendered);
     result.kept_awake = r.kept_awake;
     if (v.suspended()) result.suspended_seconds = v.suspended_seconds;
+    result.soak_seconds = r.soak_seconds;
+    result.cooldown_seconds = r.cooldown_seconds;
     result.config = r.config;
     result.system = system;
     result.environment = run_environment(r.virtual_machine, r.emulation, r.conditions);

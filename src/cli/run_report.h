@@ -28,6 +28,8 @@ struct RunReport {
     std::size_t tiles_rendered = 0;
     RunVerdict verdict;
     bool kept_awake = false;  // the system agreed not to suspend during the run
+    double soak_seconds = 0.0;      // standard tiles on every worker before the clock started
+    double cooldown_seconds = 0.0;  // the pause before the run
     // Where it ran and what disturbed it.
     VirtualMachine virtual_machine;
     Emulation emulation;

@@ -103,13 +103,57 @@ double value_resolution(const RepeatedRuns& r) {
     return median > 0.0 ? 1.0 / (median * std::sqrt(12.0)) : 0.0;
 }
 
+namespace {
+
+json rule_json(const SeriesRule& rule) {
+    if (!rule.automatic) return {{"kind", "fixed"}, {"runs", rule.planned_runs}};
+    return {{"kind", "auto"},
+            {"least_runs", rule.least_runs},
+            {"target_spread", rule.target_spread},
+            {"max_runs", rule.planned_runs},
+            {"max_minutes", rule.max_minutes}};
+}
+
+// The rule as rule_json writes it; a summary written before rules were recorded had a fixed number.
+std::optional<SeriesRule> read_rule(const json& line, std::size_t runs_of_first_type) {
+    SeriesRule rule;
+    const auto found = line.find("rule");
+    if (found == line.end()) {
+        rule.planned_runs = static_cast<std::int32_t>(runs_of_first_type);
+        return rule;
+    }
+    const auto whole = [&](const char* key) { return count_member(*found, key); };
+    const std::string kind = found->is_object() ? text_member(*found, "kind") : std::string();
+    if (kind == "fixed" && whole("runs")) {
+        rule.planned_runs = static_cast<std::int32_t>(*whole("runs"));
+        return rule;
+    }
+    const std::optional<double> target = bounded_number(*found, "target_spread", 0.0, 1.0),
+                                minutes = seconds_member(*found, "max_minutes");
+    if (kind != "auto" || !whole("least_runs") || !whole("max_runs") || !target || !minutes) return std::nullopt;
+    rule.automatic = true;
+    rule.least_runs = static_cast<std::int32_t>(*whole("least_runs"));
+    rule.planned_runs = static_cast<std::int32_t>(*whole("max_runs"));
+    rule.target_spread = *target;
+    rule.max_minutes = *minutes;
+    return rule;
+}
+
+}  // namespace
+
 json repeat_summary_json(const RepeatSummary& summary) {
     json types = json::array();
     for (const RepeatedRuns& r : summary.types) types.push_back(repeated_type_json(r));
     json line = {{"event", "summary"},
                  {"version", summary.version},
                  {"cancelled", summary.cancelled},
-                 {"types", std::move(types)}};
+                 {"types", std::move(types)},
+                 {"rule", rule_json(summary.rule)},
+                 {"runs_planned", summary.rule.planned_runs},
+                 {"runs_done", summary.rounds_done},
+                 {"stopped_because", summary.stopped_because},
+                 {"soak_seconds", summary.soak_seconds},
+                 {"cooldown_seconds", summary.cooldown_seconds}};
     write_environment(line, summary.environment);
     return line;
 }
@@ -128,6 +172,15 @@ std::optional<RepeatSummary> read_repeat_summary(const json& line) {
         if (!runs) return std::nullopt;
         summary.types.push_back(std::move(*runs));
     }
+    std::optional<SeriesRule> rule = read_rule(line, judged_values(summary.types.front()).size());
+    if (!rule) return std::nullopt;
+    summary.rule = *rule;
+    const std::optional<std::int64_t> done = count_member(line, "runs_done");
+    summary.rounds_done =
+        static_cast<std::int32_t>(done.value_or(static_cast<std::int64_t>(summary.rule.planned_runs)));
+    summary.stopped_because = text_member(line, "stopped_because");
+    summary.soak_seconds = seconds_member(line, "soak_seconds").value_or(0.0);
+    summary.cooldown_seconds = seconds_member(line, "cooldown_seconds").value_or(0.0);
     return summary;
 }
 

@@ -3,6 +3,7 @@
 // command writes what `report` reads back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,33 @@ const std::vector<double>& judged_values(const RepeatedRuns& runs);
 // differ by up to one point (its standard deviation, over the median); a time has no such step.
 double value_resolution(const RepeatedRuns& runs);
 
+// How the number of runs of a series was decided: planned (--repeat N), or decided as the runs came
+// in (--repeat auto): at least `least_runs`, then until every type's spread (relative median absolute
+// deviation) is at or below `target_spread`, at most `planned_runs` runs or `max_minutes`. Never by
+// whether a difference shows, which would bias what the series finds.
+struct SeriesRule {
+    bool automatic = false;
+    std::int32_t planned_runs = 1;  // each type's runs; for an automatic series, the most it runs
+    std::int32_t least_runs = 3;
+    double target_spread = 0.015;
+    double max_minutes = 60.0;
+
+    bool operator==(const SeriesRule&) const = default;
+};
+
 // {"event": "summary", "cancelled": ..., "types": [...]}: one entry per type with its values and
-// statistics, and where the series ran.
+// statistics, how the runs were decided and why the series stopped, and where it ran.
 struct RepeatSummary {
     std::string version;
     bool cancelled = false;  // the series was cut short, and these are the runs that completed
     std::vector<RepeatedRuns> types;
+    SeriesRule rule;
+    std::int32_t rounds_done = 0;  // runs of each type that were started and ended
+    std::string stopped_because;   // "the 5 runs planned are done", "the spread reached ..."
+    // What each run was given beyond the benchmark: standard tiles on every worker before its clock
+    // started, and a pause before it; 0 by default, so that scores keep their meaning.
+    double soak_seconds = 0.0;
+    double cooldown_seconds = 0.0;
     RunEnvironment environment;
 
     bool operator==(const RepeatSummary&) const = default;

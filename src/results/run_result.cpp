@@ -152,6 +152,8 @@ json run_result_json(const RunResult& r) {
     if (r.tiles_rendered) j["tiles_rendered"] = *r.tiles_rendered;
     j["kept_awake"] = r.kept_awake;
     if (r.suspended_seconds) j["suspended_seconds"] = *r.suspended_seconds;
+    if (r.soak_seconds) j["soak_seconds"] = *r.soak_seconds;
+    if (r.cooldown_seconds) j["cooldown_seconds"] = *r.cooldown_seconds;
     if (r.config) j["config"] = config_json(*r.config);
     j["system"] = system_info_json(r.system);
     write_environment(j, r.environment);
@@ -189,6 +191,8 @@ std::string read_run_result(const json& line, RunResult& r) {
     if (const auto kept = line.find("kept_awake"); kept != line.end() && kept->is_boolean())
         r.kept_awake = kept->get<bool>();
     r.suspended_seconds = number_member(line, "suspended_seconds");
+    r.soak_seconds = seconds_member(line, "soak_seconds");
+    r.cooldown_seconds = seconds_member(line, "cooldown_seconds");
     r.config = config_of(line);
     if (const auto system = line.find("system"); system != line.end()) {
         r.system.cpu_name = text_member(*system, "cpu_name");

@@ -59,6 +59,10 @@ struct RunResult {
     std::optional<std::int64_t> tiles_rendered;  // none where a line does not say
     bool kept_awake = false;                     // the system agreed not to suspend during the run
     std::optional<double> suspended_seconds;     // how long the machine slept through the run, when it did
+    // Standard tiles rendered on every worker before the clock started (--soak), and the pause before
+    // the run (--cooldown): 0 for a plain run; none in lines written before they were recorded.
+    std::optional<double> soak_seconds;
+    std::optional<double> cooldown_seconds;
     std::optional<BenchmarkConfig> config;       // none where a line records no configuration that could run
     // The machine's facts. A line read back gives only the processor, the system and the machine's
     // name: the rest is for people reading the line, and nothing that reads results relies on it.

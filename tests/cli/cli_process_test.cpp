@@ -156,6 +156,11 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"run", "--tiles", "0-99999999999999999999"},
         {"run", "--repeat", "0"},
         {"run", "--repeat", "101"},
+        {"run", "--repeat", "often"},
+        {"run", "--repeat", "5", "--target-spread", "1"},
+        {"run", "--repeat", "auto", "--max-runs", "2"},
+        {"run", "--soak", "-1"},
+        {"run", "--cooldown", "nan"},
         // An empty value (an unset shell variable) is never taken for "not given".
         {"run", "--tiles", ""},
         {"run", "--image", ""},
@@ -576,6 +581,33 @@ TEST_F(CliProcess, RepeatedRunsEndWithASummaryOfTheirTimes) {
         EXPECT_NE(o.err.find(text), std::string::npos) << text << "\n" << o.err;
     }
     EXPECT_FALSE(history_written());
+}
+
+// An automatic series, soaked and cooled: at least three runs, each line and the summary saying what
+// each run was given, and why the series stopped.
+TEST_F(CliProcess, AnAutomaticSeriesSaysItsRuleAndRecordsSoakAndCooldown) {
+    const Outcome o = run(tiny_run + std::vector<std::string>{"--repeat", "auto", "--max-runs", "4", "--soak", "0.3",
+                                                              "--cooldown", "0.2", "--json"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const auto lines = json_lines(o.out);
+    ASSERT_GE(lines.size(), 4u) << o.out;
+    ASSERT_LE(lines.size(), 5u) << o.out;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["soak_seconds"], 0.3) << lines[i];
+        EXPECT_EQ(lines[i]["cooldown_seconds"], 0.2) << lines[i];
+    }
+    const nlohmann::json& summary = lines.back();
+    EXPECT_EQ(summary["rule"]["kind"], "auto");
+    EXPECT_EQ(summary["runs_planned"], 4);
+    EXPECT_EQ(summary["runs_done"], static_cast<int>(lines.size()) - 1);
+    EXPECT_FALSE(summary["stopped_because"].get<std::string>().empty()) << summary;
+    for (const char* text : {"Run 1 of at most 4: ", "Soaking: standard tiles on ", "tiles checked, every one right",
+                             "Cooling down for 0.2 s", "Series: --repeat auto: at least 3 runs"}) {
+        EXPECT_NE(o.err.find(text), std::string::npos) << text << "\n" << o.err;
+    }
+    // The first pause comes between the first run and the second.
+    EXPECT_GT(o.err.find("Cooling down"), o.err.find("Run 1 of")) << o.err;
+    EXPECT_LT(o.err.find("Cooling down"), o.err.find("Run 2 of")) << o.err;
 }
 
 // A cancel in the middle of a series keeps the runs completed and summarises them.

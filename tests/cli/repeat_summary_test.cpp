@@ -13,6 +13,13 @@ std::vector<RepeatedRuns> series(RunType type, std::initializer_list<double> sco
     return runs;
 }
 
+std::string summary_text(std::vector<RepeatedRuns> runs, bool cancelled) {
+    RepeatSummary summary;
+    summary.types = std::move(runs);
+    summary.cancelled = cancelled;
+    return repeat_summary_text(summary);
+}
+
 TEST(RepeatSummary, ScoredSeriesShowsScoresStatisticsAndWarnsOnlyAboveThreePercent) {
     struct Case {
         std::initializer_list<double> scores;
@@ -37,7 +44,7 @@ TEST(RepeatSummary, ScoredSeriesShowsScoresStatisticsAndWarnsOnlyAboveThreePerce
          false},
     };
     for (const Case& c : cases) {
-        const std::string text = repeat_summary_text(series(RunType::multi, c.scores, true), false);
+        const std::string text = summary_text(series(RunType::multi, c.scores, true), false);
         EXPECT_EQ(text.rfind("Summary of " + std::to_string(c.scores.size()) + " multi-core runs: scores 4000, ", 0), 0u) << text;
         EXPECT_NE(text.find(std::string(c.statistics)), std::string::npos) << text;
         EXPECT_EQ(text.find("warning: the multi-core runs differ by") != std::string::npos, c.warns) << text;
@@ -59,7 +66,7 @@ TEST(RepeatSummary, UnscoredSeriesIsJudgedByItsTimes) {
     add_repeated_run(runs, RunType::multi, false, 0, 1.01);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].type, RunType::single) << "the types stay in the order they first ran";
-    const std::string text = repeat_summary_text(runs, true);
+    const std::string text = summary_text(runs, true);
     EXPECT_NE(text.find("Summary of the 2 single-core runs completed: times 2.00 s, 2.50 s\n"
                         "  median 2.25 s   minimum 2.00 s   maximum 2.50 s"),
               std::string::npos)
@@ -103,6 +110,81 @@ TEST(RepeatSummary, JsonOfAScoredSeriesCarriesScoresAndStatistics) {
     const nlohmann::json seven = repeat_summary_json(summary)["types"][0];
     EXPECT_DOUBLE_EQ(seven["median_ci_lower"].get<double>(), 985.0);  // the lowest and highest of seven
     EXPECT_DOUBLE_EQ(seven["median_ci_upper"].get<double>(), 1020.0);
+}
+
+// --repeat auto: never fewer than three runs, then until the spread is small enough, at a cap of runs or
+// when another run would end after the cap of minutes; never on what the runs show of a difference.
+TEST(RepeatSummary, AnAutomaticSeriesStopsByItsRule) {
+    SeriesRule rule;
+    rule.automatic = true;
+    rule.planned_runs = 6;
+    rule.target_spread = 0.015;
+    rule.max_minutes = 60;
+    const auto steady = series(RunType::single, {4000, 4010, 4005}, true);
+    const auto noisy = series(RunType::single, {4000, 4400, 3600, 4200}, true);
+    struct Case {
+        const char* name;
+        std::vector<RepeatedRuns> runs;
+        std::int32_t rounds;
+        double minutes;
+        const char* reason;  // its start; empty: go on
+    };
+    const Case cases[] = {
+        {"steady, but too few runs", series(RunType::single, {4000, 4000}, true), 2, 10, ""},
+        {"steady after three", steady, 3, 10,
+         "the spread reached the target: 0.1 % (median absolute deviation), at most 1.5 %"},
+        {"noisy, time and runs left", noisy, 4, 20, ""},
+        {"noisy at the cap of runs", noisy, 6, 20,
+         "the cap of 6 runs (the single-core runs' spread is still 4.9 %, the target 1.5 %)"},
+        // Four rounds took 48 minutes: a fifth would end at 60.
+        {"noisy, the next would pass the hour", noisy, 4, 48.5, "another run would end after the cap of 60 minutes"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reason_to_stop(rule, c.runs, c.rounds, c.minutes).substr(0, std::string(c.reason).size()), c.reason)
+            << c.name;
+        if (*c.reason == '\0') {
+            EXPECT_EQ(reason_to_stop(rule, c.runs, c.rounds, c.minutes), "") << c.name;
+        }
+    }
+    // With both types, the wider spread decides.
+    std::vector<RepeatedRuns> both = steady;
+    both.push_back(series(RunType::multi, {9000, 9900, 8100}, true).front());
+    EXPECT_EQ(reason_to_stop(rule, both, 6, 20).rfind("the cap of 6 runs (the multi-core runs' spread", 0), 0u);
+    rule.automatic = false;
+    EXPECT_EQ(reason_to_stop(rule, noisy, 6, 500), "") << "a planned series runs what was planned";
+
+    // The summary says the rule, the runs done and why it stopped, and its JSON carries them back.
+    RepeatSummary summary;
+    summary.types = steady;
+    summary.rule = rule;
+    summary.rule.automatic = true;
+    summary.rounds_done = 3;
+    summary.stopped_because = reason_to_stop(summary.rule, steady, 3, 10);
+    summary.soak_seconds = 30;
+    const std::string text = repeat_summary_text(summary);
+    EXPECT_NE(text.find("Series: --repeat auto: at least 3 runs, then until the spread is at most 1.5 %, at most 6 "
+                        "runs or 60 minutes; 3 runs done, stopped because the spread reached the target"),
+              std::string::npos)
+        << text;
+    const nlohmann::json json = repeat_summary_json(summary);
+    EXPECT_EQ(json["rule"]["kind"], "auto");
+    EXPECT_EQ(json["runs_planned"], 6);
+    EXPECT_EQ(json["runs_done"], 3);
+    EXPECT_EQ(json["soak_seconds"], 30.0);
+    const std::optional<RepeatSummary> read = read_repeat_summary(json);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, summary);
+    // A summary of an earlier version, which recorded no rule: a planned series of its runs.
+    nlohmann::json earlier = json;
+    for (const char* key :
+         {"rule", "runs_planned", "runs_done", "stopped_because", "soak_seconds", "cooldown_seconds"}) {
+        earlier.erase(key);
+    }
+    const std::optional<RepeatSummary> old = read_repeat_summary(earlier);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->rule.automatic);
+    EXPECT_EQ(old->rule.planned_runs, 3);
+    EXPECT_EQ(old->rounds_done, 3);
 }
 
 }  // namespace
