@@ -81,6 +81,10 @@ double speed_of(double value, MeasuredBy by) {
     return by == MeasuredBy::score ? value : 1.0 / value;
 }
 
+std::string measured_value_text(double value, MeasuredBy by) {
+    return by == MeasuredBy::score ? format("%.0f", value) : format("%.3f s", value);
+}
+
 SetComparison compare_sets(std::span<const double> a, std::span<const double> b, MeasuredBy by, double margin_percent) {
     SetComparison c;
     c.by = by;

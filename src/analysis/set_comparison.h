@@ -69,6 +69,9 @@ std::string p_value_figure(double p);
 // The speed of a run in the units the sets are compared in: the score, or one over the time.
 double speed_of(double value, MeasuredBy by);
 
+// A value as the sets measure it, for people: a whole score ("502"), or a time ("0.135 s").
+std::string measured_value_text(double value, MeasuredBy by);
+
 // What a series can tell: the smallest change in speed (a fraction) that a series of the same number
 // of runs and the same spread would tell apart from this one, 95 % sure, four times out of five. The
 // spread is the runs' relative median absolute deviation (scaled to a standard deviation as for normal

@@ -291,8 +291,15 @@ void add_report_command(CLI::App& app, ReportArguments& report) {
         "report",
         "One HTML page of charts and tables from history files and 'run', 'stress' and 'scaling' --json output");
     cmd->add_option("FILE", report.options.files,
-                    "A history.json, --json output of run, stress or scaling, or a report")
-        ->required();
+                    "A history.json, --json output of run, stress or scaling, or a report");
+    cmd->add_option("--a", report.options.a_files, "Set A's files: the page compares them with --b's, and shows them")
+        ->type_name("FILE...");
+    cmd->add_option("--b", report.options.b_files, "Set B's files")->type_name("FILE...");
+    cmd->add_option("--margin", report.options.margin_percent,
+                    "With --a and --b: a change whose 95 % interval lies within PCT % either way is \"the same\" "
+                    "(default 2)")
+        ->type_name("PCT")
+        ->check(finite_number & CLI::Range(0.0, 100.0));
     cmd->add_option("-o,--output", report.options.output, "The page to write (default report.html; - writes stdout)");
 }
 

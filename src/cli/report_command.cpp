@@ -21,10 +21,20 @@ std::string size_text(std::size_t bytes) {
 
 int run_report_command(const ReportOptions& options, std::istream& standard_input, std::ostream& out,
                        std::ostream& err) {
-    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    std::vector<std::string> files = options.a_files;
+    files.insert(files.end(), options.b_files.begin(), options.b_files.end());
+    files.insert(files.end(), options.files.begin(), options.files.end());
+    if (std::count(files.begin(), files.end(), "-") > 1) {
         return usage_error(err, "report", "'-' (standard input) is named more than once; it can be read only once");
     }
-    const ReportInput input = read_report_input(options.files, standard_input);
+    if (options.a_files.empty() != options.b_files.empty()) {
+        return usage_error(err, "report", "--a and --b name the two sets to compare: give both");
+    }
+    if (files.empty()) return usage_error(err, "report", "name the files to report (or two sets with --a and --b)");
+    ReportInput input = read_report_input(files, standard_input);
+    input.a_files = options.a_files.size();
+    input.b_files = options.b_files.size();
+    input.margin_percent = options.margin_percent;
     for (const std::string& problem : input.problems) err << "pyrelite-cli: " << printable(problem) << '\n';
     if (input.embedded.empty()) {
         err << "pyrelite-cli: no report written: the files hold no runs, stress tests, sweeps or series\n";

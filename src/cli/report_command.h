@@ -18,8 +18,11 @@
 namespace pyrelite {
 
 struct ReportOptions {
-    std::vector<std::string> files;  // "-" is standard input
+    std::vector<std::string> files{};    // "-" is standard input
     std::string output = "report.html";  // "-" is standard output
+    // Two sets to compare on the page (set A's files, set B's), besides everything they hold.
+    std::vector<std::string> a_files{}, b_files{};
+    double margin_percent = default_margin_percent;
 };
 
 // Writes the page. Returns 0; 1 when a file or a line of one could not be read or held nothing the report

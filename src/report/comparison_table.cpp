@@ -347,10 +347,6 @@ namespace pyrelite {
 
 namespace {
 
-std::string ab_value_text(double value, MeasuredBy by) {
-    return by == MeasuredBy::score ? number_text(value, "%.0f") : number_text(value, "%.3f s");
-}
-
 std::string ab_title(const AbRow& row) {
     return std::string(title_name(row.type)) + ", version " + shown(row.version, max_version_width) + ", " + row.work +
            (row.comparison.by == MeasuredBy::score ? " (by score, higher is faster)" : " (by time, lower is faster)");
@@ -362,9 +358,9 @@ void print_ab_sets(const AbRow& row, std::ostream& out) {
     for (const auto& [name, s] : {std::pair{"A", &row.comparison.a}, std::pair{"B", &row.comparison.b}}) {
         if (s->count == 0) continue;
         const Interval shown_interval = s->median_interval.value_or(Interval{s->minimum, s->maximum});
-        table.add({name, std::to_string(s->count), ab_value_text(s->median, by),
-                   std::string(s->median_interval ? "" : "range ") + ab_value_text(shown_interval.lower, by) + " to " +
-                       ab_value_text(shown_interval.upper, by),
+        table.add({name, std::to_string(s->count), measured_value_text(s->median, by),
+                   std::string(s->median_interval ? "" : "range ") + measured_value_text(shown_interval.lower, by) +
+                       " to " + measured_value_text(shown_interval.upper, by),
                    percent_text(s->relative_mad)});
     }
     table.print(out);
@@ -377,8 +373,9 @@ void print_ab_outliers(const AbRow& row, std::ostream& out) {
             if (!r.outlier) continue;
             if (!any) out << "  Far from their set's others, and kept in the figures:\n";
             any = true;
-            out << "    " << name << "  " << printable(r.source) << "  " << ab_value_text(r.value, row.comparison.by)
-                << "  " << shown(r.machine, max_machine_width) << "  " << printable(r.explanation) << '\n';
+            out << "    " << name << "  " << printable(r.source) << "  "
+                << measured_value_text(r.value, row.comparison.by) << "  " << shown(r.machine, max_machine_width)
+                << "  " << printable(r.explanation) << '\n';
         }
     }
 }

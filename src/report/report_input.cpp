@@ -193,6 +193,7 @@ private:
     void take_run(const ReadValue& v) {
         last_machine_ = machine_of(*v.run);
         input_.runs.push_back(*v.run);
+        input_.run_files.push_back(input_.files.size() - 1);
         if (v.history_run) {
             embedded_.add(slim_history_run(v.value));
         } else {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/set_comparison.h"
 #include "results/repeat_records.h"
 #include "results/result_files.h"
 #include "results/scaling_records.h"
@@ -42,6 +43,11 @@ struct ScalingSweep {
 struct ReportInput {
     std::vector<std::string> files;  // as named
     std::vector<FoundRun> runs;
+    std::vector<std::size_t> run_files;  // for each run, the index of its file in `files`
+    // Two sets compared (report --a ... --b ...): the first `a_files` files are set A's, the
+    // `b_files` after them set B's; both 0 for a page without.
+    std::size_t a_files = 0, b_files = 0;
+    double margin_percent = default_margin_percent;  // within it either way, the two sets are the same
     std::vector<RepeatSeries> series;
     std::vector<StressTest> stress_tests;
     std::vector<ScalingSweep> sweeps;

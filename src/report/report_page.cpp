@@ -6,9 +6,11 @@
 #include <map>
 #include <tuple>
 
+#include "analysis/ab_comparison.h"
 #include "analysis/comparison.h"
 #include "analysis/machine_groups.h"
 #include "analysis/run_statistics.h"
+#include "analysis/set_comparison.h"
 #include "bench/time_estimate.h"
 #include "pyrelite_version.h"
 #include "report/html_writer.h"
@@ -49,13 +51,14 @@ polyline{fill:none;stroke-width:2}
 .s3{stroke:#6a3d9a;fill:#6a3d9a}.s4{stroke:#8a4b00;fill:#8a4b00}.s5{stroke:#00707a;fill:#00707a}
 polyline.s0,polyline.s1,polyline.s2,polyline.s3,polyline.s4,polyline.s5{fill:none}
 .median{stroke:#b3261e;stroke-width:2}
+.ci{stroke:#1a1a1a;stroke-width:2}
 .wrong{stroke:#b3261e;stroke-width:2;stroke-dasharray:3 3}
 svg text.wrong-label,svg text.median-label{fill:#b3261e}
 .pinned{fill:#fff;stroke:#8a4b00;stroke-width:2}
 table{border-collapse:collapse;font-size:.85rem;margin:.4rem 0 1.2rem;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:600;padding:.2rem 0 .4rem}
 th,td{padding:.15rem .55rem;border-bottom:1px solid #d0d0d0;text-align:left;vertical-align:top;white-space:nowrap}
-tbody th,.ranking td:nth-child(7),.set-apart td{white-space:normal}
+tbody th,.ranking td:nth-child(7),.set-apart td,.ab td:last-child{white-space:normal}
 .spread{min-width:20rem}
 thead th{border-bottom:2px solid #595959}
 tbody th{font-weight:normal}
@@ -185,10 +188,11 @@ void left_axis(SvgChart& chart, const LinearScale& y, const std::vector<double>&
     }
 }
 
+// As many decimals as tell the ticks apart: a step of 0.002 needs three.
 int decimals_for(const std::vector<double>& ticks) {
     if (ticks.size() < 2) return 0;
     const double step = ticks[1] - ticks[0];
-    return step >= 1.0 ? 0 : step >= 0.1 ? 1 : 2;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
 }
 
 // ---- The ranking of one version and run type: a bar per machine, relative to the best.
@@ -200,7 +204,8 @@ struct RankedMachine {
     std::int32_t threads = 0;
     std::int32_t runs = 0;
     double median = 0.0;
-    std::string latest_date;  // of its latest run
+    RunStatistics statistics;  // of its scores: how sure the median is
+    std::string latest_date;   // of its latest run
     EnvironmentFlags flags;   // what any of its runs recorded
     std::int32_t rank = 0;    // equal medians share a rank: 1, 2, 2, 4
     double relative = 0.0;    // its median / the best machine's
@@ -223,7 +228,8 @@ std::vector<RankedMachine> ranked_machines(const std::vector<RankedRun>& ranking
             if (days(run) > days(latest)) latest = run;
             m.flags |= environment_flags(*run);
         }
-        m.median = median_of(std::move(scores));
+        m.statistics = run_statistics(scores);
+        m.median = m.statistics.median;
         m.latest_date = shown_date(latest->result.date);
         machines.push_back(std::move(m));
     }
@@ -247,6 +253,15 @@ std::string median_text(double median) {
 
 std::string runs_text(std::int32_t runs) {
     return std::to_string(runs) + (runs == 1 ? " run" : " runs");
+}
+
+// How sure a median is, for a table's cell: "490 to 512" (its 95 % interval), "range 480 to 520" below
+// the runs an interval needs, "-" for one run.
+std::string certainty_cell(const RunStatistics& s, int decimals, const std::string& unit) {
+    if (s.count < 2) return "-";
+    const Interval shown = s.median_interval.value_or(Interval{s.minimum, s.maximum});
+    return (s.median_interval ? "" : "range ") + figure_text(shown.lower, decimals) + unit + " to " +
+           figure_text(shown.upper, decimals) + unit;
 }
 
 std::string ranking_chart(Page& page, const std::string& title, const std::vector<RankedMachine>& machines) {
@@ -298,16 +313,21 @@ std::string ranking_table(const std::string& title, const std::vector<RankedMach
     });
     const bool flags =
         std::any_of(machines.begin(), machines.end(), [](const RankedMachine& m) { return m.flags.any(); });
-    std::vector<std::string> header = {"Rank", "Machine", "Median score", "Relative", "Runs", "Latest run"};
+    std::vector<std::string> header = {"Rank", "Machine",    "Median score",     "Relative",
+                                       "Runs", "Latest run", "95 % CI of median"};
     if (!one_processor) header.insert(header.end(), {"Processor", "Threads"});
     if (flags) header.push_back("Environment");
     const std::string caption =
         title + ": every machine" + (one_processor ? " (" + processor_text(first.cpu, first.threads) + ")" : "");
     Table table("ranking", caption, header, 1);
     for (const RankedMachine& m : machines) {
-        std::vector<std::string> cells = {std::to_string(m.rank), m.machine,
-                                          median_text(m.median),  percent_figure(m.relative),
-                                          std::to_string(m.runs), m.latest_date};
+        std::vector<std::string> cells = {std::to_string(m.rank),
+                                          m.machine,
+                                          median_text(m.median),
+                                          percent_figure(m.relative),
+                                          std::to_string(m.runs),
+                                          m.latest_date,
+                                          certainty_cell(m.statistics, 0, "")};
         if (!one_processor) cells.insert(cells.end(), {m.cpu, std::to_string(m.threads)});
         if (flags) cells.push_back(environment_flags_text(m.flags));
         table.row(cells);
@@ -322,8 +342,11 @@ void ranking_section(Page& page, const std::string& version, RunType type, const
     page.html += figure(ranking_chart(page, title, machines),
                         "Each bar is one machine, as long as the median score of its verified runs of the standard "
                         "benchmark relative to the best machine's, with the number of runs where there were more "
-                        "than one; the machine is named at its left. The table below gives the same figures, the "
-                        "scores over time each run of a machine that has more than one.");
+                        "than one; the machine is named at its left. The table below gives the same figures with "
+                        "how sure each median is (a 95 % confidence interval from " +
+                            std::to_string(least_runs_for_median_interval) +
+                            " runs on, the range of fewer), the scores over time each run of a machine that has more "
+                            "than one.");
     EnvironmentFlags shown;
     for (const RankedMachine& m : machines) shown |= m.flags;
     if (const std::string legend = environment_flags_legend(shown); !legend.empty()) {
@@ -515,6 +538,13 @@ std::string spread_chart(Page& page, const std::string& title, const RepeatSerie
         chart.text(x(tick), axis + 18, figure_text(tick, decimals_for(ticks)) + unit, "dim", Anchor::middle);
     }
     chart.line(left, axis, right, axis, "axis");
+    if (stats.median_interval) {
+        // The median's 95 % interval, as a bracket under the points.
+        const double low = x(stats.median_interval->lower), high = x(stats.median_interval->upper);
+        chart.line(low, 60, high, 60, "ci");
+        chart.line(low, 55, low, 65, "ci");
+        chart.line(high, 55, high, 65, "ci");
+    }
     chart.line(x(stats.median), 20, x(stats.median), axis, "median");
     chart.text(x(stats.median), 14, "median " + figure_text(stats.median, decimals) + unit, "median-label",
                Anchor::middle);
@@ -536,19 +566,160 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
         page.html += "<h3>" + html_text(title) + "</h3>\n";
         page.html +=
             figure(spread_chart(page, title, s, stats),
-                   "Each run is a point; the red line is the median. Spread: " + percent_text(stats.relative_mad) +
-                       " (median absolute deviation), " + percent_text(stats.relative_range) + " (maximum - minimum)" +
+                   "Each run is a point; the red line is the median" +
+                       std::string(stats.median_interval ? ", the bracket under the points its 95 % interval" : "") +
+                       ". Spread: " + percent_text(stats.relative_mad) + " (median absolute deviation), " +
+                       percent_text(stats.relative_range) + " (maximum - minimum)" +
                        (stats.relative_range > spread_warning_limit
-                            ? ", more than 3 %: something besides the processor changed between the runs."
-                            : "."));
+                            ? ", more than 3 %: something besides the processor changed between the runs. "
+                            : ". ") +
+                       detectable_change_text(stats, value_resolution(s.runs)));
         Table table("spread", title, {"Run", judged_by_score(s.runs) ? "Score" : "Time (s)"}, 0);
         for (std::size_t i = 0; i < judged_values(s.runs).size(); ++i) {
             table.row({std::to_string(i + 1), figure_text(judged_values(s.runs)[i], decimals)});
         }
         table.row({"Median", figure_text(stats.median, decimals)});
+        table.row({stats.median_interval
+                       ? "95 % CI of median"
+                       : "Range (a 95 % CI needs " + std::to_string(least_runs_for_median_interval) + " runs)",
+                   figure_text(stats.median_interval ? stats.median_interval->lower : stats.minimum, decimals) +
+                       " to " +
+                       figure_text(stats.median_interval ? stats.median_interval->upper : stats.maximum, decimals)});
         page.html += table.finish();
     }
     page.close_section();
+}
+
+// ---- Two sets compared: each set's runs as points, its median and how sure it is marked.
+
+std::string ab_chart(Page& page, const std::string& title, const AbRow& row) {
+    constexpr double left = 110, right = chart_width - 30, axis = 140, height = 196;
+    const SetComparison& c = row.comparison;
+    double low = std::min(c.a.minimum, c.b.minimum), high = std::max(c.a.maximum, c.b.maximum);
+    const double pad = std::max((high - low) * 0.08, std::max(c.a.median, c.b.median) * 0.005);
+    low -= pad;
+    high += pad;
+    const LinearScale x{low, high, left, right};
+    const std::string description = "Set A: " + std::to_string(c.a.count) + " runs, median " +
+                                    measured_value_text(c.a.median, c.by) + ". Set B: " + std::to_string(c.b.count) +
+                                    " runs, median " + measured_value_text(c.b.median, c.by) + ". " + verdict_text(c) +
+                                    ".";
+    SvgChart chart(page.next_id("c"), chart_width, height, title, description);
+    const std::vector<double> ticks = round_ticks(low, high, 6);
+    for (double tick : ticks) {
+        chart.line(x(tick), 20, x(tick), axis, "grid");
+        chart.text(x(tick), axis + 18, figure_text(tick, decimals_for(ticks)) + (c.by == MeasuredBy::score ? "" : " s"),
+                   "dim", Anchor::middle);
+    }
+    chart.line(left, axis, right, axis, "axis");
+    chart.text((left + right) / 2, axis + 40,
+               c.by == MeasuredBy::score ? "Score (higher is faster)" : "Time in seconds (lower is faster)", "dim",
+               Anchor::middle);
+    const struct {
+        const char* name;
+        const std::vector<AbRun>* runs;
+        const RunStatistics* statistics;
+        double y;
+        const char* mark;
+    } sets[] = {{"A", &row.a, &c.a, 48, "s0"}, {"B", &row.b, &c.b, 104, "s1"}};
+    for (const auto& set : sets) {
+        chart.text(left - 12, set.y + 4, std::string("Set ") + set.name + ", " + runs_text(set.statistics->count), "",
+                   Anchor::end);
+        for (const AbRun& r : *set.runs) chart.circle(x(r.value), set.y, 5, r.outlier ? "pinned" : set.mark);
+        // The median's interval (or, below six runs, the range) as a bracket under the points.
+        const Interval bracket =
+            set.statistics->median_interval.value_or(Interval{set.statistics->minimum, set.statistics->maximum});
+        const double y = set.y + 16;
+        chart.line(x(bracket.lower), y, x(bracket.upper), y, "ci");
+        chart.line(x(bracket.lower), y - 5, x(bracket.lower), y + 5, "ci");
+        chart.line(x(bracket.upper), y - 5, x(bracket.upper), y + 5, "ci");
+        chart.line(x(set.statistics->median), set.y - 14, x(set.statistics->median), y + 5, "median");
+    }
+    return chart.finish();
+}
+
+std::string ab_table(const std::string& title, const AbRow& row) {
+    const SetComparison& c = row.comparison;
+    Table table("ab", title, {"Set", "Runs", "Median", "95 % CI of median", "Spread (MAD)", "Runs far from the others"},
+                0);
+    for (const auto& [name, runs, s] : {std::tuple{"A", &row.a, &c.a}, std::tuple{"B", &row.b, &c.b}}) {
+        std::string outliers;
+        for (const AbRun& r : *runs) {
+            if (r.outlier) {
+                outliers += (outliers.empty() ? "" : "; ") + r.source + " (" + measured_value_text(r.value, c.by) +
+                            "): " + r.explanation;
+            }
+        }
+        const Interval shown = s->median_interval.value_or(Interval{s->minimum, s->maximum});
+        table.row({name, std::to_string(s->count), measured_value_text(s->median, c.by),
+                   std::string(s->median_interval ? "" : "range ") + measured_value_text(shown.lower, c.by) + " to " +
+                       measured_value_text(shown.upper, c.by),
+                   percent_text(s->relative_mad), outliers.empty() ? "none" : outliers});
+    }
+    std::string html = table.finish();
+    if (c.test != SetTest::none) {
+        std::string change = "B against A: " + figure_text(100.0 * c.change, 1) + " %";
+        if (c.change_interval) {
+            change += " (95 % CI " + figure_text(100.0 * c.change_interval->lower, 1) + " to " +
+                      figure_text(100.0 * c.change_interval->upper, 1) + " %)";
+        }
+        change += ", " + p_value_text(*c.p_value) +
+                  (c.test == SetTest::mann_whitney ? " (Mann-Whitney)" : " (Welch's t-test)") + ". ";
+        html += "<p>" + html_text(change + "Verdict: " + verdict_text(c) + ".") + "</p>\n";
+    }
+    return html;
+}
+
+void ab_section(Page& page, const AbComparison& ab) {
+    page.open_section("Set A against set B");
+    page.html +=
+        "<p class=\"note\">B's change is its speed against A's, from the medians. The sets are compared "
+        "by their ranks (Mann-Whitney) from " +
+        std::to_string(least_runs_for_rank_test) +
+        " runs a side, by Welch's t-test below; the same when the change's 95 % interval lies within \u00b1" +
+        figure_text(ab.margin_percent, ab.margin_percent == std::trunc(ab.margin_percent) ? 0 : 1) +
+        " %. A run far from its set's others (beyond its median \u00b1 3 median absolute deviations) is "
+        "drawn hollow and named in the table, and still counts.</p>\n";
+    if (ab.rows.empty()) page.html += "<p>No work that both sets did: nothing to compare.</p>\n";
+    for (const AbRow& row : ab.rows) {
+        const std::string title = std::string(title_name(row.type)) + ", version " + row.version + ", " + row.work;
+        page.html += "<h3>" + html_text(title) + ": " + html_text(verdict_text(row.comparison)) + "</h3>\n";
+        page.html += figure(ab_chart(page, title, row),
+                            "Each run is a point, set A's above set B's; the red line is each set's median, the "
+                            "bracket under the points its 95 % confidence interval (from " +
+                                std::to_string(least_runs_for_median_interval) +
+                                " runs) or, with fewer, the lowest and highest run.");
+        page.html += ab_table(title, row);
+    }
+    for (const auto& [set, rows] : {std::pair{"A", &ab.only_in_a}, std::pair{"B", &ab.only_in_b}}) {
+        for (const AbRow& row : *rows) {
+            page.html += "<p>Only set " + std::string(set) + " has " + html_text(std::string(display_name(row.type))) +
+                         " runs of version " + html_text(row.version) + ", " + html_text(row.work) +
+                         ": nothing to compare them with.</p>\n";
+        }
+    }
+    if (!ab.set_apart.empty()) {
+        Table table("set-apart", "Runs not compared", {"Set", "Type", "Machine", "Version", "Why", "Source"}, -1);
+        for (const AbSetApart& s : ab.set_apart) {
+            table.row({std::string(1, s.set), stored_name(s.run.result.type), machine_of(s.run), s.run.result.version,
+                       s.reason, s.run.source});
+        }
+        page.html += table.finish();
+    }
+    page.close_section();
+}
+
+AbComparison ab_of(const ReportInput& input) {
+    std::vector<FoundRun> a, b;
+    for (std::size_t i = 0; i < input.runs.size(); ++i) {
+        const std::size_t file = input.run_files[i];
+        if (file < input.a_files) {
+            a.push_back(input.runs[i]);
+        } else if (file < input.a_files + input.b_files) {
+            b.push_back(input.runs[i]);
+        }
+    }
+    return compare_ab(a, b, std::nullopt, input.margin_percent);
 }
 
 // ---- A stress test's timeline: rate, clock and temperature in panels over one time axis.
@@ -839,6 +1010,7 @@ std::string report_summary(const ReportInput& input) {
 std::string report_page(const ReportInput& input) {
     const Comparison comparison = compare_runs(input.runs, std::nullopt);
     Page page;
+    if (input.a_files > 0 && input.b_files > 0) ab_section(page, ab_of(input));
     for (const VersionRankings& v : comparison.versions) {
         for (const RunType type : all_run_types) {
             if (!v.ranking(type).empty()) ranking_section(page, v.version, type, v.ranking(type));

@@ -1,10 +1,13 @@
 // The RESULTS HISTORY panel: every recorded run, newest first, each with a button that deletes it.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "analysis/run_statistics.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
@@ -133,6 +136,23 @@ void draw_read_only_line(const HistoryStore& history) {
                      ".");
 }
 
+// Under the table, for each run type and worker count with several runs of this version: their median
+// and how sure it is, so that two runs' difference is not taken for more than their noise.
+void draw_series_lines(const std::vector<HistoryEntry>& entries) {
+    std::map<std::pair<RunType, std::int32_t>, std::vector<double>> scores;
+    for (const HistoryEntry& entry : entries) {
+        if (measured_by_this_version(entry) && entry.type) scores[{*entry.type, entry.threads}].push_back(entry.score);
+    }
+    for (const auto& [key, values] : scores) {
+        if (values.size() < 2) continue;
+        const RunStatistics s = run_statistics(values);
+        std::string text = key.first == RunType::single ? "SC" : "MC " + std::to_string(key.second) + "T";
+        text += ", " + std::to_string(values.size()) + " runs: median " + std::to_string(std::lround(s.median)) + ", " +
+                median_certainty_text(s, "%.0f");
+        draw_explanation(text);
+    }
+}
+
 // Under the table, what the dimmed rows are, while there are any.
 void draw_other_versions_line(const std::vector<HistoryEntry>& entries) {
     bool other_versions = false, unrecorded_versions = false;
@@ -186,6 +206,7 @@ void AppUi::draw_history() {
         }
     }
     ImGui::EndTable();
+    draw_series_lines(entries);
     draw_other_versions_line(entries);
     draw_read_only_line(history);
 

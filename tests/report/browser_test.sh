@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The report page in a real browser: makes a report from the fixture set in tests/data/report (a fleet
-# with a VM, a throttled machine and a hostile host name, a history, a --repeat series, a stress test
-# with a wrong tile, a scaling sweep) and loads it in headless Chromium with browser_check.mjs, which
+# with a VM, a throttled machine and a hostile host name, a history, a --repeat series compared as set A
+# with the runs after a change as set B, a stress test with a wrong tile, a scaling sweep) and loads it in headless Chromium with browser_check.mjs, which
 # fails on any console error or network request, on a chart that did not render and on any axe-core
 # violation. axe-core comes from npm at the version package-lock.json pins, installed beside this
 # script (node_modules is not committed).
@@ -16,5 +16,6 @@ data="$here/../data/report"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$data" && "$cli" report fleet.jsonl history.json repeat.jsonl stress.jsonl scaling.jsonl -o "$work/report.html")
+(cd "$data" && "$cli" report --a repeat.jsonl --b after.jsonl -- fleet.jsonl history.json stress.jsonl scaling.jsonl \
+  -o "$work/report.html")
 node "$here/browser_check.mjs" "$work/report.html" ${screenshot:+--screenshot "$screenshot"}

@@ -96,6 +96,9 @@ std::vector<json> repeat_lines() {
     RepeatSummary summary;
     summary.version = "1.2.0";
     summary.types = {{RunType::multi, {1000, 1012, 990}, {119.9, 118.5, 121.1}, true}};
+    summary.rule.planned_runs = 3;
+    summary.rounds_done = 3;
+    summary.stopped_because = "the 3 runs planned are done";
     lines.push_back(repeat_summary_json(summary));
     return lines;
 }
@@ -395,11 +398,11 @@ TEST(ReportCommand, ProblemsAreNamedAndThePageIsWrittenFromTheRest) {
     EXPECT_EQ(empty.file_names(), (std::vector<std::string>{"empty.jsonl"}));
 
     // Standard input named twice, and a page that cannot be written.
-    ReportOptions options{{"-", "-"}, dir.file("twice.html")};
+    ReportOptions options{.files = {"-", "-"}, .output = dir.file("twice.html")};
     std::istringstream in;
     std::ostringstream out, err_stream;
     EXPECT_EQ(run_report_command(options, in, out, err_stream), 2);
-    options = ReportOptions{{dir.file("good.jsonl")}, dir.file("no such folder/report.html")};
+    options = ReportOptions{.files = {dir.file("good.jsonl")}, .output = dir.file("no such folder/report.html")};
     EXPECT_EQ(run_report_command(options, in, out, err_stream), 1);
     EXPECT_NE(err_stream.str().find("cannot write the report to"), std::string::npos) << err_stream.str();
 }
@@ -457,9 +460,11 @@ TEST(ReportPage, TheRankingHasABarPerMachineAndTheTablesEveryRun) {
     // Best first, equal medians sharing a rank; one processor for all is said once, in the caption.
     const std::string table = element_after(page, "Multi-core ranking, version 1.2.0", "<table");
     std::size_t at = 0;
-    for (const char* row : {"<td>1<th scope=\"row\">fast<td>1000<td>100.0 %<td>3<td>2026-12-03 10:00<td>THROTTLED",
+    // How sure each median is: the range of three runs (an interval needs six), nothing of one.
+    for (const char* row : {"<td>1<th scope=\"row\">fast<td>1000<td>100.0 %<td>3<td>2026-12-03 10:00<td>range 990 to "
+                            "1010<td>THROTTLED",
                             "<td>2<th scope=\"row\">mid-a<td>900<td>90.0 %<td>1", "<td>2<th scope=\"row\">mid-b<td>900",
-                            "<td>4<th scope=\"row\">slow<td>700<td>70.0 %<td>1<td>2026-12-02 10:00<td>\n"}) {
+                            "<td>4<th scope=\"row\">slow<td>700<td>70.0 %<td>1<td>2026-12-02 10:00<td>-<td>\n"}) {
         at = table.find(row, at);
         EXPECT_NE(at, std::string::npos) << row << "\n" << table;
     }
@@ -478,9 +483,53 @@ TEST(ReportPage, TheRankingHasABarPerMachineAndTheTablesEveryRun) {
     const std::string mixed_page = read_text(make_report(dir, {{"mixed.jsonl", json_lines_text(mixed)}}));
     const std::string mixed_table = element_after(mixed_page, "Multi-core ranking, version 1.2.0", "<table");
     EXPECT_NE(mixed_table.find(">Processor<"), std::string::npos) << mixed_table;
-    EXPECT_NE(mixed_table.find("other<td>800<td>80.0 %<td>1<td>2026-12-01 10:00<td>Other Processor<td>8"),
+    EXPECT_NE(mixed_table.find("other<td>800<td>80.0 %<td>1<td>2026-12-01 10:00<td>-<td>Other Processor<td>8"),
               std::string::npos)
         << mixed_table;
+}
+
+// Two sets on the page: each set's runs as points with the median and its bracket, a table of both
+// and the verdict, the work only one set did said; the page still reads back as all its runs.
+TEST(ReportPage, TwoSetsAreDrawnWithTheirMediansAndTheVerdict) {
+    const auto run = [](int score, int hour, const std::string& machine = "bench") {
+        return testing::run_line(RunLine{
+            .score = score, .computer_name = machine, .date = "2026-12-01T1" + std::to_string(hour) + ":00:00"});
+    };
+    std::vector<json> before, after;
+    for (int i = 0; i < 5; ++i) {
+        before.push_back(run(1000 + i, i));
+        after.push_back(run(1100 + i, i));
+    }
+    json single = run(300, 6);
+    single["type"] = "single";
+    single["threads"] = 1;
+    single["config"]["threads"] = 1;
+    before.push_back(single);
+    ScratchDirectory dir;
+    write_text(dir.file("before.jsonl"), json_lines_text(before));
+    write_text(dir.file("after.jsonl"), json_lines_text(after));
+    ReportOptions options{
+        .output = dir.file("ab.html"), .a_files = {dir.file("before.jsonl")}, .b_files = {dir.file("after.jsonl")}};
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(run_report_command(options, in, out, err), 0) << err.str();
+    const std::string page = read_text(options.output);
+    const std::string heading = "Multi-core, version 1.2.0, the standard benchmark: B is faster by 10.0 % (95 % CI ";
+    ASSERT_NE(page.find(heading), std::string::npos) << page;
+    const std::string chart = element_after(page, "Set A against set B", "<svg");
+    EXPECT_EQ(count_of(chart, "<circle "), 10u) << "every run a point";
+    EXPECT_EQ(count_of(chart, "class=\"median\""), 2u) << chart;
+    EXPECT_NE(chart.find(">Score (higher is faster)</text>"), std::string::npos) << chart;
+    const std::string table = element_after(page, "Set A against set B", "<table");
+    EXPECT_NE(table.find("<th scope=\"row\">A<td>5<td>1002<td>range 1000 to 1004<td>0.1 %<td>none"), std::string::npos)
+        << table;
+    EXPECT_NE(page.find("Verdict: B is faster by 10.0 %"), std::string::npos);
+    EXPECT_NE(page.find("Only set A has single-core runs of version 1.2.0, the standard benchmark"), std::string::npos);
+    // The page's values are every run of both sets.
+    EXPECT_EQ(compare_json({options.output})["rankings"][0]["multi"].size(), 10u);
+
+    options.b_files.clear();
+    EXPECT_EQ(run_report_command(options, in, out, err), 2) << "a set alone compares with nothing";
 }
 
 TEST(ReportPage, AFleetsScoresOverTimeDrawTheMachinesThatChangedMost) {

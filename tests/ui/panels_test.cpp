@@ -213,6 +213,29 @@ TEST_F(Panels, RunsOfOtherVersionsAreDimmedMarkedAndLeftOutOfTheBest) {
     EXPECT_TRUE(history_table_drew(right, accent_teal));
 }
 
+// Several runs of a type: their median and how sure it is under the table, the interval from six runs
+// on; runs of other versions and single runs say nothing of the kind.
+TEST_F(Panels, TheHistorySaysHowSureEachTypesMedianIs) {
+    std::vector<HistoryEntry> runs;
+    for (int score : {810, 790, 805}) runs.push_back(recorded_run(RunType::single, score, "2026-01-02T03:04:05"));
+    for (int score : {2010, 1990, 2030, 1980, 2000, 2020, 2040}) {
+        runs.push_back(recorded_run(RunType::multi, score, "2026-01-03T03:04:05"));
+    }
+    HistoryEntry older = recorded_run(RunType::multi, 9000, "2025-01-03T03:04:05");
+    older.version = "1.0.0";
+    runs.push_back(older);
+    HistoryEntry other_workers = recorded_run(RunType::multi, 1000, "2026-01-04T03:04:05");
+    other_workers.threads = 4;
+    runs.push_back(other_workers);
+    write_history(runs);
+    auto app = make_app();
+    const std::string text = draw(*app);
+    EXPECT_TRUE(contains(text, "SC, 3 runs: median 805, range 790 to 810 (a 95 % CI needs 6 runs)")) << text;
+    // Seven runs: the lowest and the highest bound the median's 95 % interval (the 1st and 7th of 7).
+    EXPECT_TRUE(contains(text, "MC 8T, 7 runs: median 2010, 95 % CI 1980 to 2040")) << text;
+    EXPECT_FALSE(contains(text, "MC 4T,")) << "one run has no spread to tell\n" << text;
+}
+
 // A history beside a program whose folder this user cannot write: listed first, without delete
 // buttons, and where new runs go is said.
 TEST_F(Panels, RunsOfAReadOnlyHistoryAreListedWithoutDeleteButtons) {
