@@ -235,8 +235,8 @@ void add_fleet_options(CLI::App& cmd, CompareArguments& compare) {
                  "Replace machine names by pseudonyms (a salted hash) and files by their place, to publish");
     cmd.add_option("--salt", options.salt, "The salt of the pseudonyms (default: one kept in the user's data folder)");
     cmd.add_option("--baseline", options.baseline,
-                   "Compare each machine with the median of this file's runs of its version, type, processor and "
-                   "thread count")
+                   "Compare each machine's runs with this file's runs of its version, type, processor and thread "
+                   "count")
         ->type_name("FILE");
     compare.fail_below =
         cmd.add_option("--fail-below", options.fail_below_percent,
@@ -261,9 +261,9 @@ void add_fleet_options(CLI::App& cmd, CompareArguments& compare) {
 void add_two_set_options(CLI::App& cmd, CompareArguments& compare) {
     CompareOptions& options = compare.options;
     cmd.add_option("--a", options.a_files, "Set A's files (the before, the reference): compare them with --b's")
-        ->type_name("FILE...");
+        ->type_name("FILE");
     cmd.add_option("--b", options.b_files, "Set B's files: how much faster or slower than A, and how sure")
-        ->type_name("FILE...");
+        ->type_name("FILE");
     cmd.add_option("--margin", options.margin_percent,
                    "A change whose 95 % interval lies within PCT % either way is \"the same\" (default 2)")
         ->type_name("PCT")
@@ -293,8 +293,8 @@ void add_report_command(CLI::App& app, ReportArguments& report) {
     cmd->add_option("FILE", report.options.files,
                     "A history.json, --json output of run, stress or scaling, or a report");
     cmd->add_option("--a", report.options.a_files, "Set A's files: the page compares them with --b's, and shows them")
-        ->type_name("FILE...");
-    cmd->add_option("--b", report.options.b_files, "Set B's files")->type_name("FILE...");
+        ->type_name("FILE");
+    cmd->add_option("--b", report.options.b_files, "Set B's files")->type_name("FILE");
     cmd->add_option("--margin", report.options.margin_percent,
                     "With --a and --b: a change whose 95 % interval lies within PCT % either way is \"the same\" "
                     "(default 2)")
