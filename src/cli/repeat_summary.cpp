@@ -35,8 +35,9 @@ std::string rule_text(const SeriesRule& rule) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "--repeat auto: at least %d runs, then until the spread is at most %s, at most %d runs or %g "
-                  "minutes",
-                  rule.least_runs, percent_text(rule.target_spread).c_str(), rule.planned_runs, rule.max_minutes);
+                  "minute%s",
+                  rule.least_runs, percent_text(rule.target_spread).c_str(), rule.planned_runs, rule.max_minutes,
+                  rule.max_minutes == 1.0 ? "" : "s");
     return text;
 }
 
@@ -52,11 +53,12 @@ std::string reason_to_stop(const SeriesRule& rule, const std::vector<RepeatedRun
         return "the spread reached the target: " + percent_text(spread) + " (median absolute deviation), at most " +
                percent_text(rule.target_spread);
     }
-    if (rounds >= rule.planned_runs) return "the cap of " + std::to_string(rule.planned_runs) + " runs" + still;
+    if (rounds >= rule.planned_runs) return "it reached the cap of " + std::to_string(rule.planned_runs) + " runs" + still;
     if (elapsed_minutes + elapsed_minutes / rounds > rule.max_minutes) {
         char minutes[32];
         std::snprintf(minutes, sizeof minutes, "%g", rule.max_minutes);
-        return std::string("another run would end after the cap of ") + minutes + " minutes" + still;
+        return std::string("another run would end after the cap of ") + minutes +
+               (rule.max_minutes == 1.0 ? " minute" : " minutes") + still;
     }
     return {};
 }

@@ -135,7 +135,7 @@ TEST(RepeatSummary, AnAutomaticSeriesStopsByItsRule) {
          "the spread reached the target: 0.1 % (median absolute deviation), at most 1.5 %"},
         {"noisy, time and runs left", noisy, 4, 20, ""},
         {"noisy at the cap of runs", noisy, 6, 20,
-         "the cap of 6 runs (the single-core runs' spread is still 4.9 %, the target 1.5 %)"},
+         "it reached the cap of 6 runs (the single-core runs' spread is still 4.9 %, the target 1.5 %)"},
         // Four rounds took 48 minutes: a fifth would end at 60.
         {"noisy, the next would pass the hour", noisy, 4, 48.5, "another run would end after the cap of 60 minutes"},
     };
@@ -149,7 +149,7 @@ TEST(RepeatSummary, AnAutomaticSeriesStopsByItsRule) {
     // With both types, the wider spread decides.
     std::vector<RepeatedRuns> both = steady;
     both.push_back(series(RunType::multi, {9000, 9900, 8100}, true).front());
-    EXPECT_EQ(reason_to_stop(rule, both, 6, 20).rfind("the cap of 6 runs (the multi-core runs' spread", 0), 0u);
+    EXPECT_EQ(reason_to_stop(rule, both, 6, 20).rfind("it reached the cap of 6 runs (the multi-core runs' spread", 0), 0u);
     rule.automatic = false;
     EXPECT_EQ(reason_to_stop(rule, noisy, 6, 500), "") << "a planned series runs what was planned";
 
