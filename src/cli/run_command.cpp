@@ -199,7 +199,7 @@ WaitEnd soak(const RunContext& c, const BenchmarkConfig& config) {
         return WaitEnd::wrong_tile;
     }
     if (cancel_was_requested()) return WaitEnd::cancelled;
-    c.human << "  " << count_text(loop.tiles_checked(), "tile") << " checked, every one right.\n" << std::flush;
+    c.human << "  " << count_text(loop.tiles_checked(), "tile") << " checked, none wrong.\n" << std::flush;
     return WaitEnd::done;
 }
 

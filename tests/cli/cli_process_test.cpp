@@ -601,7 +601,7 @@ TEST_F(CliProcess, AnAutomaticSeriesSaysItsRuleAndRecordsSoakAndCooldown) {
     EXPECT_EQ(summary["runs_planned"], 4);
     EXPECT_EQ(summary["runs_done"], static_cast<int>(lines.size()) - 1);
     EXPECT_FALSE(summary["stopped_because"].get<std::string>().empty()) << summary;
-    for (const char* text : {"Run 1 of at most 4: ", "Soaking: standard tiles on ", "tiles checked, every one right",
+    for (const char* text : {"Run 1 of at most 4: ", "Soaking: standard tiles on ", " checked, none wrong.",
                              "Cooling down for 0.2 s", "Series: --repeat auto: at least 3 runs"}) {
         EXPECT_NE(o.err.find(text), std::string::npos) << text << "\n" << o.err;
     }
