@@ -125,6 +125,9 @@ std::string options_error(const CompareOptions& options) {
         return {};
     }
     if (options.files.empty()) return "name the files to compare (or two sets with --a and --b)";
+    if (options.baseline.empty() && options.margin_percent != default_margin_percent) {
+        return "--margin applies to two sets (--a, --b) and to machines against a --baseline";
+    }
     if (options.fail_below_percent && options.baseline.empty())
         return "--fail-below needs --baseline FILE to compare with";
     if (options.undetermined != UndeterminedPolicy::own_status && !options.fail_below_percent) {

@@ -567,6 +567,10 @@ TEST_F(CompareCommand, TwoSetsAreComparedWithAVerdict) {
     machines.undetermined = UndeterminedPolicy::pass;
     EXPECT_EQ(run(machines), exit_status::usage);
     EXPECT_NE(err.str().find("--undetermined needs --fail-below"), std::string::npos) << err.str();
+    machines.undetermined = UndeterminedPolicy::own_status;
+    machines.margin_percent = 5.0;
+    EXPECT_EQ(run(machines), exit_status::usage);
+    EXPECT_NE(err.str().find("--margin applies to two sets"), std::string::npos) << err.str();
 }
 
 TEST_F(CompareCommand, AnonymizeReplacesNamesAndFilesWithStablePseudonyms) {
