@@ -3,6 +3,7 @@
 #include "cli/exit_status.h"
 #include "history/history.h"
 #include "history/history_json.h"
+#include "history/history_series.h"
 #include "pyrelite_version.h"
 #include "text/display_width.h"
 #include "text/printable_text.h"
@@ -99,6 +100,7 @@ void print_table(const HistoryStore& store, std::string_view place, std::ostream
     out << "Best of version " << program_version << ": " << short_name(RunType::single) << ' '
         << score_or_dashes(store.best_score(RunType::single)) << "  " << short_name(RunType::multi) << ' '
         << score_or_dashes(store.best_score(RunType::multi)) << '\n';
+    for (const std::string& line : history_series_lines(entries)) out << line << '\n';
     if (other_versions) {
         out << "Runs of other versions are listed but not counted as the best: another version may measure "
                "other work.";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/run_statistics.h"
+#include "history/history_series.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
@@ -136,21 +136,9 @@ void draw_read_only_line(const HistoryStore& history) {
                      ".");
 }
 
-// Under the table, for each run type and worker count with several runs of this version: their median
-// and how sure it is, so that two runs' difference is not taken for more than their noise.
+// Under the table, each type's median and how sure it is, where it has several runs of this version.
 void draw_series_lines(const std::vector<HistoryEntry>& entries) {
-    std::map<std::pair<RunType, std::int32_t>, std::vector<double>> scores;
-    for (const HistoryEntry& entry : entries) {
-        if (measured_by_this_version(entry) && entry.type) scores[{*entry.type, entry.threads}].push_back(entry.score);
-    }
-    for (const auto& [key, values] : scores) {
-        if (values.size() < 2) continue;
-        const RunStatistics s = run_statistics(values);
-        std::string text = key.first == RunType::single ? "SC" : "MC " + std::to_string(key.second) + "T";
-        text += ", " + std::to_string(values.size()) + " runs: median " + std::to_string(std::lround(s.median)) + ", " +
-                median_certainty_text(s, "%.0f");
-        draw_explanation(text);
-    }
+    for (const std::string& line : history_series_lines(entries)) draw_explanation(line);
 }
 
 // Under the table, what the dimmed rows are, while there are any.

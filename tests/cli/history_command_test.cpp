@@ -74,6 +74,24 @@ TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithThisVersionsBest
     EXPECT_EQ(history_text(), three_runs);  // listing writes nothing
 }
 
+// Several runs of a type say how sure their median is, under the best scores, as the window does.
+TEST_F(HistoryCommand, RepeatedRunsOfThisVersionSayHowSureTheirMedianIs) {
+    std::string file = R"({"runs": [)";
+    for (int score : {812, 790, 805, 820, 808, 800}) {
+        file += R"({"score": )" + std::to_string(score) +
+                R"(, "threads": 1, "time_seconds": 150, "type": "single", )"
+                R"("version": ")" +
+                this_version + R"("},)";
+    }
+    write_history(file + R"({"score": 905, "threads": 16, "time_seconds": 9.87, "type": "multi", "version": ")" +
+                  this_version + R"("}]})");
+    const Outcome listed = run({});
+    // Six runs: their lowest and highest bound the median's 95 % interval.
+    EXPECT_NE(listed.out.find("SC 820  MC 905\nSC, 6 runs: median 807, 95 % CI 790 to 820\n"), std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("MC 16T"), std::string::npos) << "a single run has no spread to tell\n" << listed.out;
+}
+
 TEST_F(HistoryCommand, WithoutRunsSaysSoAndCreatesNoFile) {
     const Outcome listed = run({});
     EXPECT_EQ(listed.status, 0);
