@@ -214,6 +214,7 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
             err << "pyrelite-cli: " << printable(salt.error) << "; give a salt with --salt\n";
             return exit_status::failure;
         }
+        if (!salt.warning.empty()) err << "warning: " << printable(salt.warning) << '\n';
         if (options.salt.empty()) {
             err << "note: machine names are replaced by pseudonyms salted with the salt kept in "
                 << printable(salt.origin) << " (--salt gives another)\n";

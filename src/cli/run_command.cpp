@@ -349,6 +349,7 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
             err << "pyrelite-cli: " << printable(salt.error) << "; give a salt with --salt\n";
             return exit_status::failure;
         }
+        if (!salt.warning.empty()) err << "warning: " << printable(salt.warning) << '\n';
     }
     // Other programs' load is measured from here on, while the machine's facts are read.
     const OthersLoadMeter others_load;

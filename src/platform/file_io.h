@@ -54,7 +54,21 @@ std::string resolve_links(const std::string& path);
 // `path` is a symbolic link, the file it leads to (see resolve_links) is replaced, in its own
 // directory, and the link stays as it is. On a failure `why_not`, when given, receives the system's
 // words for the reason ("No space left on device").
-bool write_file_atomically(const std::string& path, const std::string& text, std::string* why_not = nullptr);
+//
+// A secret (FileAccess::owner_only) is written readable and writable by its owner alone, whatever the
+// file's mode was; on Windows the user's own folders already keep their files to that user.
+enum class FileAccess { as_before, owner_only };
+bool write_file_atomically(const std::string& path, const std::string& text, std::string* why_not = nullptr,
+                           FileAccess access = FileAccess::as_before);
+
+// Creates the folder `path` and any missing folder above it, each readable by its owner alone (0700 on
+// Linux), for a folder that holds secrets; folders that exist are left as they are. False when it
+// cannot be made.
+bool create_private_directories(const std::string& path);
+
+// Whether users other than the file's owner may read it (its group or others have read permission on
+// Linux); false where that cannot be told, and on Windows.
+bool readable_by_others(const std::string& path);
 
 // When this user may not replace `path` because the file, or the folder it must be written in, belongs
 // to another user or is read-only: what stands in the way and the command that clears it, in words for

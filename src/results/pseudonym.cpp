@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <span>
-#include <system_error>
 
 #include "bench/sha256.h"
 #include "platform/file_io.h"
@@ -57,21 +55,29 @@ std::string pseudonym(std::string_view salt, std::string_view name) {
 }
 
 PseudonymSalt salt_kept_in(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path_from_utf8(path).parent_path(), ignored);
+    create_private_directories(utf8_from_path(path_from_utf8(path).parent_path()));
     // Two programs starting at once must not each make a salt of their own.
     const FileLock lock(path + ".lock");
     if (!lock.held()) return {{}, path, "cannot keep a salt in " + path + ": its lock file cannot be opened"};
     const FileContent content = read_regular_file(path, max_salt_file_bytes);
     if (content.status == FileReadStatus::read) {
         std::string salt = trimmed(content.bytes);
-        if (!salt.empty()) return {std::move(salt), path, {}};
+        if (!salt.empty()) {
+            PseudonymSalt kept{std::move(salt), path, {}, {}};
+            if (readable_by_others(path)) {
+                kept.warning = "the salt in " + path +
+                               " can be read by other users, who could then find machine names behind pseudonyms "
+                               "by hashing guesses: chmod 600 " +
+                               path;
+            }
+            return kept;
+        }
     } else if (content.status != FileReadStatus::absent) {
         return {{}, path, "cannot read the salt in " + path + " (not a small regular file, or not readable)"};
     }
     std::string salt = random_salt();
     std::string why_not;
-    if (!write_file_atomically(path, salt + "\n", &why_not)) {
+    if (!write_file_atomically(path, salt + "\n", &why_not, FileAccess::owner_only)) {
         return {{}, path, "cannot keep a salt in " + path + " (" + why_not + ")"};
     }
     return {std::move(salt), path, {}};

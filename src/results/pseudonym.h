@@ -18,13 +18,17 @@ std::string pseudonym(std::string_view salt, std::string_view name);
 bool is_pseudonym(std::string_view name);
 
 struct PseudonymSalt {
-    std::string salt;
-    std::string origin;  // where it came from, for people: "--salt", "/home/ann/.local/share/pyrelite/..."
-    std::string error;   // why there is none; empty when there is
+    std::string salt{};
+    std::string origin{};  // where it came from, for people: "--salt", "/home/ann/.local/share/pyrelite/..."
+    std::string error{};   // why there is none; empty when there is
+    // Something to say of a salt that was found: a kept salt that other users can read.
+    std::string warning{};
 };
 
 // The salt kept in the file at `path`, made (32 random bytes, as hex) and kept there when the file does
-// not exist yet, so that every later run of this user on this machine uses the same one.
+// not exist yet, so that every later run of this user on this machine uses the same one. It is a
+// secret: the file is made readable by its owner alone, in a folder made so where one was missing, and
+// a kept salt that other users can read is used with a warning.
 PseudonymSalt salt_kept_in(const std::string& path);
 
 // The salt given (--salt) or, when none was, the one kept in "pseudonym-salt" in the user's data

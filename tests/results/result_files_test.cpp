@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/standard_image.h"
+#include "platform/file_io.h"
 #include "results/pseudonym.h"
 #include "results/result_files.h"
 #include "support/result_lines.h"
@@ -433,7 +434,16 @@ TEST(Pseudonyms, StableWithinOneSaltAndNothingElse) {
     ASSERT_EQ(made.error, "");
     EXPECT_EQ(made.salt.size(), 64u);
     EXPECT_EQ(made.origin, path);
+    EXPECT_FALSE(readable_by_others(path)) << "a secret, for this user alone";
+    EXPECT_EQ(made.warning, "");
     EXPECT_EQ(salt_kept_in(path).salt, made.salt) << "kept, not made again";
+    // A salt that other users can read is still used, with a warning (where the system can tell).
+    std::filesystem::permissions(path, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    const PseudonymSalt exposed = salt_kept_in(path);
+    EXPECT_EQ(exposed.salt, made.salt);
+    EXPECT_EQ(exposed.warning.find("can be read by other users") != std::string::npos, readable_by_others(path))
+        << exposed.warning;
     EXPECT_NE(salt_kept_in(scratch.file("elsewhere")).salt, made.salt) << "random, not fixed";
     testing::write_text(scratch.file("given"), "  my fleet salt\n");
     EXPECT_EQ(salt_kept_in(scratch.file("given")).salt, "my fleet salt");

@@ -230,7 +230,8 @@ std::string resolve_links(const std::string& path) {
     return path;
 }
 
-bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not) {
+bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not,
+                           FileAccess access) {
     const auto failed = [why_not](int error) {
         if (why_not != nullptr) *why_not = std::generic_category().message(error);
         return false;
@@ -241,6 +242,8 @@ bool write_file_atomically(const std::string& link_or_file, const std::string& t
     const int fd = create_temporary_beside(path, temporary_path);
     if (fd < 0) return failed(errno);
     keep_owner_and_permissions_of(path, fd);
+    // Before a byte of the secret is written: the temporary file was made with the process's umask.
+    if (access == FileAccess::owner_only) ::fchmod(fd, S_IRUSR | S_IWUSR);
     int error = write_and_flush(fd, text);
     if (error == 0 && ::rename(temporary_path.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
@@ -249,6 +252,19 @@ bool write_file_atomically(const std::string& link_or_file, const std::string& t
     }
     flush_directory(directory_of(path));
     return true;
+}
+
+bool create_private_directories(const std::string& path) {
+    struct stat found {};
+    if (path.empty() || ::stat(path.c_str(), &found) == 0) return !path.empty() && S_ISDIR(found.st_mode);
+    const std::string parent = directory_of(path);
+    if (parent != path && !create_private_directories(parent)) return false;
+    return ::mkdir(path.c_str(), S_IRWXU) == 0 || errno == EEXIST;
+}
+
+bool readable_by_others(const std::string& path) {
+    struct stat found {};
+    return ::stat(path.c_str(), &found) == 0 && (found.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 }  // namespace pyrelite

@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/temporary_files.h"
+#include "platform/utf8_path.h"
 #include "platform/windows/wide_text.h"
 
 namespace pyrelite {
@@ -196,7 +199,7 @@ std::string resolve_links(const std::string& path) {
     return utf8_from_wide(final_path);
 }
 
-bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not) {
+bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not, FileAccess) {
     const auto failed = [why_not](DWORD error) {
         if (why_not != nullptr) *why_not = system_message(error);
         return false;
@@ -222,6 +225,17 @@ std::string ownership_problem(const std::string&) {
     // The refusal's own words ("Access is denied") are all there is: an access list names no single owner
     // whose change would help, and no command like chown clears it.
     return {};
+}
+
+bool create_private_directories(const std::string& path) {
+    // A user's own folders (%LOCALAPPDATA%) keep what is made in them to that user already.
+    std::error_code error;
+    std::filesystem::create_directories(path_from_utf8(path), error);
+    return !error && std::filesystem::is_directory(path_from_utf8(path), error);
+}
+
+bool readable_by_others(const std::string&) {
+    return false;
 }
 
 }  // namespace pyrelite
