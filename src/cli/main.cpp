@@ -21,6 +21,7 @@
 #include "cli/stress_command.h"
 #include "cli/usage_error.h"
 #include "platform/command_line.h"
+#include "platform/write_signals.h"
 #include "pyrelite_version.h"
 #include "text/printable_text.h"
 
@@ -440,6 +441,7 @@ int run_cli(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    make_failed_writes_errors();
     CheckedStandardOutput output;
     try {
         return output.finish(run_cli(program_arguments(argc, argv)));

@@ -29,14 +29,12 @@ std::string write_png_file(const std::string& path, std::span<const std::uint8_t
     namespace fs = std::filesystem;
     std::error_code error;
     std::string target = path;
-    // Replacing a link would put a file where the link was; replacing a device or a FIFO (as root, even
-    // /dev/full) would put a file where the device was. Neither is what writing an image means.
+    // Replacing a link would put a file where the link was. (A device, a FIFO or a folder the writer
+    // below refuses, as every writer does.)
     if (fs::is_symlink(fs::symlink_status(path_from_utf8(target), error))) {
         target = utf8_from_path(fs::canonical(path_from_utf8(path), error));
         if (error) return "the link leads to no file";
     }
-    const fs::file_status status = fs::status(path_from_utf8(target), error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a regular file";
 
     const std::string png = encode_png(rgba, width, height);
     if (png.empty()) return "the image could not be encoded";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -153,18 +154,22 @@ int report_run(const RunContext& c, const BenchmarkConfig& config, const Benchma
     const std::string emulated_on = c.emulation.emulated ? c.emulation.machine : std::string();
     const FinishedRun run{config, report.result, whole_frame(engine), c.options.tiles, c.system.cpu_name, emulated_on};
     report.verdict = judge_run(run);
+    // Recorded before a word is printed: whatever becomes of the output (a reader that has gone), the
+    // run is kept. What the recording says follows the report, as people read it.
+    int status = exit_status::success;
+    std::ostringstream recorded;
+    const std::optional<HistoryEntry> entry = history_entry_of(run, report.verdict);
+    if (entry && c.options.record_history && !record_run(*entry, default_history_path(), recorded)) {
+        status = exit_status::failure;
+    }
     print_report(report, c.human);
+    c.human << recorded.str() << std::flush;
     if (c.options.json) {
         c.out << run_result_json(run_result_of(report, c.processors, c.system_in_lines)).dump() << '\n' << std::flush;
     }
     if (report.verdict.wrong_image()) return exit_status::wrong_image;
-    int status = exit_status::success;
     // The next run may well be measured undisturbed: it goes on, and the status tells the script.
     if (report.verdict.suspended()) status = exit_status::failure;
-    const std::optional<HistoryEntry> entry = history_entry_of(run, report.verdict);
-    if (entry && c.options.record_history && !record_run(*entry, default_history_path(), c.human)) {
-        status = exit_status::failure;
-    }
     return status;
 }
 

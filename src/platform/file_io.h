@@ -54,10 +54,13 @@ std::string resolve_links(const std::string& path);
 // `path` is a symbolic link, the file it leads to (see resolve_links) is replaced, in its own
 // directory, and the link stays as it is. On a failure `why_not`, when given, receives the system's
 // words for the reason ("No space left on device").
+// An existing `path` that is not a regular file (a device, a FIFO, a folder, or a link to one) is never
+// replaced: the write fails with why_not = not_a_regular_file.
 //
 // A secret (FileAccess::owner_only) is written readable and writable by its owner alone, whatever the
 // file's mode was; on Windows the user's own folders already keep their files to that user.
 enum class FileAccess { as_before, owner_only };
+inline constexpr const char* not_a_regular_file = "not a regular file: a device, a FIFO or a folder is never replaced";
 bool write_file_atomically(const std::string& path, const std::string& text, std::string* why_not = nullptr,
                            FileAccess access = FileAccess::as_before);
 

@@ -536,6 +536,35 @@ TEST_F(CliProcess, AFailedWriteToStandardOutputIsAFailure) {
     }
 }
 
+// A reader that has gone (`run --json | head -n0`) and a file-size limit (`ulimit -f`) make a write fail:
+// said, and a failure, never a signal that kills the runner before it has finished what it began.
+TEST_F(CliProcess, AWriteThatCannotBeMadeIsAFailureNeverASignal) {
+    in_child_ = [] {
+        int ends[2];
+        if (pipe(ends) != 0) _exit(126);
+        close(ends[0]);  // nobody will read
+        dup2(ends[1], STDOUT_FILENO);
+    };
+    Outcome o = run(tiny_run + std::vector<std::string>{"--json"});
+    EXPECT_FALSE(o.signalled) << o.status;
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("  time      "), std::string::npos) << "the run finished and was reported\n" << o.err;
+    EXPECT_NE(o.err.find("could not write to standard output: Broken pipe"), std::string::npos) << o.err;
+
+    std::ofstream(dir_ / "runs.jsonl") << pyrelite::testing::json_lines_text({pyrelite::testing::run_line({})});
+    in_child_ = [] {
+        const rlimit limit{4096, 4096};  // the page is larger; the signal keeps its default, as in a shell
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    o = run({"report", (dir_ / "runs.jsonl").string(), "-o", (dir_ / "page.html").string()});
+    EXPECT_FALSE(o.signalled) << o.status;
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write the report to " + (dir_ / "page.html").string() + " (File too large)"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(files_left(), std::vector<std::string>{"runs.jsonl"}) << "no page, and no temporary file";
+}
+
 TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve far more address space than the limit allows";

@@ -1,18 +1,22 @@
 // Cases of the runner's commands that only POSIX systems let a test arrange or check: a disk that is
-// full (a resource limit on file sizes), the machine's host name as the C library gives it, and an
-// endless device given as a results file.
+// full (a resource limit on file sizes), the machine's host name as the C library gives it, an
+// endless device given as a results file, and a FIFO named as a page to write.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "cli/history_command.h"
 #include "cli/info_command.h"
+#include "cli/report_command.h"
 #include "results/result_files.h"
 #include "support/file_size_limit.h"
+#include "support/result_lines.h"
 #include "support/scratch_directory.h"
 
 namespace pyrelite {
@@ -48,6 +52,39 @@ TEST(InfoCommandOnThisMachine, TheComputerNameIsTheHostName) {
 TEST(ResultFilesOnAnEndlessDevice, ReadingStopsAtTheFirstMebibyte) {
     std::istringstream no_input;
     EXPECT_EQ(read_results_file("/dev/zero", no_input).error.rfind("/dev/zero:1: a line longer than 1 MiB", 0), 0u);
+}
+
+// The page goes to a regular file and nowhere else: not over a FIFO, a device or a link to one (as root,
+// `-o /dev/null` would replace the machine's /dev/null), and never over one of its own inputs.
+TEST(ReportCommand, ThePageNeverReplacesAnInputOrAnythingButARegularFile) {
+    testing::ScratchDirectory dir;
+    testing::write_text(dir.file("good.jsonl"), testing::json_lines_text({testing::run_line({})}));
+    std::filesystem::create_symlink(dir.file("good.jsonl"), dir.file("alias.jsonl"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+    std::filesystem::create_directory(dir.file("folder"));
+    const struct {
+        std::string output;
+        int status;
+        const char* says;
+    } cases[] = {
+        {dir.file("good.jsonl"), 2, "the page would replace its own input"},
+        {dir.file("alias.jsonl"), 2, "the page would replace its own input"},
+        {dir.file("fifo"), 1, "not a regular file: a device, a FIFO or a folder is never replaced; -o - writes"},
+        {dir.file("to-fifo"), 1, "not a regular file"},
+        {dir.file("folder"), 1, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ReportOptions options{.files = {dir.file("good.jsonl")}, .output = c.output};
+        std::istringstream in;
+        std::ostringstream out, err;
+        EXPECT_EQ(run_report_command(options, in, out, err), c.status) << c.output;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "") << c.output;
+    }
+    EXPECT_EQ(testing::read_text(dir.file("good.jsonl")), testing::json_lines_text({testing::run_line({})}));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("to-fifo")));
 }
 
 }  // namespace

@@ -232,11 +232,17 @@ std::string resolve_links(const std::string& path) {
 
 bool write_file_atomically(const std::string& link_or_file, const std::string& text, std::string* why_not,
                            FileAccess access) {
-    const auto failed = [why_not](int error) {
-        if (why_not != nullptr) *why_not = std::generic_category().message(error);
+    const auto failed_because = [why_not](const std::string& reason) {
+        if (why_not != nullptr) *why_not = reason;
         return false;
     };
+    const auto failed = [&](int error) { return failed_because(std::generic_category().message(error)); };
     const std::string path = resolve_links(link_or_file);
+    // A device, a FIFO or a folder (or a link to one) would be renamed over: as root, `-o /dev/null`
+    // would replace the machine's /dev/null. Writing a file never means that.
+    if (struct stat existing{}; ::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return failed_because(not_a_regular_file);
+    }
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return failed(EACCES);
     std::string temporary_path;
     const int fd = create_temporary_beside(path, temporary_path);

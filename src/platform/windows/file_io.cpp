@@ -207,6 +207,10 @@ bool write_file_atomically(const std::string& link_or_file, const std::string& t
     const std::string path = resolve_links(link_or_file);
     const std::wstring wide_path = wide_from_utf8(path);
     const DWORD attributes = GetFileAttributesW(wide_path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (why_not != nullptr) *why_not = not_a_regular_file;
+        return false;
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return failed(ERROR_ACCESS_DENIED);
     }
