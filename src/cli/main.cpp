@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/command_line.h"
 #include "platform/write_signals.h"
 #include "pyrelite_version.h"
+#include "text/count_text.h"
 #include "text/printable_text.h"
 
 namespace {
@@ -70,14 +72,23 @@ std::string empty_value_error(const CLI::App& sub) {
     return {};
 }
 
-// A number option's check that CLI11's ranges miss: "nan" compares false with every bound and passes them.
-const CLI::Validator finite_number(
-    [](std::string& text) {
-        double value = 0.0;
-        if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value)) return std::string("not a number");
-        return std::string();
-    },
-    "", "finite");
+// A number option's check, from `low` to `high`: CLI11's own range passes "nan", which compares false
+// with every bound, and calls a text that is no number ("5 ") out of range.
+CLI::Validator finite_number(double low = -std::numeric_limits<double>::infinity(),
+                             double high = std::numeric_limits<double>::infinity()) {
+    return CLI::Validator(
+        [low, high](std::string& text) {
+            double value = 0.0;
+            if (!CLI::detail::lexical_cast(text, value)) return "'" + printable(text) + "' is not a number";
+            if (!std::isfinite(value)) return std::string("not a number");
+            if (value < low || value > high) {
+                return "must be from " + number_text(low, "%g") + " to " + number_text(high, "%g") + ", not " +
+                       printable(text);
+            }
+            return std::string();
+        },
+        std::isinf(low) ? "" : "from " + number_text(low, "%g") + " to " + number_text(high, "%g"), "finite");
+}
 
 // The command line as CLI11 fills it in, one struct per subcommand: the subcommand (whether it was
 // named), its options, and the texts and flags some of them are made from once parsing is done.
@@ -162,22 +173,22 @@ void add_run_command(CLI::App& app, RunArguments& run) {
                         "With --repeat auto: stop once every type's spread (median absolute deviation) is at most "
                         "PCT % (default 1.5)")
             ->type_name("PCT")
-            ->check(finite_number),
+            ->check(finite_number()),
         cmd->add_option("--max-runs", options.max_runs, "With --repeat auto: at most N runs of each type (default 10)"),
         cmd->add_option("--max-minutes", options.max_minutes,
                         "With --repeat auto: start no run that would end after M minutes of the series (default 60)")
             ->type_name("M")
-            ->check(finite_number),
+            ->check(finite_number()),
     };
     cmd->add_option("--soak", options.soak_seconds,
                     "Render checked standard tiles on every worker for S seconds before each run's clock starts, so "
                     "that a processor that boosts while cool is measured in its steady state (default 0)")
         ->type_name("S")
-        ->check(finite_number);
+        ->check(finite_number());
     cmd->add_option("--cooldown", options.cooldown_seconds,
                     "Wait S seconds before each run of a series but the first (default 0)")
         ->type_name("S")
-        ->check(finite_number);
+        ->check(finite_number());
     cmd->add_option("--image", options.image_path, "Write the final image to this PNG file");
     auto* json_flag =
         cmd->add_flag("--json", options.json, "Print each completed run as one JSON line; human text goes to stderr");
@@ -245,7 +256,7 @@ void add_fleet_options(CLI::App& cmd, CompareArguments& compare) {
                        "baseline's by more than PCT %; one that too few runs or too much spread leave undetermined "
                        "exits with 6")
             ->type_name("PCT")
-            ->check(finite_number & CLI::Range(0.0, 100.0));
+            ->check(finite_number(0.0, 100.0));
     cmd.add_option("--undetermined", compare.undetermined,
                    "With --fail-below, what an undetermined machine does to the exit status: status (its own, 6; the "
                    "default), fail (4, as below) or pass (0)")
@@ -268,7 +279,7 @@ void add_two_set_options(CLI::App& cmd, CompareArguments& compare) {
     cmd.add_option("--margin", options.margin_percent,
                    "A change whose 95 % interval lies within PCT % either way is \"the same\" (default 2)")
         ->type_name("PCT")
-        ->check(finite_number & CLI::Range(0.0, 100.0));
+        ->check(finite_number(0.0, 100.0));
 }
 
 void add_compare_command(CLI::App& app, CompareArguments& compare) {
@@ -300,7 +311,7 @@ void add_report_command(CLI::App& app, ReportArguments& report) {
                     "With --a and --b: a change whose 95 % interval lies within PCT % either way is \"the same\" "
                     "(default 2)")
         ->type_name("PCT")
-        ->check(finite_number & CLI::Range(0.0, 100.0));
+        ->check(finite_number(0.0, 100.0));
     cmd->add_option("-o,--output", report.options.output, "The page to write (default report.html; - writes stdout)");
 }
 

@@ -184,6 +184,7 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         {"compare", "--salt", "x", "results.jsonl"},
         // Not a number passes a range check, and would never fail: refused.
         {"compare", "--baseline", "baseline.jsonl", "--fail-below", "nan", "results.jsonl"},
+        {"compare", "--baseline", "baseline.jsonl", "--fail-below", "5 ", "results.jsonl"},
         {"compare", "--undetermined", "maybe", "results.jsonl"},
         {"compare", "--a", "before.jsonl"},
         {"compare", "--a", "before.jsonl", "--b", "after.jsonl", "--margin", "NaN"},
