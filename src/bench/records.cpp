@@ -69,6 +69,26 @@ std::int32_t compute_score(double seconds) {
     return static_cast<std::int32_t>(score);
 }
 
+std::string figures_problem(RunType type, std::int32_t threads, double time_seconds,
+                            std::optional<std::int32_t> score) {
+    if (threads < 1 || threads > max_recorded_threads) {
+        return "an impossible thread count (" + std::to_string(threads) + ")";
+    }
+    if (type != run_type_for(threads)) {
+        return std::string("a ") + display_name(type) + " run on " + std::to_string(threads) +
+               (threads == 1 ? " thread" : " threads");
+    }
+    if (!(time_seconds > 0.0) || !std::isfinite(time_seconds)) return "its time is not a positive number";
+    if (score) {
+        if (*score <= 0) return "a score of zero or less";
+        // A time so short that the score saturates is no measurement (1e-300 s scores the most there is).
+        if (*score == std::numeric_limits<std::int32_t>::max()) return "a score beyond any measurement";
+        // The score is the program's own function of the time, truncation included: nothing else passes.
+        if (*score != compute_score(time_seconds)) return "score does not match its time";
+    }
+    return {};
+}
+
 std::string format_run_date(std::time_t calendar_time) {
     const std::optional<std::tm> local = to_local_time(calendar_time);
     if (!local) return {};

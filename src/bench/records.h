@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,15 @@ double elapsed_seconds(std::int64_t nanoseconds);
 // 120000 / seconds, truncated toward zero. A time so short that the score leaves the 32-bit range
 // saturates at its maximum; a time that is not positive (not a measurement) scores 0.
 std::int32_t compute_score(double seconds);
+
+// More logical processors than any machine has: a run that records more is no run.
+inline constexpr std::int32_t max_recorded_threads = 8192;
+
+// Why a run's recorded figures cannot be believed, or empty: an impossible thread count, a run type
+// that does not match it, a time that is not a positive number, or a score that is not this program's
+// own compute_score of the time or that saturates it (none: a run without a score). The one check of a run read back
+// from a history or a results file, whoever reads it.
+std::string figures_problem(RunType type, std::int32_t threads, double time_seconds, std::optional<std::int32_t> score);
 
 // The local date and time as "YYYY-MM-DDTHH:MM:SS", 19 characters, no fraction and no zone. Empty
 // when the time cannot be converted.

@@ -101,6 +101,7 @@ void print_table(const HistoryStore& store, std::string_view place, std::ostream
         << score_or_dashes(store.best_score(RunType::single)) << "  " << short_name(RunType::multi) << ' '
         << score_or_dashes(store.best_score(RunType::multi)) << '\n';
     for (const std::string& line : history_series_lines(entries)) out << line << '\n';
+    if (const std::string uncounted = uncounted_runs_line(entries); !uncounted.empty()) out << uncounted << '\n';
     if (other_versions) {
         out << "Runs of other versions are listed but not counted as the best: another version may measure "
                "other work.";

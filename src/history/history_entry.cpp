@@ -8,6 +8,10 @@ bool measured_by_this_version(const HistoryEntry& entry) {
     return entry.version == program_version;
 }
 
+bool figures_add_up(const HistoryEntry& entry) {
+    return entry.type && figures_problem(*entry.type, entry.threads, entry.time_seconds, entry.score).empty();
+}
+
 std::string version_label(const HistoryEntry& entry) {
     return entry.version.empty() ? "<1.2" : entry.version;
 }

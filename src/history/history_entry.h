@@ -42,6 +42,11 @@ struct HistoryEntry {
 // version's: a new version may change the work that the score measures.
 bool measured_by_this_version(const HistoryEntry& entry);
 
+// Whether the run's figures add up, as every reader of results checks them (figures_problem): a
+// hand-edited or damaged entry (a score of 2147483647 in 1e-300 s, a negative time) is listed, but
+// never counted as a best score or in a median.
+bool figures_add_up(const HistoryEntry& entry);
+
 // The version that measured the run, as the history shows it: "1.2.0", or "<1.2" for a run recorded
 // before runs recorded their version.
 std::string version_label(const HistoryEntry& entry);

@@ -15,4 +15,8 @@ namespace pyrelite {
 // 2010, 95 % CI 1980 to 2040".
 std::vector<std::string> history_series_lines(const std::vector<HistoryEntry>& entries);
 
+// "2 runs are listed but not counted: the figures do not add up ...": the runs of this version that
+// neither the best scores nor the medians count; empty when there are none.
+std::string uncounted_runs_line(const std::vector<HistoryEntry>& entries);
+
 }  // namespace pyrelite

@@ -205,7 +205,9 @@ void HistoryStore::restore(const HistoryEntry& entry, std::size_t index) {
 std::int32_t HistoryStore::best_score(RunType type) const {
     std::int32_t best = 0;
     for (const HistoryEntry& entry : entries_) {
-        if (entry.type == type && measured_by_this_version(entry)) best = std::max(best, entry.score);
+        if (entry.type == type && measured_by_this_version(entry) && figures_add_up(entry)) {
+            best = std::max(best, entry.score);
+        }
     }
     return best;
 }

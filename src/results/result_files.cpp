@@ -33,7 +33,6 @@ constexpr int max_nesting_depth = 64;
 // More logical processors than any machine has: Linux can be built for at most 8192 (x86-64's
 // NR_CPUS with MAXSMP), Windows runs on at most 2048, and `run` takes --threads up to 1024 or the
 // machine's count. A larger count was not measured by this program.
-constexpr std::int32_t max_threads = 8192;
 
 const char* const not_a_run_line = "not a run of 'pyrelite-cli run --json'";
 
@@ -43,19 +42,7 @@ bool is_space(char c) {
 
 // What every run claims, against what can be worked out from its own figures.
 std::string figures_problem(const RunResult& run) {
-    if (run.threads < 1 || run.threads > max_threads) {
-        return "an impossible thread count (" + std::to_string(run.threads) + ")";
-    }
-    if (run.type != run_type_for(run.threads)) {
-        return std::string("a ") + display_name(run.type) + " run on " + count_text(run.threads, "thread");
-    }
-    if (!(run.time_seconds > 0.0) || !std::isfinite(run.time_seconds)) return "its time is not a positive number";
-    if (run.score) {
-        if (*run.score <= 0) return "a score of zero or less";
-        // The score is the program's own function of the time, truncation included: nothing else passes.
-        if (*run.score != compute_score(run.time_seconds)) return "score does not match its time";
-    }
-    return {};
+    return pyrelite::figures_problem(run.type, run.threads, run.time_seconds, run.score);
 }
 
 // What a line says of the machine and the run's conditions, against what such figures can be.

@@ -139,6 +139,7 @@ void draw_read_only_line(const HistoryStore& history) {
 // Under the table, each type's median and how sure it is, where it has several runs of this version.
 void draw_series_lines(const std::vector<HistoryEntry>& entries) {
     for (const std::string& line : history_series_lines(entries)) draw_explanation(line);
+    if (const std::string uncounted = uncounted_runs_line(entries); !uncounted.empty()) draw_explanation(uncounted);
 }
 
 // Under the table, what the dimmed rows are, while there are any.

@@ -25,13 +25,16 @@ namespace fs = std::filesystem;
 
 const std::string this_version = program_version;
 
-// Three runs recorded in the order E1, E2, E3, written compactly as a hand edit might leave them. E1
-// was recorded before runs recorded their version.
+// Three runs recorded in the order E1, E2, E3, written compactly as a hand edit might leave them (each
+// score still the program's own of its time). E1 was recorded before runs recorded their version.
 const std::string three_runs =
     R"({"runs": [)"
-    R"({"cpu": "Test CPU", "date": "2024-05-01T10:00:00", "score": 950, "threads": 1, "time_seconds": 151.94, "type": "single"},)"
-    R"({"cpu": "Test CPU", "date": "2024-05-02T11:00:00", "score": 905, "threads": 16, "time_seconds": 9.87, "type": "multi", "version": ")" + this_version + R"("},)"
-    R"({"cpu": "Test CPU", "date": "2024-05-03T12:00:00", "score": 812, "threads": 1, "time_seconds": 147.8, "type": "single", "version": ")" + this_version + R"("}]})";
+    R"({"cpu": "Test CPU", "date": "2024-05-01T10:00:00", "score": 950, "threads": 1, "time_seconds": 126.3, "type": "single"},)"
+    R"({"cpu": "Test CPU", "date": "2024-05-02T11:00:00", "score": 905, "threads": 16, "time_seconds": 132.5, "type": "multi", "version": ")" +
+    this_version +
+    R"("},)"
+    R"({"cpu": "Test CPU", "date": "2024-05-03T12:00:00", "score": 812, "threads": 1, "time_seconds": 147.75, "type": "single", "version": ")" +
+    this_version + R"("}]})";
 
 // A version as the table's column shows it, padded to the width of its header, "Version".
 std::string version_cell(const std::string& version) {
@@ -65,10 +68,16 @@ TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithThisVersionsBest
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(listed.out, "History file: " + path_ + "\n" +
                               "#  Type  Score     Time  Version  Date\n"
-                              "3  SC      812  147.8 s  " + version_cell(this_version) + "  2024-05-03T12:00:00\n"
-                              "2  MC      905    9.9 s  " + version_cell(this_version) + "  2024-05-02T11:00:00\n"
-                              "1  SC      950  151.9 s  <1.2     2024-05-01T10:00:00\n"
-                              "Best of version " + this_version + ": SC 812  MC 905\n"
+                              "3  SC      812  147.8 s  " +
+                              version_cell(this_version) +
+                              "  2024-05-03T12:00:00\n"
+                              "2  MC      905  132.5 s  " +
+                              version_cell(this_version) +
+                              "  2024-05-02T11:00:00\n"
+                              "1  SC      950  126.3 s  <1.2     2024-05-01T10:00:00\n"
+                              "Best of version " +
+                              this_version +
+                              ": SC 812  MC 905\n"
                               "Runs of other versions are listed but not counted as the best: another version may "
                               "measure other work. <1.2: recorded before version 1.2, which did not record it.\n");
     EXPECT_EQ(history_text(), three_runs);  // listing writes nothing
@@ -78,18 +87,37 @@ TEST_F(HistoryCommand, ListsNewestFirstNumberedFromTheOldestWithThisVersionsBest
 TEST_F(HistoryCommand, RepeatedRunsOfThisVersionSayHowSureTheirMedianIs) {
     std::string file = R"({"runs": [)";
     for (int score : {812, 790, 805, 820, 808, 800}) {
-        file += R"({"score": )" + std::to_string(score) +
-                R"(, "threads": 1, "time_seconds": 150, "type": "single", )"
-                R"("version": ")" +
-                this_version + R"("},)";
+        // A time within the score's point, clear of rounding.
+        file += R"({"score": )" + std::to_string(score) + R"(, "threads": 1, "time_seconds": )" +
+                std::to_string(120000.0 / (score + 0.5)) + R"(, "type": "single", "version": ")" + this_version +
+                R"("},)";
     }
-    write_history(file + R"({"score": 905, "threads": 16, "time_seconds": 9.87, "type": "multi", "version": ")" +
+    write_history(file + R"({"score": 905, "threads": 16, "time_seconds": 132.5, "type": "multi", "version": ")" +
                   this_version + R"("}]})");
     const Outcome listed = run({});
     // Six runs: their lowest and highest bound the median's 95 % interval.
     EXPECT_NE(listed.out.find("SC 820  MC 905\nSC, 6 runs: median 807, 95 % CI 790 to 820\n"), std::string::npos)
         << listed.out;
     EXPECT_EQ(listed.out.find("MC 16T"), std::string::npos) << "a single run has no spread to tell\n" << listed.out;
+}
+
+// A run whose figures do not add up (a hand edit, a damaged file) is listed, but neither the best nor
+// in a median: the history judges its runs as compare judges a history's.
+TEST_F(HistoryCommand, RunsWhoseFiguresDoNotAddUpAreNeverTheBest) {
+    const std::string version = R"(, "version": ")" + this_version + R"("})";
+    write_history(R"({"runs": [)"
+                  R"({"score": 812, "threads": 1, "time_seconds": 147.75, "type": "single")" +
+                  version + "," + R"({"score": 2147483647, "threads": 1, "time_seconds": 1e-300, "type": "single")" +
+                  version + "," + R"({"score": 900, "threads": 1, "time_seconds": -133.3, "type": "single")" + version +
+                  "," + R"({"score": 9000, "threads": 1, "time_seconds": 147.75, "type": "single")" + version + "," +
+                  R"({"score": 905, "threads": 0, "time_seconds": 132.5, "type": "multi")" + version + "]}");
+    const Outcome listed = run({});
+    EXPECT_NE(listed.out.find("Best of version " + this_version +
+                              ": SC 812  MC ---\n4 runs are listed but not "
+                              "counted: the figures do not add up"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("2147483647"), std::string::npos) << "still listed\n" << listed.out;
 }
 
 TEST_F(HistoryCommand, WithoutRunsSaysSoAndCreatesNoFile) {

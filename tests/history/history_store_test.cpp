@@ -62,10 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
         BestCase{"best recorded first", {saved_run(RunType::single, 812), saved_run(RunType::single, 790)}, 812, 0},
         BestCase{"only negative", {saved_run(RunType::single, -5), saved_run(RunType::multi, -1)}, 0, 0},
         BestCase{"runs of a type this version does not know", {of_unknown_type(900), of_unknown_type(800)}, 0, 0},
-        BestCase{"largest int",
-                 {saved_run(RunType::multi, 2147483647), saved_run(RunType::multi, -2147483647 - 1)},
-                 0,
-                 2147483647},
+        // The largest score there is comes only from a time too short to be a measurement: never the best.
+        BestCase{
+            "largest int", {saved_run(RunType::multi, 2147483647), saved_run(RunType::multi, -2147483647 - 1)}, 0, 0},
+        BestCase{"a score that is not its time's",
+                 {saved_run(RunType::single, 812),
+                  [] {
+                      HistoryEntry edited = saved_run(RunType::single, 9000);
+                      edited.time_seconds = 147.75;
+                      return edited;
+                  }()},
+                 812,
+                 0},
         // Another version may measure other work: a 1.1 score says nothing of 1.2's.
         BestCase{"only runs recorded before versions were",
                  {saved_run(RunType::single, 812, ""), saved_run(RunType::multi, 905, "")},

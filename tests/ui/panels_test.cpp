@@ -236,6 +236,21 @@ TEST_F(Panels, TheHistorySaysHowSureEachTypesMedianIs) {
     EXPECT_FALSE(contains(text, "MC 4T,")) << "one run has no spread to tell\n" << text;
 }
 
+// A damaged or hand-edited run is listed, but its figures do not add up: never the best score shown.
+TEST_F(Panels, ARunWhoseFiguresDoNotAddUpIsNeverTheBest) {
+    HistoryEntry impossible = recorded_run(RunType::single, 2147483647, "2026-01-03T03:04:05");
+    impossible.time_seconds = 1e-300;
+    HistoryEntry negative = recorded_run(RunType::multi, 5000, "2026-01-04T03:04:05");
+    negative.time_seconds = -24.0;
+    write_history({recorded_run(RunType::single, 700, "2026-01-02T03:04:05"), impossible, negative});
+    auto app = make_app();
+    const std::string text = draw(*app);
+    EXPECT_TRUE(contains(text, "SC: 700")) << text;
+    EXPECT_TRUE(contains(text, "MC: ---")) << text;
+    EXPECT_TRUE(contains(text, "| 2147483647 |")) << "still listed\n" << text;
+    EXPECT_TRUE(contains(text, "2 runs are listed but not counted: the figures do not add up")) << text;
+}
+
 // A history beside a program whose folder this user cannot write: listed first, without delete
 // buttons, and where new runs go is said.
 TEST_F(Panels, RunsOfAReadOnlyHistoryAreListedWithoutDeleteButtons) {
