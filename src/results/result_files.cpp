@@ -45,6 +45,9 @@ std::string figures_problem(const RunResult& run) {
     return pyrelite::figures_problem(run.type, run.threads, run.time_seconds, run.score);
 }
 
+// Less power than this no processor package draws while it renders: a figure below it is made up.
+constexpr double least_package_watts = 0.1;
+
 // What a line says of the machine and the run's conditions, against what such figures can be.
 std::string environment_problem(const RunResult& run) {
     const auto finite_at_least = [](const std::optional<double>& value, double low) {
@@ -61,6 +64,12 @@ std::string environment_problem(const RunResult& run) {
     if (!finite_at_least(e.average_watts, 0.0) || e.average_watts == 0.0) {
         return "its power is not a positive number";
     }
+    // The runner records the energy and the power together, and no processor package computes the
+    // benchmark on less than a tenth of a watt: a figure for the energy ranking alone is no measurement.
+    if (e.energy_joules.has_value() != e.average_watts.has_value()) {
+        return "its energy and its power are not recorded together";
+    }
+    if (e.average_watts && *e.average_watts < least_package_watts) return "its power is less than any processor draws";
     // The runner gives the energy of the timed interval at the run's average power: the one follows
     // from the other and the time, which a line edited for a better energy ranking would forget.
     if (e.energy_joules && e.average_watts &&

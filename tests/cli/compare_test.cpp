@@ -259,6 +259,17 @@ TEST_F(CompareCommand, ByEnergyRanksTheRunsThatMeasuredItLeastFirst) {
     EXPECT_NE(table.find(" 40.0 %"), std::string::npos) << "12000 J against 30000 J\n" << table;
     EXPECT_NE(table.find("12000"), std::string::npos) << table;
 
+    // Energy that its power cannot check, or a power no processor draws, is set apart, never ranked.
+    json no_power = measured(500, "Unchecked", 10.0);
+    no_power.erase("average_watts");
+    json tiny = measured(500, "Tiny", 1e-300 / 240.0);
+    ASSERT_EQ(run(options, json_lines_text({measured(400, "Hungry", 100.0), no_power, tiny})), 0) << err.str();
+    const std::string checked = out.str();
+    const std::size_t doubtful = checked.find("Not ranked: figures that do not add up (2)");
+    ASSERT_NE(doubtful, std::string::npos) << checked;
+    EXPECT_NE(checked.find("its energy and its power are not recorded together", doubtful), std::string::npos);
+    EXPECT_NE(checked.find("its power is less than any processor draws", doubtful), std::string::npos);
+
     options.format = CompareFormat::json;
     ASSERT_EQ(run(options, input), 0);
     const json document = json::parse(out.str());
