@@ -114,11 +114,11 @@ void print_table(const HistoryStore& store, std::string_view place, std::ostream
 int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream& err) {
     const auto count = store.entries().size();
     if (number < 1 || static_cast<std::size_t>(number) > count) {
-        err << "error: there is no run numbered " << number << " (the history holds " << count << ")\n";
+        err << "pyrelite-cli: there is no run numbered " << number << " (the history holds " << count << ")\n";
         return exit_status::usage;
     }
     if (static_cast<std::size_t>(number) <= store.read_only_count()) {
-        err << "error: run " << number << " is in " << printable(store.read_only_path())
+        err << "pyrelite-cli: run " << number << " is in " << printable(store.read_only_path())
             << " beside the program, which is only read; it was not deleted\n";
         return exit_status::failure;
     }
@@ -128,14 +128,14 @@ int delete_run(HistoryStore& store, int number, std::ostream& out, std::ostream&
         err << "warning: the unreadable history file was moved to " << printable(store.set_aside_path()) << '\n';
     }
     if (store.save_failed()) {
-        err << "error: could not write " << printable(store.path()) << " (" << printable(store.save_error())
+        err << "pyrelite-cli: could not write " << printable(store.path()) << " (" << printable(store.save_error())
             << "); run " << number << " was not deleted\n";
         return exit_status::failure;
     }
     // Another program deleted it between our reading the file and taking its lock; nothing else was
     // deleted in its place. Reporting it as done would count one deletion twice.
     if (store.removed_elsewhere()) {
-        err << "error: run " << number << " (" << short_type_name(deleted) << ' ' << deleted.score << ' '
+        err << "pyrelite-cli: run " << number << " (" << short_type_name(deleted) << ' ' << deleted.score << ' '
             << printable(deleted.date) << ") had already been deleted by another program\n";
         return exit_status::failure;
     }

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/worker_count.h"
@@ -56,6 +57,45 @@ std::string subcommand_error(const CLI::App& app, const std::vector<std::string>
             if (sub->check_name(first)) return {};
         }
         return "unknown subcommand '" + first + "' (" + subcommand_list(app) + ")";
+    }
+    return {};
+}
+
+// The number of single-character edits that turn `a` into `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// An option the subcommand does not have ("--thread"), named, with the one it most likely meant
+// ("--threads"), where CLI11 would only list the arguments it did not expect.
+std::string unknown_option_error(const CLI::App& app, const std::vector<std::string>& arguments) {
+    const CLI::App* sub = nullptr;
+    for (const CLI::App* s : app.get_subcommands()) sub = s;
+    if (sub == nullptr) return {};
+    for (const std::string& argument : arguments) {
+        if (!argument.starts_with("--") || argument == "--") continue;
+        const std::string name = argument.substr(0, argument.find('='));
+        if (sub->get_option_no_throw(name) != nullptr) continue;
+        std::string closest;
+        std::size_t best = 3;  // more edits than this is another word
+        for (const CLI::Option* option : sub->get_options()) {
+            for (const std::string& known : option->get_lnames()) {
+                const std::size_t distance = edit_distance(name.substr(2), known);
+                if (distance < best) best = distance, closest = "--" + known;
+            }
+        }
+        return "unknown option " + printable(name) + (closest.empty() ? "" : " (did you mean " + closest + "?)");
     }
     return {};
 }
@@ -345,8 +385,9 @@ std::optional<int> parse_arguments(CLI::App& app, const std::vector<std::string>
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const std::string subcommand = subcommand_error(app, arguments);
-        return usage_error(app, subcommand.empty() ? e.what() : subcommand);
+        std::string message = subcommand_error(app, arguments);
+        if (message.empty()) message = unknown_option_error(app, arguments);
+        return usage_error(app, message.empty() ? e.what() : message);
     }
     for (const CLI::App* sub : app.get_subcommands()) {
         if (std::string error = empty_value_error(*sub); !error.empty()) return usage_error(app, error);

@@ -404,8 +404,9 @@ int run_verify_command(std::ostream& out, std::ostream& err) {
     const BenchmarkConfig config = standard_config(processors.count);
     const std::vector<std::int32_t> tiles = verify_sample_tiles();
     if (processors.limited()) out << usable_processors_notice(processors) << '\n';
-    out << "Rendering " << tiles.size() << " tiles of the standard image on " << processors.count
-        << " thread(s) and comparing them with the reference...\n" << std::flush;
+    out << "Rendering " << tiles.size() << " tiles of the standard image on " << count_text(processors.count, "thread")
+        << " and comparing them with the reference...\n"
+        << std::flush;
 
     install_cancel_handlers();
     BenchmarkEngine engine;

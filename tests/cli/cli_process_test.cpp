@@ -203,6 +203,14 @@ TEST_F(CliProcess, BadArgumentsGetOneLineStatusTwoAndStartNothing) {
         EXPECT_EQ(o.err.find("tiles  "), std::string::npos) << "no run may start: " << shown;
     }
     EXPECT_FALSE(history_written());
+    // An option mistyped is named, with the one it most likely meant.
+    EXPECT_EQ(run({"run", "--thread", "4"}).err,
+              "pyrelite-cli: unknown option --thread (did you mean --threads?). See 'pyrelite-cli run --help'.\n");
+    EXPECT_EQ(run({"compare", "--fail-belo=5", "x.jsonl"}).err,
+              "pyrelite-cli: unknown option --fail-belo (did you mean --fail-below?). See 'pyrelite-cli compare "
+              "--help'.\n");
+    EXPECT_EQ(run({"history", "--frobnicate"}).err,
+              "pyrelite-cli: unknown option --frobnicate. See 'pyrelite-cli history --help'.\n");
     EXPECT_EQ(run({"bench"}).err,
               "pyrelite-cli: unknown subcommand 'bench' (run, verify, info, history, stress, scaling, compare, report). "
               "See 'pyrelite-cli --help'.\n");

@@ -283,7 +283,8 @@ TEST_F(HistoryCommand, RunsOfAReadOnlyHistoryAreListedFirstAndNeverDeleted) {
 
     const Outcome refused = run({.delete_number = 1}, beside);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "error: run 1 is in " + beside + " beside the program, which is only read; it was not deleted\n");
+    EXPECT_EQ(refused.err,
+              "pyrelite-cli: run 1 is in " + beside + " beside the program, which is only read; it was not deleted\n");
     const Outcome deleted = run({.delete_number = 2}, beside);
     EXPECT_EQ(deleted.status, 0) << deleted.err;
     EXPECT_NE(deleted.out.find("Deleted run 2: SC 950"), std::string::npos) << deleted.out;
@@ -297,7 +298,9 @@ TEST_F(HistoryCommand, ABadNumberDeletesNothing) {
     for (int number : {-1, 0, 4, 1000}) {
         const Outcome refused = run({.delete_number = number});
         EXPECT_EQ(refused.status, 2) << number;
-        EXPECT_NE(refused.err.find("no run numbered " + std::to_string(number)), std::string::npos) << refused.err;
+        // Said as every other error of the runner is said.
+        EXPECT_EQ(refused.err.rfind("pyrelite-cli: there is no run numbered " + std::to_string(number), 0), 0u)
+            << refused.err;
         EXPECT_EQ(refused.out, "");
     }
     EXPECT_EQ(history_text(), three_runs);
