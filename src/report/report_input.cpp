@@ -195,7 +195,11 @@ private:
         input_.runs.push_back(*v.run);
         input_.run_files.push_back(input_.files.size() - 1);
         if (v.history_run) {
-            embedded_.add(slim_history_run(v.value));
+            // A history names no machine: its file stands for it. The page keeps which file that was, or
+            // every history's runs would read back as one machine, the page.
+            json slim = slim_history_run(v.value);
+            slim["source"] = v.run->source;
+            embedded_.add(std::move(slim));
         } else {
             embedded_.add_run_line(slim_run_line(v.value));
         }

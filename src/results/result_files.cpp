@@ -675,7 +675,7 @@ struct ResultsReader::State {
             refuse(file_name + ": more than 1,000,000 runs, more than any collection of results; not read further");
             return;
         }
-        run.source = file_name + ":" + std::to_string(at_line);
+        if (run.source.empty()) run.source = file_name + ":" + std::to_string(at_line);
         reading.runs.push_back(std::move(run));
     }
 
@@ -745,6 +745,12 @@ struct ResultsReader::State {
             problem(at_line,
                     (in_history ? "run " + std::to_string(element_count) + " of the history is " : "") + problem_found);
             return;
+        }
+        // A page keeps where each history's run was found, as the history's file is its machine.
+        if (history_run && page == Page::results) {
+            if (const auto source = value_read.find("source"); source != value_read.end() && source->is_string()) {
+                run.source = source->get<std::string>();
+            }
         }
         const std::size_t count = reading.runs.size();
         add_found(std::move(run), at_line);

@@ -275,6 +275,33 @@ TEST(ReportPage, ComparingThePageGivesTheRankingOfItsFiles) {
     EXPECT_EQ(again.runs.front().result.system.computer_name, "node-01");
 }
 
+// Histories name no machine: each file stands for one. A page made of several keeps which file each
+// run came from, so that compare reads the same machines from the page as from the files: the slow
+// one still slow for its group, and still below the baseline.
+TEST(ReportPage, EachHistorysRunsStayTheirFilesMachineOnThePage) {
+    ScratchDirectory dir;
+    std::vector<std::string> files;
+    for (const auto& [name, score] : std::vector<std::pair<std::string, int>>{{"a", 400}, {"b", 404}, {"c", 290}}) {
+        json runs = json::array();
+        for (int day = 1; day <= 3; ++day) {
+            runs.push_back(testing::history_run("single", score + day, "Shared CPU",
+                                                "2026-12-0" + std::to_string(day) + "T10:00:00"));
+        }
+        write_text(dir.file(name + "-history.json"), json{{"runs", runs}}.dump());
+        files.push_back(dir.file(name + "-history.json"));
+    }
+    ReportOptions options{.files = files, .output = dir.file("fleet.html")};
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(run_report_command(options, in, out, err), 0) << err.str();
+    const json from_files = compare_json(files), from_page = compare_json({options.output});
+    ASSERT_EQ(from_page["groups"].size(), 1u) << from_page.dump(1);
+    EXPECT_EQ(from_page["groups"], from_files["groups"]);
+    EXPECT_EQ(from_page["look_at"], from_files["look_at"]);
+    EXPECT_EQ(from_page["look_at"][0]["computer_name"], dir.file("c-history.json"));
+    EXPECT_EQ(from_page["rankings"][0]["single"][0]["source"], from_files["rankings"][0]["single"][0]["source"]);
+}
+
 TEST(ReportInput, StressScalingAndRepeatOutputBecomeTheirRecords) {
     ScratchDirectory dir;
     write_text(dir.file("stress.jsonl"), json_lines_text(stress_lines()));
