@@ -204,16 +204,6 @@ void measure_point(const ScalingPoint& point, const ScalingOptions& options, Swe
     if (sweep.end == PointEnd::measured) sweep.results.push_back(result);
 }
 
-// Measures the plan's points in order, up to the first that does not end by its time.
-Sweep run_sweep(const ScalingPlan& plan, const ScalingOptions& options, std::ostream& err) {
-    Sweep sweep;
-    for (std::size_t i = 0; i < plan.points.size() && sweep.end == PointEnd::measured; ++i) {
-        err << "[" << i + 1 << "/" << plan.points.size() << "] " << point_label(plan.points[i]) << "..." << std::flush;
-        measure_point(plan.points[i], options, sweep, err);
-    }
-    return sweep;
-}
-
 // The rate of the unheld point with `workers` workers, if the sweep measured it.
 std::optional<double> unpinned_rate(const std::vector<ScalingPointRecord>& results, std::int64_t workers) {
     for (const ScalingPointRecord& r : results) {
@@ -222,14 +212,27 @@ std::optional<double> unpinned_rate(const std::vector<ScalingPointRecord>& resul
     return std::nullopt;
 }
 
-// Each point's speed-up over one worker that may run anywhere (1 is always in the plan); 0 when that
-// was not measured.
-void add_speed_ups(std::vector<ScalingPointRecord>& results) {
+// A point's speed-up over one worker that may run anywhere (1 is always in the plan, and first); 0
+// when that was not measured.
+void add_speed_up(ScalingPointRecord& r, const std::vector<ScalingPointRecord>& results) {
     const double base = unpinned_rate(results, 1).value_or(0.0);
-    for (ScalingPointRecord& r : results) {
-        r.speed_up = base > 0.0 ? r.weighted_tiles_per_second / base : 0.0;
-        r.efficiency = r.speed_up / static_cast<double>(r.workers);
+    r.speed_up = base > 0.0 ? r.weighted_tiles_per_second / base : 0.0;
+    r.efficiency = r.speed_up / static_cast<double>(r.workers);
+}
+
+// Measures the plan's points in order, up to the first that does not end by its time. With --json
+// each point's line is printed the moment it is measured: a sweep killed half-way keeps what it found.
+Sweep run_sweep(const ScalingPlan& plan, const ScalingOptions& options, std::ostream& out, std::ostream& err) {
+    Sweep sweep;
+    for (std::size_t i = 0; i < plan.points.size() && sweep.end == PointEnd::measured; ++i) {
+        err << "[" << i + 1 << "/" << plan.points.size() << "] " << point_label(plan.points[i]) << "..." << std::flush;
+        const std::size_t measured = sweep.results.size();
+        measure_point(plan.points[i], options, sweep, err);
+        if (sweep.results.size() == measured) continue;
+        add_speed_up(sweep.results.back(), sweep.results);
+        if (options.json) out << scaling_point_json(sweep.results.back()).dump() << '\n' << std::flush;
     }
+    return sweep;
 }
 
 std::string point_row(const ScalingPointRecord& r) {
@@ -240,16 +243,12 @@ std::string point_row(const ScalingPointRecord& r) {
     return line + (r.core_type.empty() ? "" : "  (held to the " + r.core_type + " cores)");
 }
 
-// The table of the points measured, and with --json one object per point on `out`.
-void print_points(const std::vector<ScalingPointRecord>& results, const ScalingOptions& options, std::ostream& out,
-                  std::ostream& human) {
+// The table of the points measured.
+void print_points(const std::vector<ScalingPointRecord>& results, std::ostream& human) {
     if (!results.empty()) {
         human << "\n  workers   tiles   tiles/s (weighted)   speed-up   efficiency     time\n";
     }
-    for (const ScalingPointRecord& r : results) {
-        human << point_row(r) << '\n';
-        if (options.json) out << scaling_point_json(r).dump() << '\n';
-    }
+    for (const ScalingPointRecord& r : results) human << point_row(r) << '\n';
 }
 
 // What every logical processor gives over one worker per core, where the sweep measured both.
@@ -313,9 +312,8 @@ int run_scaling_command(const ScalingOptions& options, std::ostream& out, std::o
     const ScalingPlan plan = scaling_plan(machine, options.threads);
     install_cancel_handlers();
     print_scaling_start(human, plan, machine, options.seconds);
-    Sweep sweep = run_sweep(plan, options, err);
-    add_speed_ups(sweep.results);
-    print_points(sweep.results, options, out, human);
+    Sweep sweep = run_sweep(plan, options, out, err);
+    print_points(sweep.results, human);
     ScalingSummary summary{.version = program_version,
                            .usable_processors = machine.usable,
                            .logical_processors = machine.logical,

@@ -328,6 +328,21 @@ TEST_F(CliProcess, ScalingMeasuresTheWorkerCountsAskedFor) {
 }
 
 // A real series of runs, as the runner printed it, made into a page and read back from it.
+// Each point's line is printed as it is measured: a sweep killed half-way (a job's time limit, an
+// out-of-memory killer) leaves the points it measured, each with its speed-up.
+TEST_F(CliProcess, AKilledSweepKeepsThePointsItMeasured) {
+    const Outcome o = run({"scaling", "--threads", "1,2", "--seconds", "1", "--json"}, [&](pid_t pid) {
+        EXPECT_TRUE(wait_for_error_output("[2/2]"));
+        kill(pid, SIGKILL);
+    });
+    EXPECT_TRUE(o.signalled);
+    const auto lines = json_lines(o.out);
+    ASSERT_EQ(lines.size(), 1u) << o.out;
+    EXPECT_EQ(lines[0]["event"], "point");
+    EXPECT_EQ(lines[0]["workers"], 1);
+    EXPECT_DOUBLE_EQ(lines[0]["speed_up"].get<double>(), 1.0);
+}
+
 TEST_F(CliProcess, TheReportOfARealSeriesIsAPageThatCompareReadsBack) {
     const fs::path runs = dir_ / "runs.jsonl", page = dir_ / "report.html";
     stdout_target_ = runs;
