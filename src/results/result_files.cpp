@@ -36,6 +36,39 @@ constexpr int max_nesting_depth = 64;
 
 const char* const not_a_run_line = "not a run of 'pyrelite-cli run --json'";
 
+// Whether `tag` opens a page's results: report_results_opening, or the same script element with its
+// attributes in another order, other spaces or single quotes, as an editor or a tool that rewrites HTML
+// may leave it. Nothing else may be in it.
+bool is_results_opening(std::string_view tag) {
+    if (tag == report_results_opening) return true;
+    if (!tag.starts_with("<script") || !tag.ends_with(">")) return false;
+    std::string_view rest = tag.substr(7, tag.size() - 8);
+    bool type = false, id = false;
+    while (true) {
+        const std::size_t start = rest.find_first_not_of(" \t");
+        if (start == std::string_view::npos) break;
+        if (start == 0) return false;  // attributes are separated by spaces
+        rest.remove_prefix(start);
+        const std::size_t equals = rest.find('=');
+        if (equals == std::string_view::npos || rest.size() < equals + 3) return false;
+        const std::string_view name = rest.substr(0, equals);
+        const char quote = rest[equals + 1];
+        if (quote != '"' && quote != '\'') return false;
+        const std::size_t close = rest.find(quote, equals + 2);
+        if (close == std::string_view::npos) return false;
+        const std::string_view value = rest.substr(equals + 2, close - equals - 2);
+        if (name == "type" && value == "application/json" && !type) {
+            type = true;
+        } else if (name == "id" && value == "pyrelite-results" && !id) {
+            id = true;
+        } else {
+            return false;
+        }
+        rest.remove_prefix(close + 1);
+    }
+    return type && id;
+}
+
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -384,7 +417,7 @@ struct ResultsReader::State {
             case Page::not_a_page:
                 return true;
             case Page::before_results:
-                if (trimmed == report_results_opening) page = Page::results;
+                if (is_results_opening(trimmed)) page = Page::results;
                 return false;
             case Page::results:
                 if (trimmed != report_results_closing) return true;

@@ -448,6 +448,15 @@ TEST(ResultFiles, APageIsReadOnlyForTheResultsInIt) {
         {"<!DOCTYPE html>\n<p>no results here</p>\n", 0, "p.html: a web page without Pyrelite results in it"},
         {"<!DOCTYPE html>\n" + opening + "\n[\n" + run.dump() + ",\n", 1,
          "p.html:4: the page's results are not closed (the page was cut short)"},
+        // The tag as a tool that rewrites HTML may leave it: its attributes in another order, quoted
+        // otherwise. Another element, or one more attribute, is no opening of results.
+        {"<html>\n<script id='pyrelite-results'  type=\"application/json\">\n[\n" + run.dump() + "\n]\n</script>\n", 1,
+         ""},
+        {"<html>\n<script id=\"pyrelite-results\" type=\"text/javascript\">\n[\n" + run.dump() + "\n]\n</script>\n", 0,
+         "p.html: a web page without Pyrelite results in it"},
+        {"<html>\n<script type=\"application/json\" id=\"pyrelite-results\" src=\"x\">\n[\n" + run.dump() +
+             "\n]\n</script>\n",
+         0, "p.html: a web page without Pyrelite results in it"},
     };
     for (const auto& c : cases) {
         const ResultsReading reading = read_results_text(c.page, "p.html");
