@@ -159,10 +159,12 @@ int run_history_command(const HistoryCommandOptions& options, const std::string&
         err << "warning: " << printable(store.read_only_path()) << " beside the program is not listed: "
             << printable(store.read_only_error()) << '\n';
     }
-    if (store.load_failed()) {
-        err << "warning: " << printable(store.path())
-            << " does not hold a readable history; it is kept as it is until a run is next recorded, "
-               "which moves it aside\n";
+    if (const std::string problem = why_runs_cannot_be_recorded(store.path()); !problem.empty()) {
+        err << "warning: no run can be recorded in " << printable(store.path()) << ": " << printable(problem) << '\n';
+    } else if (store.load_failed()) {
+        err << "warning: " << printable(store.path()) << " does not hold a readable history ("
+            << printable(store.load_error()) << "); it is kept as it is until a run is next recorded, which moves it "
+            << "aside\n";
     }
     if (options.delete_number) {
         const int status = delete_run(store, *options.delete_number, out, err);

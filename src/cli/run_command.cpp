@@ -356,6 +356,18 @@ int run_benchmark_command(const RunOptions& options, std::ostream& out, std::ost
         }
         if (!salt.warning.empty()) err << "warning: " << printable(salt.warning) << '\n';
     }
+    // A run that would be recorded is refused before it starts, not after its minutes, where nothing
+    // can be recorded.
+    const bool scored = std::any_of(configs.begin(), configs.end(),
+                                    [&](const BenchmarkConfig& c) { return would_be_scored(c, options.tiles); });
+    if (options.record_history && scored) {
+        const std::string history = default_history_path();
+        if (const std::string problem = why_runs_cannot_be_recorded(history); !problem.empty()) {
+            err << "pyrelite-cli: no run can be recorded in " << printable(history) << ": " << printable(problem)
+                << "; --no-history runs without recording\n";
+            return exit_status::failure;
+        }
+    }
     // Other programs' load is measured from here on, while the machine's facts are read.
     const OthersLoadMeter others_load;
     SystemInfo system = probe_system();

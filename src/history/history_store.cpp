@@ -79,6 +79,21 @@ bool remove_matching(std::vector<HistoryEntry>& entries, const HistoryEntry& ent
 
 }  // namespace
 
+std::string why_runs_cannot_be_recorded(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::path folder = path_from_utf8(path).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        const fs::file_status status = fs::status(folder, error);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status))
+                return utf8_from_path(folder) + " is not a folder, and no file can be made in it";
+            break;
+        }
+        if (folder == folder.parent_path()) break;
+    }
+    return ownership_problem(path);
+}
+
 HistoryStore::HistoryStore(std::string path, std::string read_only_path)
     : path_(std::move(path)), read_only_path_(std::move(read_only_path)) {}
 

@@ -22,6 +22,11 @@
 
 namespace pyrelite {
 
+// Why no run could be recorded at `path` whatever happens to the file itself, or empty: a file or a
+// device where a folder on its way must be (XDG_DATA_HOME=/dev/null, a HOME that is a file), or a file
+// or folder this user may not write (with the command that fixes it, as ownership_problem says it).
+std::string why_runs_cannot_be_recorded(const std::string& path);
+
 class HistoryStore {
 public:
     // Does not touch the file. The runs of `read_only_path`, when given, are shown before the file's

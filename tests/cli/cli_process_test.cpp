@@ -53,6 +53,12 @@ protected:
 
     // Starts the runner; `after_start` may signal it while it runs.
     Outcome run(std::vector<std::string> args, const std::function<void(pid_t)>& after_start = {}) {
+        return run_program(exe_, std::move(args), after_start);
+    }
+
+    // The same for another copy of the runner (one laid out as an installed copy, say).
+    Outcome run_program(const fs::path& program, std::vector<std::string> args,
+                        const std::function<void(pid_t)>& after_start = {}) {
         const fs::path out_path = stdout_target_.empty() ? dir_ / "stdout" : stdout_target_;
         const fs::path err_path = dir_ / "stderr";
         fs::remove(err_path);  // what an earlier run said must not pass for this one's
@@ -61,10 +67,10 @@ protected:
             std::freopen(out_path.c_str(), "w", stdout);
             std::freopen(err_path.c_str(), "w", stderr);
             if (in_child_) in_child_();
-            std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(exe_.c_str(), argv.data());
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         if (after_start) after_start(pid);
@@ -587,6 +593,23 @@ TEST_F(CliProcess, AWriteThatCannotBeMadeIsAFailureNeverASignal) {
               std::string::npos)
         << o.err;
     EXPECT_EQ(files_left(), std::vector<std::string>{"runs.jsonl"}) << "no page, and no temporary file";
+}
+
+// An installed copy records in the user's data folder: where that cannot be (a file in a folder's
+// place), a run that would be recorded is refused before it starts, not after its minutes.
+TEST_F(CliProcess, ARunThatCouldNotBeRecordedIsRefusedBeforeItStarts) {
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "share" / "pyrelite");
+    std::ofstream(dir_ / "share" / "pyrelite" / "installed.txt");
+    fs::copy_file(exe_, dir_ / "bin" / "pyrelite-cli");
+    in_child_ = [] { setenv("XDG_DATA_HOME", "/dev/null", 1); };
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome o = run_program(dir_ / "bin" / "pyrelite-cli", {"run", "--single"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err,
+              "pyrelite-cli: no run can be recorded in /dev/null/pyrelite/history.json: /dev/null is not a folder, "
+              "and no file can be made in it; --no-history runs without recording\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "no run was started";
 }
 
 TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {

@@ -293,6 +293,18 @@ TEST_F(HistoryCommand, RunsOfAReadOnlyHistoryAreListedFirstAndNeverDeleted) {
     EXPECT_EQ(history_text().find("\"score\": 950"), std::string::npos);
 }
 
+// A file where a folder must be (XDG_DATA_HOME=/dev/null, a HOME that is a file): no run can ever be
+// recorded there, and that is what is said, not that the next run will move a file aside.
+TEST_F(HistoryCommand, AHistoryNoRunCanBeRecordedInSaysSo) {
+    testing::write_text(dir_.file("a file"), "");
+    std::ostringstream out, err;
+    const std::string path = dir_.file("a file") + "/pyrelite/history.json";
+    EXPECT_EQ(run_history_command({}, path, out, err), 0);
+    EXPECT_EQ(err.str(), "warning: no run can be recorded in " + path + ": " + dir_.file("a file") +
+                             " is not a folder, and no file can be made in it\n");
+    EXPECT_NE(out.str().find("No results yet"), std::string::npos);
+}
+
 TEST_F(HistoryCommand, ABadNumberDeletesNothing) {
     write_history(three_runs);
     for (int number : {-1, 0, 4, 1000}) {
@@ -310,7 +322,10 @@ TEST_F(HistoryCommand, AnUnreadableFileIsReportedAndLeftAlone) {
     write_history("{\"runs\": [ typo");
     const Outcome listed = run({});
     EXPECT_EQ(listed.status, 0);
-    EXPECT_NE(listed.err.find("warning: " + path_), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("warning: " + path_ + " does not hold a readable history (it is not valid JSON"),
+              std::string::npos)
+        << "says why\n"
+        << listed.err;
     EXPECT_NE(listed.out.find("No results yet"), std::string::npos);
     EXPECT_EQ(run({.delete_number = 1}).status, 2);
     EXPECT_EQ(history_text(), "{\"runs\": [ typo");
