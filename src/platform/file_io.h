@@ -85,6 +85,9 @@ std::string ownership_problem(const std::string& path);
 // temporary file and moving it into place.
 void remove_stale_temporaries(const std::string& path);
 
+// Whether the process's standard input is a folder (`< /tmp` in a shell), which reads as nothing at all.
+bool standard_input_is_folder();
+
 // How this system's text files end their lines: "\n" on Linux, "\r\n" on Windows.
 extern const std::string_view native_line_break;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -845,6 +846,9 @@ ResultsReading read_results_file(const std::string& path, std::istream& standard
     const std::string name = path == "-" ? "(standard input)" : path;
     ResultsReader reader(name, std::move(sink));
     if (path == "-") {
+        if (&standard_input == &std::cin && standard_input_is_folder()) {
+            return {{}, name + ": is a folder, not a results file"};
+        }
         char buffer[1 << 16];
         while (standard_input.read(buffer, sizeof buffer) || standard_input.gcount() > 0) {
             if (!reader.take(std::string_view(buffer, static_cast<std::size_t>(standard_input.gcount())))) break;

@@ -1,6 +1,8 @@
 // pyrelite-cli as a user runs it: a copy of the executable in a fresh directory (so that the history
 // file it would write beside itself lands there), its exit status, standard output and error.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -610,6 +612,19 @@ TEST_F(CliProcess, ARunThatCouldNotBeRecordedIsRefusedBeforeItStarts) {
               "pyrelite-cli: no run can be recorded in /dev/null/pyrelite/history.json: /dev/null is not a folder, "
               "and no file can be made in it; --no-history runs without recording\n");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "no run was started";
+}
+
+// A folder redirected as standard input (`compare - < results/`) reads as nothing at all: said as
+// what it is, not as an empty file.
+TEST_F(CliProcess, StandardInputThatIsAFolderIsNamedSo) {
+    const std::string folder = dir_.string();
+    in_child_ = [folder] {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(126);
+    };
+    const Outcome o = run({"compare", "-"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "pyrelite-cli: (standard input): is a folder, not a results file\n");
 }
 
 TEST_F(CliProcess, RunningOutOfMemoryIsOneLineAndStatusOne) {

@@ -273,4 +273,9 @@ bool readable_by_others(const std::string& path) {
     return ::stat(path.c_str(), &found) == 0 && (found.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
+bool standard_input_is_folder() {
+    struct stat found {};
+    return ::fstat(STDIN_FILENO, &found) == 0 && S_ISDIR(found.st_mode);
+}
+
 }  // namespace pyrelite

@@ -242,4 +242,8 @@ bool readable_by_others(const std::string&) {
     return false;
 }
 
+bool standard_input_is_folder() {
+    return false;  // the command prompt refuses to redirect a folder into a program
+}
+
 }  // namespace pyrelite
