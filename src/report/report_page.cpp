@@ -58,7 +58,8 @@ svg text.wrong-label,svg text.median-label{fill:#b3261e}
 table{border-collapse:collapse;font-size:.85rem;margin:.4rem 0 1.2rem;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:600;padding:.2rem 0 .4rem}
 th,td{padding:.15rem .55rem;border-bottom:1px solid #d0d0d0;text-align:left;vertical-align:top;white-space:nowrap}
-tbody th,.ranking td:nth-child(7),.set-apart td,.ab td:last-child{white-space:normal}
+tbody th,.ranking td:nth-child(7),.set-apart td,.ab td:last-child{white-space:normal;overflow-wrap:anywhere}
+tbody th{min-width:6rem}
 .spread{min-width:20rem}
 thead th{border-bottom:2px solid #595959}
 tbody th{font-weight:normal}

@@ -12,9 +12,11 @@
 namespace pyrelite {
 
 // `text` with every control character (C0, DEL and the C1 range U+0080 to U+009F, in UTF-8 or as a
-// lone byte), every bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069)
-// and every byte that is not part of valid UTF-8 replaced by '?'. Other characters, including all of
-// non-ASCII text, are kept.
+// lone byte), every bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069),
+// every invisible mark that makes two different names look alike (U+200B to U+200F, U+061C, U+2060 to
+// U+206F, U+FEFF) and every byte that is not part of valid UTF-8 replaced by '?', and more than two
+// combining marks on one character (which would stack into the rows around it) left out. Other
+// characters, including all of non-ASCII text, are kept.
 std::string printable(std::string_view text);
 
 }  // namespace pyrelite

@@ -31,8 +31,20 @@ TEST(Printable, ReplacesControlCharactersAndBrokenUtf8AndKeepsTheRest) {
          "b\xe2\x81\xa6\xe2\x81\xa9"
          "c",
          "a??b??c"},
-        // Their neighbours stay: paragraph separator, narrow no-break space, invisible plus, inhibit swapping.
-        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa4\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa4\xe2\x81\xaa"},
+        // Their neighbours that show stay: paragraph separator, narrow no-break space.
+        {"\xe2\x80\xa9\xe2\x80\xaf", "\xe2\x80\xa9\xe2\x80\xaf"},
+        // Invisible marks make "node01" and "node\u200b01" look alike: zero-width space, non-joiner and
+        // joiner, left-to-right and right-to-left marks, Arabic letter mark, word joiner, invisible plus,
+        // inhibit swapping, byte-order mark.
+        {"node\xe2\x80\x8b"
+         "01",
+         "node?01"},
+        {"\xe2\x80\x8c\xe2\x80\x8d\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c\xe2\x81\xa0\xe2\x81\xa4\xe2\x81\xaa\xef\xbb\xbf",
+         "?????????"},
+        // Two combining marks on a letter (Vietnamese writes them) stay; more would stack into the rows
+        // around it, and are left out.
+        {"e\xcc\xa3\xcc\x82", "e\xcc\xa3\xcc\x82"},
+        {"Z\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85 x", "Z\xcc\x81\xcc\x82 x"},
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.text;
 }
