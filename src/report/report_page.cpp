@@ -8,12 +8,14 @@
 
 #include "analysis/ab_comparison.h"
 #include "analysis/comparison.h"
+#include "analysis/fleet.h"
 #include "analysis/machine_groups.h"
 #include "analysis/run_statistics.h"
 #include "analysis/set_comparison.h"
 #include "bench/time_estimate.h"
 #include "pyrelite_version.h"
 #include "report/html_writer.h"
+#include "text/count_text.h"
 #include "text/display_width.h"
 #include "text/printable_text.h"
 
@@ -520,6 +522,62 @@ void set_apart_section(Page& page, const std::string& title, const std::vector<F
     page.close_section();
 }
 
+// ---- What deserves a look, and the groups of machines that should score alike, as compare finds them.
+
+// The fleet's findings without a baseline: the groups where machines share a processor and thread
+// count, and the runs whose image was wrong.
+FleetFindings fleet_of(const Comparison& comparison) {
+    FleetFindings fleet;
+    fleet.groups = machine_groups(comparison);
+    fleet.show_groups = machines_share_hardware(fleet.groups);
+    for (const FoundRun& r : comparison.not_ranked) {
+        if (r.result.verified == false) fleet.wrong_images.push_back(r);
+    }
+    return fleet;
+}
+
+void look_at_section(Page& page, const FleetFindings& fleet) {
+    const std::vector<LookAt> look = machines_to_look_at(fleet);
+    if (look.empty()) return;
+    page.open_section("Look at these machines");
+    page.html +=
+        "<p class=\"note\">A wrong image first: that machine or its build computes wrong results, and no "
+        "score of it can be trusted; then the machines slow for their group.</p>\n";
+    Table table("set-apart", "Look at these machines",
+                {"Machine", "Type", "Version", "Processor", "Threads", "Median", "Why"}, 0);
+    for (const LookAt& l : look) {
+        table.row({l.machine, l.type ? stored_name(*l.type) : "-", l.version.empty() ? "-" : l.version,
+                   l.cpu.empty() ? "-" : l.cpu, l.threads > 0 ? std::to_string(l.threads) : "-",
+                   l.median ? median_text(*l.median) : "-", l.why});
+    }
+    page.html += table.finish();
+    page.close_section();
+}
+
+void groups_section(Page& page, const FleetFindings& fleet) {
+    if (!fleet.show_groups) return;
+    page.open_section("Machines that should score alike");
+    page.html +=
+        "<p class=\"note\">Machines with the same processor and thread count, each by the median of its "
+        "runs; a machine below its group's median by more than the group's noise (the larger of 5 % and "
+        "three median absolute deviations of the machines' medians) is slow for its group. A group needs "
+        "three machines to single one out.</p>\n";
+    for (const MachineGroup& g : fleet.groups) {
+        if (g.machines.size() < 2) continue;
+        const std::string title = std::string(title_name(g.type)) + ", version " + g.version + ": " +
+                                  processor_text(g.cpu, g.threads) + "; group median " + median_text(g.spread.median) +
+                                  ", noise " + percent_figure(g.spread.noise / g.spread.median);
+        Table table("set-apart", title, {"Machine", "Runs", "Median", "95 % CI of median", "Against group", "Note"}, 0);
+        for (const MachineInGroup& m : g.machines) {
+            table.row({m.machine, std::to_string(m.statistics.count), median_text(m.median()),
+                       certainty_cell(m.statistics, 0, ""), number_text(100.0 * m.against_group, "%+.1f %%"),
+                       m.slow ? slow_text(m) : ""});
+        }
+        page.html += table.finish();
+    }
+    page.close_section();
+}
+
 // ---- A --repeat series: each run a point, the median marked.
 
 std::string spread_chart(Page& page, const std::string& title, const RepeatSeries& s, const RunStatistics& stats) {
@@ -1010,7 +1068,9 @@ std::string report_summary(const ReportInput& input) {
 
 std::string report_page(const ReportInput& input) {
     const Comparison comparison = compare_runs(input.runs, std::nullopt);
+    const FleetFindings fleet = fleet_of(comparison);
     Page page;
+    look_at_section(page, fleet);
     if (input.a_files > 0 && input.b_files > 0) ab_section(page, ab_of(input));
     for (const VersionRankings& v : comparison.versions) {
         for (const RunType type : all_run_types) {
@@ -1020,6 +1080,7 @@ std::string report_page(const ReportInput& input) {
     for (const VersionRankings& v : comparison.versions) {
         for (const RunType type : all_run_types) over_time_section(page, v.version, type, v.ranking(type));
     }
+    groups_section(page, fleet);
     repeat_section(page, input.series);
     stress_section(page, input.stress_tests);
     scaling_section(page, input.sweeps);

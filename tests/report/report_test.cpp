@@ -568,6 +568,35 @@ TEST(ReportPage, TwoSetsAreDrawnWithTheirMediansAndTheVerdict) {
     EXPECT_EQ(run_report_command(options, in, out, err), 2) << "a set alone compares with nothing";
 }
 
+// The page leads with what compare would have a fleet's keeper look at: a wrong image first, then a
+// machine slow for its group; and it shows the groups themselves.
+TEST(ReportPage, AFleetsPageLeadsWithTheMachinesToLookAt) {
+    std::vector<json> fleet;
+    for (const auto& [machine, score] : std::vector<std::pair<std::string, int>>{
+             {"node-01", 1000}, {"node-02", 1004}, {"node-03", 996}, {"node-04", 800}}) {
+        fleet.push_back(testing::run_line(RunLine{.score = score, .computer_name = machine}));
+    }
+    json wrong = testing::run_line(RunLine{.score = 990, .computer_name = "node-05", .date = "2026-12-02T10:00:00"});
+    wrong["verified"] = false;
+    wrong["sha256"] = std::string(64, '0');
+    fleet.push_back(wrong);
+    ScratchDirectory dir;
+    const std::string page = read_text(make_report(dir, {{"fleet.jsonl", json_lines_text(fleet)}}));
+    const std::string look = element_after(page, "Look at these machines", "<table");
+    const std::size_t wrong_row = look.find("<th scope=\"row\">node-05<td>multi"),
+                      slow_row = look.find("<th scope=\"row\">node-04<td>multi");
+    ASSERT_NE(wrong_row, std::string::npos) << look;
+    ASSERT_NE(slow_row, std::string::npos) << look;
+    EXPECT_LT(wrong_row, slow_row) << "the wrong image first";
+    EXPECT_NE(look.find("wrong image: the run at"), std::string::npos) << look;
+    EXPECT_NE(look.find("slow for its group: 19.8 % below the group&#39;s median"), std::string::npos) << look;
+    EXPECT_LT(page.find(">Look at these machines</h2>"), page.find(">Multi-core ranking, version 1.2.0</h2>"));
+    const std::string groups = element_after(page, "Machines that should score alike", "<table");
+    EXPECT_NE(groups.find("<th scope=\"row\">node-04<td>1<td>800<td>-<td>-19.8 %<td>slow for its group"),
+              std::string::npos)
+        << groups;
+}
+
 TEST(ReportPage, AFleetsScoresOverTimeDrawTheMachinesThatChangedMost) {
     std::vector<json> fleet;
     for (int machine = 0; machine < 9; ++machine) {
