@@ -8,6 +8,7 @@
 #include "analysis/comparison.h"
 #include "analysis/machine_groups.h"
 #include "bench/records.h"
+#include "bench/standard_image.h"
 #include "sysinfo/run_conditions.h"
 #include "text/count_text.h"
 
@@ -27,20 +28,6 @@ std::string why_not_compared(const FoundRun& r) {
     if (!r.result.config) return "no configuration recorded to compare it by";
     if (r.not_ranked_because == custom_configuration_reason || r.not_ranked_because == partial_run_reason) return {};
     return r.not_ranked_because;
-}
-
-// The work a comparable run did: the standard benchmark, or its own image, named by its configuration
-// and told apart by its digest (the same configuration and tiles render the same bytes everywhere).
-std::string work_of(const FoundRun& r) {
-    if (r.not_ranked_because.empty()) return standard_work;
-    const BenchmarkConfig& c = *r.result.config;
-    std::string work = "a custom image: " + std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
-                       std::to_string(c.samples) + " samples, depth " + std::to_string(c.max_depth);
-    const std::int64_t tiles = tile_count_for(c.width, c.height, c.tile_size);
-    if (r.result.tiles_rendered && *r.result.tiles_rendered < tiles) {
-        work += ", " + std::to_string(*r.result.tiles_rendered) + " of " + count_text(tiles, "tile");
-    }
-    return work + ", image " + r.result.sha256.substr(0, 8);
 }
 
 using WorkKey = std::tuple<std::string, RunType, std::string>;  // version, type, work
@@ -99,6 +86,22 @@ std::vector<AbRun> runs_of(const std::vector<const FoundRun*>& set, MeasuredBy b
 }
 
 }  // namespace
+
+std::string work_of(const FoundRun& r) {
+    // The same configuration and tiles render the same bytes everywhere: the digest tells the work.
+    if (r.not_ranked_because.empty()) return standard_work;
+    if (!r.result.config) return "a run that records no configuration";
+    const BenchmarkConfig& c = *r.result.config;
+    const std::int64_t tiles = tile_count_for(c.width, c.height, c.tile_size);
+    std::string work = renders_standard_image(c)
+                           ? "part of the standard image"
+                           : "a custom image: " + std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                                 std::to_string(c.samples) + " samples, depth " + std::to_string(c.max_depth);
+    if (r.result.tiles_rendered && *r.result.tiles_rendered < tiles) {
+        work += ", " + std::to_string(*r.result.tiles_rendered) + " of " + count_text(tiles, "tile");
+    }
+    return work + ", image " + r.result.sha256.substr(0, 8);
+}
 
 AbComparison compare_ab(const std::vector<FoundRun>& a, const std::vector<FoundRun>& b, std::optional<RunType> type,
                         double margin_percent) {

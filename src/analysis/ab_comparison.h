@@ -14,6 +14,11 @@
 
 namespace pyrelite {
 
+// The work a run did, as people read it: "the standard benchmark", or a custom or partial image's
+// configuration and the start of its digest ("a custom image: 320 x 180, 16 samples, depth 50, image
+// 1eeec8c9"), which tells runs of the same configuration and tiles apart from others.
+std::string work_of(const FoundRun& run);
+
 // A run is an outlier of its set beyond this many median absolute deviations from the set's median.
 inline constexpr double outlier_deviations = 3.0;
 

@@ -1,5 +1,7 @@
 #include "report/report_input.h"
 
+#include "analysis/ab_comparison.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -161,6 +163,7 @@ public:
     void begin_file(const std::string& name) {
         file_ = name;
         last_machine_.clear();
+        last_work_.clear();
         first_problem_.clear();
         problem_count_ = 0;
         shown_ = 0;
@@ -192,6 +195,7 @@ public:
 private:
     void take_run(const ReadValue& v) {
         last_machine_ = machine_of(*v.run);
+        last_work_ = work_of(*v.run);
         input_.runs.push_back(*v.run);
         input_.run_files.push_back(input_.files.size() - 1);
         if (v.history_run) {
@@ -258,7 +262,8 @@ private:
         const std::optional<RepeatSummary> summary = read_repeat_summary(record);
         if (!summary) return bad(line, "a summary of 'run --repeat' whose figures are missing or impossible");
         for (const RepeatedRuns& runs : summary->types) {
-            input_.series.push_back({last_machine_, source(line), summary->version, summary->cancelled, runs});
+            input_.series.push_back(
+                {last_machine_, last_work_, source(line), summary->version, summary->cancelled, runs});
         }
         keep(repeat_summary_json(*summary));
     }
@@ -320,6 +325,7 @@ private:
     EmbeddedValues embedded_{input_};
     std::string file_;
     std::string last_machine_;  // of the last run read in this file
+    std::string last_work_;     // what it rendered
     std::optional<StressTest> stress_;
     std::optional<ScalingSweep> sweep_;
     std::string first_problem_;

@@ -19,6 +19,7 @@ namespace pyrelite {
 // The runs of one type in the summary of `run --repeat N`.
 struct RepeatSeries {
     std::string machine;  // that of the runs before it in its file; empty where there were none
+    std::string work;     // what those runs rendered (see work_of); empty where there were none
     std::string source;   // "FILE:LINE" of the summary
     std::string version;
     bool cancelled = false;

@@ -618,9 +618,11 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
         const RunStatistics stats = run_statistics(judged_values(s.runs));
         const int decimals = judged_by_score(s.runs) ? 0 : 2;
         const std::string what = judged_by_score(s.runs) ? "scores" : "times";
+        // What the runs rendered, where it was not the standard benchmark that their scores say it was.
+        const std::string work = !judged_by_score(s.runs) && !s.work.empty() ? " of " + s.work : "";
         const std::string title =
             std::string(title_name(s.runs.type)) + " " + what + " of " + (s.machine.empty() ? s.source : s.machine) +
-            ", " + std::to_string(judged_values(s.runs).size()) + " runs" +
+            ", " + std::to_string(judged_values(s.runs).size()) + " runs" + work +
             (s.version.empty() ? "" : ", version " + s.version) + (s.cancelled ? " (cancelled)" : "");
         page.html += "<h3>" + html_text(title) + "</h3>\n";
         page.html +=

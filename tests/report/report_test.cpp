@@ -597,6 +597,36 @@ TEST(ReportPage, AFleetsPageLeadsWithTheMachinesToLookAt) {
         << groups;
 }
 
+// A series of a custom image has times, not scores, and says which image: not to be read as the
+// benchmark's.
+TEST(ReportPage, ASeriesOfACustomImageSaysWhichImage) {
+    std::vector<json> lines;
+    RepeatSummary summary;
+    summary.version = "1.2.0";
+    summary.types = {{RunType::multi, {}, {}, false}};
+    for (double seconds : {2.5, 2.25, 2.75}) {
+        json custom = testing::run_line(RunLine{.computer_name = "vm"});
+        custom["config"]["width"] = 320;
+        custom["config"]["height"] = 180;
+        custom["config"]["samples"] = 16;
+        custom["tiles_rendered"] = 60;
+        custom["custom"] = true;
+        custom["verified"] = nullptr;
+        custom["score"] = nullptr;
+        custom["time_seconds"] = seconds;
+        custom["sha256"] = std::string(64, 'c');
+        lines.push_back(custom);
+        summary.types[0].times_seconds.push_back(seconds);
+    }
+    lines.push_back(repeat_summary_json(summary));
+    ScratchDirectory dir;
+    const std::string page = read_text(make_report(dir, {{"custom.jsonl", json_lines_text(lines)}}));
+    EXPECT_NE(page.find("<h3>Multi-core times of vm, 3 runs of a custom image: 320 x 180, 16 samples, depth 50, "
+                        "image cccccccc, version 1.2.0</h3>"),
+              std::string::npos)
+        << page;
+}
+
 TEST(ReportPage, AFleetsScoresOverTimeDrawTheMachinesThatChangedMost) {
     std::vector<json> fleet;
     for (int machine = 0; machine < 9; ++machine) {
