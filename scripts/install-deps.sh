@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Pyrelite builds, tests and runs with. Safe to run again: it only
 # calls apt-get when something is missing.
-# Usage: scripts/install-deps.sh [--windows] [--arm64] [--deb-src-entry]
+# Usage: scripts/install-deps.sh [--run-only] [--windows] [--arm64] [--deb-src-entry]
+#   --run-only: only what building the programs and running them needs (scripts/run.sh), not the
+#     test tool chain (GoogleTest, Google Benchmark, clang, Xvfb, Chromium, Node.js, Ansible, ...);
 #   --windows: also the MinGW-w64 cross compiler, Wine and a deb-src entry for Dear ImGui's sources;
 #   --arm64: also the ARM64 cross compiler and its emulator;
 #   --deb-src-entry: print the deb-src entry that --windows adds where apt has none, and change nothing
@@ -9,23 +11,36 @@ set -euo pipefail
 
 windows=0
 print_entry=0
+run_only=0
+# Building the window and the runner, and running them (Mesa's drivers draw the window where the
+# machine has no other OpenGL).
 packages=(
   cmake g++ make pkg-config ccache
-  libgtest-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libstb-dev libboost-dev
-  libsystemd-dev dbus python3-dbusmock
-  libimgui-dev libglfw3-dev libfontconfig-dev libgl-dev libvulkan-dev fonts-dejavu-core pci.ids
+  libsystemd-dev dbus
+  libimgui-dev libglfw3-dev libfontconfig-dev libgl-dev libvulkan-dev fonts-dejavu-core pci.ids libgl1-mesa-dri
+)
+# The tests and the measurements under perf/.
+test_packages=(
+  libgtest-dev libbenchmark-dev python3-dbusmock
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri
+  xvfb xauth xdotool x11-utils imagemagick
   ansible-core
   chromium
 )
-# The report's browser test runs on Node.js with npm (axe-core). Many machines have a Node.js of their
-# own (NodeSource's package carries npm and conflicts with Debian's): Debian's is installed only where
-# there is no npm at all.
-if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
+for extra in "$@"; do
+  [ "$extra" = --run-only ] && run_only=1
+done
+if [ "$run_only" = 0 ]; then
+  packages+=("${test_packages[@]}")
+  # The report's browser test runs on Node.js with npm (axe-core). Many machines have a Node.js of
+  # their own (NodeSource's package carries npm and conflicts with Debian's): Debian's is installed
+  # only where there is no npm at all.
+  if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
+fi
 for extra in "$@"; do
   case "$extra" in
+    --run-only) ;;
     # The -posix compiler: the win32 thread model has no std::thread. GoogleTest is built from its
     # Debian sources for Windows; zip packs the programs; dpkg-dev unpacks Dear ImGui's source
     # package (see below).
@@ -33,7 +48,7 @@ for extra in "$@"; do
     # GoogleTest is built from its Debian sources for ARM64 too.
     --arm64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
     --deb-src-entry) print_entry=1 ;;
-    *) echo "install-deps.sh: unknown option '$extra' (--windows, --arm64, --deb-src-entry)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown option '$extra' (--run-only, --windows, --arm64, --deb-src-entry)" >&2; exit 2 ;;
   esac
 done
 

@@ -24,12 +24,18 @@ EOF
 fi
 
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --run-only
 . scripts/compiler-cache.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
+# Without the tests and the benchmarks under perf/, whose libraries only the test command installs.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPYRELITE_BUILD_TESTS=OFF -DPYRELITE_BUILD_PERF=OFF \
+  "${compiler_launcher[@]}" >/dev/null
 if [ -n "${DISPLAY:-}" ] && [ $# -eq 0 ]; then
   cmake --build build -j "$(nproc)" --target pyrelite pyrelite-cli
-  if build/bin/pyrelite; then exit 0; fi
+  # Only a window that could not open (its own status, 69) falls back to the runner: one closed by a
+  # signal, or one whose history could not be saved, has said what happened and is not run again.
+  status=0
+  build/bin/pyrelite || status=$?
+  [ "$status" -eq 69 ] || exit "$status"
   echo "The window could not open; running the headless benchmark instead." >&2
 else
   cmake --build build -j "$(nproc)" --target pyrelite-cli

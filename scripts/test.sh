@@ -52,7 +52,9 @@ scripts/install-deps.sh --windows --arm64
 . scripts/compiler-cache.sh
 
 stage "Release build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${compiler_launcher[@]}" >/dev/null
+# The tests and benchmarks on, whatever scripts/run.sh left in the build's cache.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPYRELITE_BUILD_TESTS=ON -DPYRELITE_BUILD_PERF=ON \
+  "${compiler_launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

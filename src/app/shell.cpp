@@ -202,7 +202,7 @@ int run_shell(const ShellSetup& setup, std::ostream& errors) {
     Session session = start_shell(setup, error);
     if (!session.window) {
         errors << "pyrelite: " << error << '\n';
-        return 1;
+        return window_unavailable_status;
     }
     int status = 0;
     try {

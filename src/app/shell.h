@@ -70,8 +70,13 @@ void shut_down(Session& session);
 // was not saved.
 bool save_history_before_exit(HistoryStore& history, std::ostream& errors);
 
+// The status of a window that could not open (no display, no OpenGL 3.3): a status of its own, so that
+// a script can fall back to the headless runner on it and on nothing else (sysexits' EX_UNAVAILABLE).
+inline constexpr int window_unavailable_status = 69;
+
 // The whole life of the window. Returns the process's exit status: 0 after the window was closed,
-// 1 when it could not be opened (with one line on `errors` saying why), when the frame loop failed
+// window_unavailable_status when it could not be opened (with one line on `errors` saying why); 1 when
+// the frame loop failed
 // (the reason on `errors`, after an orderly shutdown) or when history changes could not be saved
 // (see save_history_before_exit).
 int run_shell(const ShellSetup& setup, std::ostream& errors);

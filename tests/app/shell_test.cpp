@@ -587,7 +587,8 @@ TEST(ShellWithoutWindow, SaysWhyOnOneLineAndExitsWithStatusOneWithoutSettingUpAn
     setup.run_config = BenchmarkConfig{1, 1, 1, 1, 1, 1};
 
     std::ostringstream errors;
-    EXPECT_EQ(run_shell(setup, errors), 1);
+    // A status of its own: scripts/run.sh falls back to the headless runner on it, and on nothing else.
+    EXPECT_EQ(run_shell(setup, errors), window_unavailable_status);
     EXPECT_EQ(errors.str(), "pyrelite: no display: X11: Failed to open display\n");
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
     EXPECT_FALSE(fonts_looked_up);

@@ -3,7 +3,8 @@
 # place, icon), its colours on a screenshot, close it as a window manager does and expect exit
 # status 0; then close it during a run, which asks first and, answered "Close", must end the run
 # without recording it; and check that without a display or without OpenGL 3.3 it exits with
-# status 1 and one line saying which.
+# status 69 (its own, on which scripts/run.sh falls back to the headless runner) and one line saying
+# which.
 #
 # Usage: window_smoke_test.sh PYRELITE WM_CLOSE_HELPER [SCREENSHOT_DIR]
 # Exits 77 (skipped) when Xvfb or the X tools are missing; scripts/install-deps.sh installs them.
@@ -84,7 +85,7 @@ grep -q "unknown argument '--bench'" stderr.txt || fail "an unknown argument: $(
 
 echo "== without a display"
 env -u DISPLAY "$work/pyrelite" >stdout.txt 2>stderr.txt
-check_eq "exit status without a display" "$?" 1
+check_eq "exit status without a display" "$?" 69
 check_eq "lines on stderr" "$(wc -l <stderr.txt)" 1
 grep -q '^pyrelite: no display' stderr.txt || fail "stderr says: $(cat stderr.txt)"
 grep -q 'pyrelite-cli runs the benchmark without a window' stderr.txt || fail "no headless way named: $(cat stderr.txt)"
@@ -94,7 +95,7 @@ echo "display $DISPLAY"
 
 echo "== without OpenGL 3.3"
 MESA_GL_VERSION_OVERRIDE=3.2 "$work/pyrelite" >stdout.txt 2>stderr.txt
-check_eq "exit status without OpenGL 3.3" "$?" 1
+check_eq "exit status without OpenGL 3.3" "$?" 69
 check_eq "lines on stderr" "$(wc -l <stderr.txt)" 1
 grep -q '^pyrelite: no OpenGL 3.3 core context' stderr.txt || fail "stderr says: $(cat stderr.txt)"
 
