@@ -35,7 +35,7 @@ others=$(find . -name '*.png' ! -name "$image")
 mkdir "dossier ✓"
 status=0
 wine "$cli" "${tiny[@]}" --image "dossier ✓" >folder.txt 2>&1 || status=$?
-if [ "$status" -ne 0 ] && grep -q "dossier ✓: it is not a regular file" folder.txt; then
+if [ "$status" -ne 0 ] && grep -q "dossier ✓: not a regular file" folder.txt; then
   ok "run --image 'dossier ✓' refused the folder"
 else
   fail "run --image 'dossier ✓' (status $status): $(tr -d '\r' <folder.txt | tail -1)"
