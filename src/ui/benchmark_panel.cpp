@@ -95,8 +95,17 @@ std::string AppUi::start_button_tooltip(StartButton button) const {
     if (single) add(RunType::single, 1);
     if (multi) add(RunType::multi, default_workers(processors));
     std::string text = multi ? usable_processors_notice(processors) : std::string();
-    if (took.empty()) return text;
     if (!text.empty()) text += '\n';
+    if (took.empty()) {
+        // No run of this kind on this machine yet: what a run takes elsewhere, and that it varies.
+        if (single) text += "A single-core run takes about 20 minutes on a 2 GHz server core, less on a faster one";
+        if (multi) {
+            text += single ? "; a multi-core run takes about that divided by the number of cores"
+                           : "A multi-core run takes about 20 minutes on a 2 GHz server core divided by the number "
+                             "of cores";
+        }
+        return text + ". Nothing else should run meanwhile.";
+    }
     text += "Last time on this machine: " + took[0];
     if (took.size() > 1) text += ", " + took[1];
     return text;

@@ -122,13 +122,18 @@ void AppUi::draw_progress(ImFont* font) {
     }
     const double elapsed = shown_elapsed_;
 
+    // The time left, on the line itself during a run: what a user waiting for twenty minutes wants most.
+    std::optional<double> left;
+    if (running && estimator_) left = estimator_->seconds_left(done, elapsed);
     if (running || fraction > 0 || run_cancelled_) {
         if (font) ImGui::PushFont(font);
         char line[128];
         std::snprintf(line, sizeof line, "%d / %d tiles  |  %.1f%%  |  %.1fs%s", done, total,
                       static_cast<double>(fraction * 100.0f), elapsed,
                       !running && run_cancelled_ ? "  |  Cancelled" : "");
-        ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", line);
+        std::string text = line;
+        if (running) text += left ? "  |  about " + format_duration(*left) + " left" : "  |  estimating the time left";
+        ImGui::TextColored(ImVec4(0.7f, 0.7f, 0.7f, 1.0f), "%s", text.c_str());
         if (font) ImGui::PopFont();
     }
 
@@ -154,10 +159,7 @@ void AppUi::draw_progress(ImFont* font) {
     ImGui::Dummy(ImVec2(bar_width, bar_height));
     // One tooltip: the time left during a run, and whether the machine may sleep meanwhile.
     std::string tip;
-    if (running && estimator_) {
-        const std::optional<double> left = estimator_->seconds_left(done, elapsed);
-        tip = left ? "About " + format_duration(*left) + " left" : "Estimating the time left...";
-    }
+    if (running && estimator_) tip = left ? "About " + format_duration(*left) + " left" : "Estimating the time left...";
     if (!keep_awake_failure_.empty()) {
         if (!tip.empty()) tip += '\n';
         tip += "Could not keep the machine awake: " + keep_awake_failure_ + ".\nA run the machine sleeps through is not scored.";

@@ -475,7 +475,16 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
     // Free to use the whole machine, which the tooltip then need not mention (that line is the next
     // test's), whatever holds this test to fewer processors.
     app->processors = UsableProcessors{.count = 4, .machine = 4, .limit = ""};
-    EXPECT_EQ(app->start_button_tooltip(Button::single), "") << "nothing to say without a past run";
+    // Before the first run, what such a run takes elsewhere.
+    EXPECT_EQ(app->start_button_tooltip(Button::single),
+              "A single-core run takes about 20 minutes on a 2 GHz server core, less on a faster one. Nothing else "
+              "should run meanwhile.");
+    EXPECT_EQ(app->start_button_tooltip(Button::multi),
+              "A multi-core run takes about 20 minutes on a 2 GHz server core divided by the number of cores. Nothing "
+              "else should run meanwhile.");
+    EXPECT_EQ(app->start_button_tooltip(Button::both),
+              "A single-core run takes about 20 minutes on a 2 GHz server core, less on a faster one; a multi-core "
+              "run takes about that divided by the number of cores. Nothing else should run meanwhile.");
 
     HistoryEntry single = recorded_run(RunType::single, 100, "2026-01-01T00:00:01");
     single.time_seconds = 754.2;
@@ -631,6 +640,10 @@ TEST_F(Panels, TheProgressLineKeepsTheRunsTimeAndSaysWhenItWasCancelled) {
     EXPECT_TRUE(contains(cancelled, "|  Cancelled")) << cancelled;
 
     imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    // During the run (which lasts longer than a frame, as finding the Cancel button relies on), the time
+    // left is on the line itself.
+    const std::string during = draw(*app);
+    EXPECT_TRUE(contains(during, "  |  about ") || contains(during, "  |  estimating the time left")) << during;
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 1u);
     char time[32];
