@@ -86,7 +86,7 @@ int run_info_command(bool json, std::ostream& out) {
 std::vector<std::string> benchmark_environment_warnings(const OthersLoadMeter& meter, bool scored) {
     BenchmarkEnvironment environment = this_machine_environment();
     environment.others_busy_share = meter.share(busy_window_seconds, environment.logical_threads);
-    return environment_warnings(environment, scored);
+    return environment_warnings(environment, scored ? WarnedOf::scored_run : WarnedOf::timed_run);
 }
 
 }  // namespace pyrelite

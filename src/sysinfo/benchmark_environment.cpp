@@ -53,23 +53,27 @@ BenchmarkEnvironment read_benchmark_environment(const std::filesystem::path& roo
     return environment;
 }
 
-std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment, bool scored) {
+std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment, WarnedOf what) {
     std::vector<std::string> warnings;
     for (const std::string& governor : environment.governors) {
         if (governor == "performance") continue;
         warnings.push_back("the CPU frequency governor is \"" + governor +
                            "\", not \"performance\": the clock follows the load, so " +
-                           (scored ? "scores vary" : "times vary") + " from run to run");
+                           (what == WarnedOf::scored_run  ? "scores vary from run to run"
+                            : what == WarnedOf::timed_run ? "times vary from run to run"
+                                                          : "the tile rate varies with it"));
         break;  // one line says it; governors_text lists them all
     }
     if (environment.others_busy_share && *environment.others_busy_share >= busy_share_of_others) {
-        char text[200];
+        char text[240];
         std::snprintf(text, sizeof text,
                       "the machine is already busy (other programs used %.0f %% of its %d logical "
                       "processors just now): %s",
                       100.0 * *environment.others_busy_share, static_cast<int>(environment.logical_threads),
-                      scored ? "the score will be lower than the machine can do"
-                             : "the run will take longer than the machine needs");
+                      what == WarnedOf::scored_run  ? "the score will be lower than the machine can do"
+                      : what == WarnedOf::timed_run ? "the run will take longer than the machine needs"
+                                                    : "the test's tile rate will be lower, and its workers may not "
+                                                      "load every processor fully");
         warnings.emplace_back(text);
     }
     return warnings;

@@ -47,10 +47,16 @@ inline constexpr double busy_share_of_others = 0.5;
 // counters (often in hundredths of a second) to tell, short beside any run.
 inline constexpr double busy_window_seconds = 0.5;
 
+// What is about to start, whose words a warning takes: a run with a score, a run with a time only (a
+// custom image, a spot check), or a stability test, which has neither.
+enum class WarnedOf { scored_run, timed_run, stability_test };
+
 // One line per condition that makes a run come out slower or less repeatable than the machine can
-// do: a governor other than "performance", or other programs already keeping the machine busy.
-// Only a run that is `scored` is said to have a score. Empty when all is well or nothing can be told.
-std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment, bool scored = true);
+// do, or a stability test load the processor less than it could: a governor other than
+// "performance", or other programs already keeping the machine busy. Empty when all is well or
+// nothing can be told.
+std::vector<std::string> environment_warnings(const BenchmarkEnvironment& environment,
+                                              WarnedOf what = WarnedOf::scored_run);
 
 // "performance" or "performance, powersave"; "N/A" when no governor is known.
 std::string governors_text(const std::vector<std::string>& governors);

@@ -10,6 +10,8 @@
 #include "bench/standard_image.h"
 #include "bench/stress_verdict.h"
 #include "bench/worker_count.h"
+#include "platform/processor_count.h"
+#include "sysinfo/benchmark_environment.h"
 #include "ui/app_ui.h"
 #include "ui/cpu_usage_panel.h"
 #include "ui/theme.h"
@@ -199,6 +201,11 @@ void AppUi::start_stability_test() {
         keep_awake_failure_ = keep_awake_->failure();
     }
     preview_shows_stability_ = true;
+    // Measured again, in words for a test: a warning of the last run's would say a score will be lower.
+    BenchmarkEnvironment environment;
+    environment.logical_threads = logical_processor_count();
+    environment.others_busy_share = others_busy_share ? others_busy_share() : std::nullopt;
+    run_warnings_ = environment_warnings(environment, WarnedOf::stability_test);
     stability_seen_checks_.assign(standard_tile_digests().size(), 0);
     stability_fresh_tiles_.clear();
     if (graphics) {

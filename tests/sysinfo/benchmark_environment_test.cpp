@@ -55,20 +55,26 @@ TEST(BenchmarkEnvironment, BusyWhenOtherProgramsUseHalfTheMachine) {
     }
 }
 
-// A run that earns no score (a custom image, a spot check) is never said to have one.
+// A run that earns no score (a custom image, a spot check) is never said to have one, nor a test.
 TEST(BenchmarkEnvironment, OnlyAScoredRunIsToldOfItsScore) {
     BenchmarkEnvironment environment;
     environment.logical_threads = 2;
     environment.governors = {"powersave"};
     environment.others_busy_share = 0.63;
-    const auto scored = environment_warnings(environment, true);
+    const auto scored = environment_warnings(environment, WarnedOf::scored_run);
     ASSERT_EQ(scored.size(), 2u);
     EXPECT_NE(scored[1].find("other programs used 63 % of its 2 logical processors"), std::string::npos) << scored[1];
     EXPECT_NE(scored[1].find("the score will be lower"), std::string::npos) << scored[1];
-    for (const std::string& warning : environment_warnings(environment, false)) {
+    for (const std::string& warning : environment_warnings(environment, WarnedOf::timed_run)) {
         EXPECT_EQ(warning.find("score"), std::string::npos) << warning;
     }
-    EXPECT_EQ(environment_warnings(environment, false).size(), 2u);
+    EXPECT_EQ(environment_warnings(environment, WarnedOf::timed_run).size(), 2u);
+    // A stability test has neither a score nor a time to lose: its rate and its load.
+    for (const std::string& warning : environment_warnings(environment, WarnedOf::stability_test)) {
+        EXPECT_EQ(warning.find("score"), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("longer"), std::string::npos) << warning;
+        EXPECT_NE(warning.find("rate"), std::string::npos) << warning;
+    }
 }
 
 TEST(BenchmarkEnvironment, MixedGovernorsWarnOnce) {

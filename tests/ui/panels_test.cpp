@@ -543,6 +543,35 @@ TEST_F(Panels, ARunStartedOnABusyMachineIsWarnedOfUntilTheNextRun) {
     draw_until_idle(*app);
 }
 
+// A stability test measures other programs' load again when it starts: a busy run's warning does not
+// stay through a test on a quiet machine, and a busy machine is said in words for a test.
+TEST_F(Panels, AStabilityTestMeasuresOtherProgramsLoadAgainInItsOwnWords) {
+    auto app = make_app();
+    double share = 0.9;
+    app->others_busy_share = [&] { return std::optional<double>(share); };
+    imgui_.click(find_left_button(*app, "  Single-Core  "), [&] { app->draw(); });
+    EXPECT_TRUE(contains(draw_until_idle(*app), "the score will be lower")) << "a busy run's warning stays";
+    app->stability.settings.tile_order = {0, 1};
+    app->stability.test_duration = std::chrono::minutes(1);  // cancelled once looked at
+    for (const double test_share : {0.1, 0.9}) {
+        share = test_share;
+        imgui_.click(find_left_button(*app, "  Stability Test  "), [&] { app->draw(); });
+        ASSERT_TRUE(app->stability.running());
+        const std::string testing = draw(*app);
+        EXPECT_FALSE(contains(testing, "score will be lower")) << testing;
+        EXPECT_EQ(contains(testing, "Warning: the machine is already busy (other programs used 90 % of its"),
+                  test_share > 0.5)
+            << testing;
+        EXPECT_EQ(contains(testing, "the test's tile rate will be lower"), test_share > 0.5) << testing;
+        imgui_.click(find_left_button(*app, "  Cancel  "), [&] { app->draw(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (app->stability.running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            draw(*app);
+        }
+    }
+}
+
 #if PYRELITE_TEST_OTHER_PROCESSES
 // The window's own measurement: other processes spinning on every processor over the half-second
 // before the click. It is taken on a thread of the window's, so the click's frame does not wait.
