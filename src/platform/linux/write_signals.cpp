@@ -1,6 +1,7 @@
 #include "platform/write_signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace pyrelite {
 
