@@ -509,10 +509,13 @@ TEST_F(Panels, StartButtonsSayHowLongTheSameRunTookOnThisMachine) {
 TEST_F(Panels, MultiCoreUsesTheProcessorsThisProcessMayUse) {
     auto app = make_app();
     app->processors = UsableProcessors{.count = 2, .machine = 8, .limit = "CPU affinity"};
+    // The processors first, then, before any run of this machine, what such a run takes.
     EXPECT_EQ(app->start_button_tooltip(AppUi::StartButton::multi),
               "This process may use 2 of the machine's 8 logical processors (CPU affinity): a multi-core run uses 2 "
-              "workers.");
-    EXPECT_EQ(app->start_button_tooltip(AppUi::StartButton::single), "");
+              "workers.\nA multi-core run takes about 20 minutes on a 2 GHz server core divided by the number of "
+              "cores. Nothing else should run meanwhile.");
+    EXPECT_EQ(app->start_button_tooltip(AppUi::StartButton::single).find("This process"), std::string::npos)
+        << "a single-core run's one worker is not held";
     imgui_.click(find_left_button(*app, "  Multi-Core (2T of 8)  "), [&] { app->draw(); });
     draw_until_idle(*app);
     ASSERT_EQ(app->history.entries().size(), 1u);
