@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "analysis/comparison.h"
@@ -32,8 +33,33 @@ std::string why_not_compared(const FoundRun& r) {
 
 using WorkKey = std::tuple<std::string, RunType, std::string>;  // version, type, work
 
+// What most runs of a set share: the machine and the worker count an odd run is held against. Where
+// the set has only one of either, none.
+struct SetMajority {
+    std::optional<std::string> machine;
+    std::optional<std::int32_t> threads;
+};
+
+SetMajority majority_of(const std::vector<const FoundRun*>& set) {
+    std::map<std::string, int> machines;
+    std::map<std::int32_t, int> threads;
+    for (const FoundRun* run : set) {
+        ++machines[machine_of(*run)];
+        ++threads[run->result.threads];
+    }
+    const auto most = [](const auto& counts) {
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& x, const auto& y) { return x.second < y.second; })
+            ->first;
+    };
+    SetMajority majority;
+    if (machines.size() > 1) majority.machine = most(machines);
+    if (threads.size() > 1) majority.threads = most(threads);
+    return majority;
+}
+
 // What a run's line recorded that would make it slower or faster than its set's others.
-std::string explanation_of(const FoundRun& r, const std::vector<const FoundRun*>& set) {
+std::string explanation_of(const FoundRun& r, const SetMajority& majority) {
     const RunEnvironment& e = r.result.environment;
     std::vector<std::string> causes;
     if (e.steal_share && *e.steal_share > steal_note_share) {
@@ -44,23 +70,11 @@ std::string explanation_of(const FoundRun& r, const std::vector<const FoundRun*>
     if (r.result.suspended_seconds && *r.result.suspended_seconds > 0) {
         causes.push_back("the machine was suspended for " + number_text(*r.result.suspended_seconds, "%.0f s"));
     }
-    // Runs of other machines or other worker counts than most of the set's.
-    std::map<std::string, int> machines;
-    std::map<std::int32_t, int> threads;
-    for (const FoundRun* other : set) {
-        ++machines[machine_of(*other)];
-        ++threads[other->result.threads];
-    }
-    const auto most = [](const auto& counts) {
-        return std::max_element(counts.begin(), counts.end(),
-                                [](const auto& x, const auto& y) { return x.second < y.second; })
-            ->first;
-    };
-    if (threads.size() > 1 && r.result.threads != most(threads)) {
+    if (majority.threads && r.result.threads != *majority.threads) {
         causes.push_back("ran " + count_text(r.result.threads, "worker") + " where most of its set ran " +
-                         std::to_string(most(threads)));
+                         std::to_string(*majority.threads));
     }
-    if (machines.size() > 1 && machine_of(r) != most(machines))
+    if (majority.machine && machine_of(r) != *majority.machine)
         causes.push_back("another machine than most of its set");
     if (causes.empty()) return "nothing its line recorded explains it";
     std::string text;
@@ -75,11 +89,12 @@ std::vector<AbRun> runs_of(const std::vector<const FoundRun*>& set, MeasuredBy b
     // A score is a whole number: runs a point apart are alike, however steady the rest.
     const double least_deviation = by == MeasuredBy::score ? 1.0 : 0.0;
     const double reach = outlier_deviations * std::max(median_absolute_deviation(values, median), least_deviation);
+    const SetMajority majority = majority_of(set);
     std::vector<AbRun> runs;
     for (std::size_t i = 0; i < set.size(); ++i) {
         AbRun run{set[i]->source, machine_of(*set[i]), values[i], false, {}};
         run.outlier = std::fabs(values[i] - median) > reach;
-        if (run.outlier) run.explanation = explanation_of(*set[i], set);
+        if (run.outlier) run.explanation = explanation_of(*set[i], majority);
         runs.push_back(std::move(run));
     }
     return runs;

@@ -24,6 +24,14 @@ std::string slow_text(const MachineInGroup& m) {
     return "slow for its group: " + number_text(-100.0 * m.against_group, "%.1f %%") + " below the group's median";
 }
 
+std::vector<FoundRun> wrong_images(const Comparison& comparison) {
+    std::vector<FoundRun> wrong;
+    for (const FoundRun& r : comparison.not_ranked) {
+        if (r.result.verified == false) wrong.push_back(r);
+    }
+    return wrong;
+}
+
 std::string wrong_image_text(const FoundRun& run) {
     return "wrong image: the run at " + run.source +
            " rendered an image that differs from the reference, so this machine or its build computes wrong "

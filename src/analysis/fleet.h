@@ -47,6 +47,9 @@ struct LookAt {
 // "slow for its group: 12.0 % below the group's median": why a machine slow for its group deserves a look.
 std::string slow_text(const MachineInGroup& machine);
 
+// The runs of `comparison` whose image differs from the reference, in the order found.
+std::vector<FoundRun> wrong_images(const Comparison& comparison);
+
 // Why a run with a wrong image deserves a look.
 std::string wrong_image_text(const FoundRun& run);
 

@@ -86,14 +86,24 @@ std::string percent_text(double fraction) {
     return text;
 }
 
+Interval interval_or_range(const RunStatistics& s) {
+    return s.median_interval.value_or(Interval{s.minimum, s.maximum});
+}
+
+std::string interval_cell(const RunStatistics& s, const std::function<std::string(double)>& value_text) {
+    if (s.count < 2) return "-";
+    const Interval shown = interval_or_range(s);
+    return (s.median_interval ? "" : "range ") + value_text(shown.lower) + " to " + value_text(shown.upper);
+}
+
 std::string median_certainty_text(const RunStatistics& s, const char* value_format) {
-    char lower[48], upper[48];
-    const Interval shown = s.median_interval.value_or(Interval{s.minimum, s.maximum});
-    std::snprintf(lower, sizeof lower, value_format, shown.lower);
-    std::snprintf(upper, sizeof upper, value_format, shown.upper);
-    if (s.median_interval) return "95 % CI " + std::string(lower) + " to " + upper;
-    return "range " + std::string(lower) + " to " + upper + " (a 95 % CI needs " +
-           std::to_string(least_runs_for_median_interval) + " runs)";
+    const std::string cell = interval_cell(s, [&](double value) {
+        char text[48];
+        std::snprintf(text, sizeof text, value_format, value);
+        return std::string(text);
+    });
+    if (s.median_interval) return "95 % CI " + cell;
+    return cell + " (a 95 % CI needs " + std::to_string(least_runs_for_median_interval) + " runs)";
 }
 
 }  // namespace pyrelite

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,14 @@ RunStatistics run_statistics(std::span<const double> values);
 
 // The spread shown to people: "2.4 %".
 std::string percent_text(double fraction);
+
+// The median's 95 % interval where there is one, else the range of the runs (lowest to highest).
+Interval interval_or_range(const RunStatistics& statistics);
+
+// How sure a median is, for a table's cell: "490 to 512" (its 95 % interval), "range 480 to 520" below
+// the runs an interval needs, "-" for a single run, which has no spread at all. `value_text` writes
+// one value ("502", "0.135 s").
+std::string interval_cell(const RunStatistics& statistics, const std::function<std::string(double)>& value_text);
 
 // How sure a median is, for people: "95 % CI 301 to 312" from six runs on, otherwise "range 298 to 315
 // (a 95 % CI needs 6 runs)". `value_format` writes one value ("%.0f").

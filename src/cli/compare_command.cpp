@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -161,15 +160,6 @@ int compare_two_sets(const CompareOptions& options, const PseudonymSalt& salt, s
     return all_read ? exit_status::success : exit_status::failure;
 }
 
-// The runs whose image differs from the reference, in the order found.
-std::vector<FoundRun> wrong_images(const Comparison& comparison) {
-    std::vector<FoundRun> wrong;
-    for (const FoundRun& r : comparison.not_ranked) {
-        if (r.result.verified == false) wrong.push_back(r);
-    }
-    return wrong;
-}
-
 // The status of a comparison of machines: the most serious finding wins.
 int fleet_status(const CompareOptions& options, const FleetFindings& fleet, bool all_read, std::ostream& err) {
     const auto any_check = [&](BaselineOutcome outcome) {
@@ -223,9 +213,10 @@ int run_compare_command(const CompareOptions& options, std::istream& standard_in
     if (!options.a_files.empty()) return compare_two_sets(options, salt, standard_input, out, err);
 
     bool all_read = true;
+    // The machines that sent runs, by their names before any pseudonym: only --expect asks.
     std::set<std::string> machines_seen;
-    std::vector<FoundRun> runs =
-        read_runs(options.files, 1, options, salt, standard_input, err, all_read, &machines_seen);
+    std::vector<FoundRun> runs = read_runs(options.files, 1, options, salt, standard_input, err, all_read,
+                                           expected.empty() ? nullptr : &machines_seen);
 
     FleetFindings fleet;
     // Like the files compared, the baseline's path may name a machine.

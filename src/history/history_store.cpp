@@ -114,6 +114,7 @@ void HistoryStore::load() {
 void HistoryStore::show(const std::vector<HistoryEntry>& own_entries) {
     entries_ = read_only_entries_;
     entries_.insert(entries_.end(), own_entries.begin(), own_entries.end());
+    ++revision_;
 }
 
 void HistoryStore::save() {
@@ -188,6 +189,7 @@ std::vector<HistoryEntry> HistoryStore::unsaved_runs() const {
 void HistoryStore::add(const HistoryEntry& entry) {
     const HistoryEntry stored = as_stored(entry);
     entries_.push_back(stored);
+    ++revision_;
     pending_.push_back({ChangeKind::addition, stored, 0});
     save();
 }
@@ -196,6 +198,7 @@ void HistoryStore::remove(std::size_t index) {
     if (index < read_only_count() || index >= entries_.size()) return;
     pending_.push_back({ChangeKind::removal, entries_[index], index - read_only_count()});
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    ++revision_;
     save();
 }
 
@@ -203,6 +206,7 @@ void HistoryStore::restore(const HistoryEntry& entry, std::size_t index) {
     const HistoryEntry stored = as_stored(entry);
     const std::size_t at = std::clamp(index, read_only_count(), entries_.size());
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), stored);
+    ++revision_;
     if (!pending_.empty() && pending_.back().kind == ChangeKind::removal && pending_.back().entry == stored) {
         // The deletion is still only here: withdrawing it leaves the file as it should be.
         pending_.pop_back();

@@ -60,6 +60,9 @@ public:
     // Oldest first: the read-only runs, then the file's. References are valid until the next load,
     // save, add or remove.
     const std::vector<HistoryEntry>& entries() const { return entries_; }
+    // Changes whenever entries() may have: what is worked out from the runs (a median, say) is worked
+    // out again only then, not every frame.
+    std::uint64_t revision() const { return revision_; }
 
     // The file whose runs are shown but never written, and how many of entries() (the first ones) it
     // gave; empty and 0 without one. Why it gave none when it does not hold a history: "it holds no
@@ -125,6 +128,7 @@ private:
     std::vector<HistoryEntry> read_only_entries_;
     std::string read_only_error_;
     std::vector<HistoryEntry> entries_;       // what the user sees: the read-only runs, the file's, pending changes
+    std::uint64_t revision_ = 0;              // raised at every change of entries_
     std::vector<HistoryEntry> file_entries_;  // the file's runs as last read or written
     UnknownMembers file_members_;             // the document's unknown members, likewise
     std::vector<Change> pending_;

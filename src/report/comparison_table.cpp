@@ -180,14 +180,9 @@ void print_look_at(const std::vector<LookAt>& look, std::ostream& out) {
     table.print(out);
 }
 
-// How sure a machine's median is: "4000 to 4050" (its 95 % interval) or "range 3000 to 4200"; "-"
-// for a single run, which has no spread at all.
+// How sure a machine's median is, a whole score each end.
 std::string median_interval_cell(const RunStatistics& s) {
-    if (s.count < 2) return "-";
-    if (s.median_interval) {
-        return number_text(s.median_interval->lower, "%.0f") + " to " + number_text(s.median_interval->upper, "%.0f");
-    }
-    return "range " + number_text(s.minimum, "%.0f") + " to " + number_text(s.maximum, "%.0f");
+    return interval_cell(s, [](double value) { return number_text(value, "%.0f"); });
 }
 
 void print_range_note(std::ostream& out) {
@@ -357,10 +352,8 @@ void print_ab_sets(const AbRow& row, std::ostream& out) {
     TextTable table({"Set", "Runs", "Median", "95 % CI of median", "Spread (MAD)"}, {false, true, true, false, true});
     for (const auto& [name, s] : {std::pair{"A", &row.comparison.a}, std::pair{"B", &row.comparison.b}}) {
         if (s->count == 0) continue;
-        const Interval shown_interval = s->median_interval.value_or(Interval{s->minimum, s->maximum});
         table.add({name, std::to_string(s->count), measured_value_text(s->median, by),
-                   std::string(s->median_interval ? "" : "range ") + measured_value_text(shown_interval.lower, by) +
-                       " to " + measured_value_text(shown_interval.upper, by),
+                   interval_cell(*s, [by](double value) { return measured_value_text(value, by); }),
                    percent_text(s->relative_mad)});
     }
     table.print(out);

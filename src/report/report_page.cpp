@@ -258,13 +258,9 @@ std::string runs_text(std::int32_t runs) {
     return std::to_string(runs) + (runs == 1 ? " run" : " runs");
 }
 
-// How sure a median is, for a table's cell: "490 to 512" (its 95 % interval), "range 480 to 520" below
-// the runs an interval needs, "-" for one run.
+// How sure a median is, for a table's cell (see interval_cell).
 std::string certainty_cell(const RunStatistics& s, int decimals, const std::string& unit) {
-    if (s.count < 2) return "-";
-    const Interval shown = s.median_interval.value_or(Interval{s.minimum, s.maximum});
-    return (s.median_interval ? "" : "range ") + figure_text(shown.lower, decimals) + unit + " to " +
-           figure_text(shown.upper, decimals) + unit;
+    return interval_cell(s, [&](double value) { return figure_text(value, decimals) + unit; });
 }
 
 std::string ranking_chart(Page& page, const std::string& title, const std::vector<RankedMachine>& machines) {
@@ -530,9 +526,7 @@ FleetFindings fleet_of(const Comparison& comparison) {
     FleetFindings fleet;
     fleet.groups = machine_groups(comparison);
     fleet.show_groups = machines_share_hardware(fleet.groups);
-    for (const FoundRun& r : comparison.not_ranked) {
-        if (r.result.verified == false) fleet.wrong_images.push_back(r);
-    }
+    fleet.wrong_images = wrong_images(comparison);
     return fleet;
 }
 
@@ -643,9 +637,8 @@ void repeat_section(Page& page, const std::vector<RepeatSeries>& all_series) {
         table.row({stats.median_interval
                        ? "95 % CI of median"
                        : "Range (a 95 % CI needs " + std::to_string(least_runs_for_median_interval) + " runs)",
-                   figure_text(stats.median_interval ? stats.median_interval->lower : stats.minimum, decimals) +
-                       " to " +
-                       figure_text(stats.median_interval ? stats.median_interval->upper : stats.maximum, decimals)});
+                   figure_text(interval_or_range(stats).lower, decimals) + " to " +
+                       figure_text(interval_or_range(stats).upper, decimals)});
         page.html += table.finish();
     }
     page.close_section();
@@ -688,8 +681,7 @@ std::string ab_chart(Page& page, const std::string& title, const AbRow& row) {
                    Anchor::end);
         for (const AbRun& r : *set.runs) chart.circle(x(r.value), set.y, 5, r.outlier ? "pinned" : set.mark);
         // The median's interval (or, below six runs, the range) as a bracket under the points.
-        const Interval bracket =
-            set.statistics->median_interval.value_or(Interval{set.statistics->minimum, set.statistics->maximum});
+        const Interval bracket = interval_or_range(*set.statistics);
         const double y = set.y + 16;
         chart.line(x(bracket.lower), y, x(bracket.upper), y, "ci");
         chart.line(x(bracket.lower), y - 5, x(bracket.lower), y + 5, "ci");
@@ -711,10 +703,8 @@ std::string ab_table(const std::string& title, const AbRow& row) {
                             "): " + r.explanation;
             }
         }
-        const Interval shown = s->median_interval.value_or(Interval{s->minimum, s->maximum});
         table.row({name, std::to_string(s->count), measured_value_text(s->median, c.by),
-                   std::string(s->median_interval ? "" : "range ") + measured_value_text(shown.lower, c.by) + " to " +
-                       measured_value_text(shown.upper, c.by),
+                   interval_cell(*s, [&](double value) { return measured_value_text(value, c.by); }),
                    percent_text(s->relative_mad), outliers.empty() ? "none" : outliers});
     }
     std::string html = table.finish();

@@ -167,6 +167,10 @@ private:
         double offered_until = 0;  // in the library's frame time
     };
     std::optional<DeletedRun> deleted_run_;
+    // The lines under the history table (each type's median, the runs not counted), worked out again
+    // only when the history changes: a history of a hundred thousand runs must not cost every frame.
+    std::vector<std::string> history_lines_;
+    std::optional<std::uint64_t> history_lines_revision_;
     std::optional<TimeLeftEstimator> estimator_;  // for the latest run started
     double shown_elapsed_ = 0;  // the latest run's time: kept on the progress line once it has ended
     bool run_cancelled_ = false;  // the latest run ended by Cancel, without a result

@@ -136,12 +136,6 @@ void draw_read_only_line(const HistoryStore& history) {
                      ".");
 }
 
-// Under the table, each type's median and how sure it is, where it has several runs of this version.
-void draw_series_lines(const std::vector<HistoryEntry>& entries) {
-    for (const std::string& line : history_series_lines(entries)) draw_explanation(line);
-    if (const std::string uncounted = uncounted_runs_line(entries); !uncounted.empty()) draw_explanation(uncounted);
-}
-
 // Under the table, what the dimmed rows are, while there are any.
 void draw_other_versions_line(const std::vector<HistoryEntry>& entries) {
     bool other_versions = false, unrecorded_versions = false;
@@ -195,7 +189,14 @@ void AppUi::draw_history() {
         }
     }
     ImGui::EndTable();
-    draw_series_lines(entries);
+    if (history_lines_revision_ != history.revision()) {
+        history_lines_ = history_series_lines(entries);
+        if (std::string uncounted = uncounted_runs_line(entries); !uncounted.empty()) {
+            history_lines_.push_back(std::move(uncounted));
+        }
+        history_lines_revision_ = history.revision();
+    }
+    for (const std::string& line : history_lines_) draw_explanation(line);
     draw_other_versions_line(entries);
     draw_read_only_line(history);
 

@@ -64,6 +64,8 @@ std::vector<RunReport> finished_runs() {
     wrong.verdict.compared = true;
     wrong.verdict.image = ImageCheck{.image_sha256 = "ab12", .checked_tiles = {0, 4, 9}, .mismatched_tiles = {4, 9}};
     wrong.verdict.suspended_seconds = 12.5;
+    wrong.soak_seconds = 30.0;  // a series soaked and cooled: both read back
+    wrong.cooldown_seconds = 5.0;
     wrong.virtual_machine = VirtualMachine{true, ""};
     return {scored, wrong};
 }
